@@ -147,6 +147,14 @@ const T& RequireKind(CFTypeRef cf, const char* call) noexcept {
     return static_cast<const T&>(object);
 }
 
+// The object as a T, or null when cf is null or another kind (no abort).
+template <class T>
+const T* AsKind(CFTypeRef cf) noexcept {
+    const ACFObject* object = Resolve(cf);
+    if (object == nullptr || object->TypeID() != T::KindTypeID()) return nullptr;
+    return static_cast<const T*>(object);
+}
+
 // For calls that change an object: the same checks, answered non-const.
 template <class T>
 T& RequireMutableKind(CFTypeRef cf, const char* call) noexcept {
