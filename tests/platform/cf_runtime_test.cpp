@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,22 @@ TEST(CFRuntime, KindsAndDescriptions) {
     EXPECT_FALSE(CFEqual(array, kCFNull));  // different kinds never equal
     CFRelease(kind);
     CFRelease(array);
+}
+
+TEST(CFRuntime, CountsStayExactAcrossThreads) {
+    CFStringRef shared = CFStringCreateCopy(nullptr, CFSTR("shared"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([shared] {
+            for (int i = 0; i < 20000; ++i) {
+                CFRetain(shared);
+                CFRelease(shared);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(1, CFGetRetainCount(shared));
+    CFRelease(shared);
 }
 
 TEST(CFRuntimeDeath, NullObjectAbortsNamingTheCall) {

@@ -28,10 +28,14 @@
 //   }
 //
 // Rules: every entry point that takes an object goes through Resolve/Require/RequireKind (they
-// map a CFSTR literal to its interned string and abort with the call's name on null); public
-// definitions are extern "C" and noexcept; CFRelease deletes through the virtual destructor, so
-// a kind releases what it holds in its destructor; no exception leaves an entry point (catch
-// std::bad_alloc and answer null; rethrow abi::__forced_unwind first in any catch (...)).
+// map a CFSTR literal to its interned string and abort with the call's name on null); AsKind
+// answers null instead of aborting. Public definitions are extern "C" and noexcept (the headers
+// declare them QWCF_NOTHROW). CFRelease deletes through the virtual destructor, so a kind
+// releases what it holds in its destructor. No exception leaves an entry point: catch
+// std::bad_alloc and answer null; in any catch (...) rethrow abi::__forced_unwind first.
+// Helpers below: Owned<R> (one reference released at scope end), CreateStringFromUTF8,
+// StringUnits, StringToUTF8, DescribeUTF8, CLocale (for number text), MakeImmortal and
+// AImmortal (process-lifetime objects; immortal objects ignore counting and are not "live").
 #ifndef QW_PLATFORM_CF_RUNTIME_PRIVATE_H
 #define QW_PLATFORM_CF_RUNTIME_PRIVATE_H
 
