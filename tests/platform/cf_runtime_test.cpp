@@ -55,8 +55,8 @@ TEST(CFRuntime, CopiesAreNewObjectsAndLeaveTheSourceCount) {
     CFStringRef copy = CFStringCreateCopy(nullptr, source);
     CFMutableStringRef mutableCopy = CFStringCreateMutableCopy(nullptr, 0, copy);
     CFStringRef description = CFCopyDescription(copy);
-    for (CFTypeRef object : {CFTypeRef(source), CFTypeRef(copy), CFTypeRef(mutableCopy),
-                             CFTypeRef(description)}) {
+    for (CFTypeRef object :
+         {CFTypeRef(source), CFTypeRef(copy), CFTypeRef(mutableCopy), CFTypeRef(description)}) {
         EXPECT_EQ(1, CFGetRetainCount(object));
     }
     EXPECT_NE(CFTypeRef(copy), CFTypeRef(description));
@@ -64,17 +64,17 @@ TEST(CFRuntime, CopiesAreNewObjectsAndLeaveTheSourceCount) {
     EXPECT_EQ(live + 4, qwplatform::testing::LiveObjectCount());
     CFStringAppend(mutableCopy, CFSTR("d"));
     EXPECT_EQ(3, CFStringGetLength(copy));
-    for (CFTypeRef object : {CFTypeRef(source), CFTypeRef(copy), CFTypeRef(mutableCopy),
-                             CFTypeRef(description)}) {
+    for (CFTypeRef object :
+         {CFTypeRef(source), CFTypeRef(copy), CFTypeRef(mutableCopy), CFTypeRef(description)}) {
         CFRelease(object);
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }
 
 TEST(CFRuntime, KindsAndDescriptions) {
-    const CFTypeID ids[] = {CFStringGetTypeID(), CFNumberGetTypeID(), CFBooleanGetTypeID(),
-                            CFNullGetTypeID(),   CFDataGetTypeID(),   CFArrayGetTypeID(),
-                            CFDictionaryGetTypeID(), CFDateGetTypeID(), CFUUIDGetTypeID()};
+    const CFTypeID ids[] = {CFStringGetTypeID(),     CFNumberGetTypeID(), CFBooleanGetTypeID(),
+                            CFNullGetTypeID(),       CFDataGetTypeID(),   CFArrayGetTypeID(),
+                            CFDictionaryGetTypeID(), CFDateGetTypeID(),   CFUUIDGetTypeID()};
     for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i) {
         for (size_t j = i + 1; j < sizeof ids / sizeof ids[0]; ++j) EXPECT_NE(ids[i], ids[j]);
     }

@@ -40,10 +40,10 @@
 #define QW_PLATFORM_CF_RUNTIME_PRIVATE_H
 
 #include <CoreFoundation/CFBase.h>
+#include <locale.h>
 
 #include <atomic>
 #include <climits>
-#include <locale.h>
 #include <memory>
 #include <new>
 #include <string>
