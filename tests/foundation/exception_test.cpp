@@ -14,6 +14,9 @@ bool sFailAllocation = false;
 
 }  // namespace
 
+// The replacements pair malloc with free; inlined into callers they look mismatched.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     if (sFailAllocation) throw std::bad_alloc();
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
