@@ -565,6 +565,8 @@ extern "C" Boolean CFXMLParserParse(CFXMLParserRef ref) noexcept {
     p->pendingText.clear();
     p->cdataText.clear();
     std::vector<char>().swap(p->bytes);
+    for (auto& entry : p->names) CFRelease(entry.second);
+    p->names.clear();
     if (ok) {
         p->status = kCFXMLStatusParseSuccessful;
         return true;
