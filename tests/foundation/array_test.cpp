@@ -60,7 +60,9 @@ TEST(AArray, CachedArraysFollowTheElements) {
     other.Append(kCFNull);
     list = other;
     EXPECT_EQ(1, CFArrayGetCount(list.Get()));
-    list = CFArrayCreate(kCFAllocatorDefault, nullptr, 0, &kCFTypeArrayCallBacks);
+    CFArrayRef none = CFArrayCreate(kCFAllocatorDefault, nullptr, 0, &kCFTypeArrayCallBacks);
+    list = none;
+    CFRelease(none);
     EXPECT_EQ(0u, list.GetSize());
 }
 
