@@ -11,6 +11,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <stdio.h>
+
 #include <fstream>
 
 extern "C" __attribute__((visibility("default"))) int QWBundleTestMainExport(void) { return 3; }
@@ -163,6 +165,19 @@ TEST(CFBundle, MainBundleIsDerivedFromTheExecutable) {
     EXPECT_TRUE(CFBundleLoadExecutable(main));
     EXPECT_EQ(reinterpret_cast<void*>(&QWBundleTestMainExport),
               CFBundleGetFunctionPointerForName(main, CFSTR("QWBundleTestMainExport")));
+}
+
+TEST(CFBundle, AProgramInsideABundleHasThatBundleAsMain) {
+    const std::string program = kBuilt + "MainApp.app/Contents/MacOS/MainApp";
+    FILE* output = popen(("'" + program + "'").c_str(), "r");
+    ASSERT_NE(nullptr, output);
+    std::string text;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, output) != nullptr) text += buffer;
+    EXPECT_EQ(0, pclose(output)) << text;
+    EXPECT_EQ("url file://" + RealPath(kBuilt + "MainApp.app") +
+                  "/\nidentifier com.qw.fixture.mainapp\nloaded 1\nanchor 1\n",
+              text);
 }
 
 TEST(CFBundle, MainBundleHooks) {

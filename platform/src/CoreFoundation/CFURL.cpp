@@ -43,7 +43,6 @@ public:
         return CFEqual(mBase, url.mBase);
     }
     CFHashCode Hash() const noexcept override { return std::hash<std::string>()(mText); }
-    std::string Description() const override { return mText; }
 
     const std::string& Text() const noexcept { return mText; }
     const ut::Parts& Parts() const noexcept { return mParts; }
