@@ -13,6 +13,7 @@
 #include "attributes/AAttributePath.h"
 #include "attributes/ANode.h"
 #include "attributes/AXMLNode.h"
+#include "attributes/AttributeType.h"
 #include "foundation/AQWString.h"
 #include "foundation/AutoResource.h"
 
@@ -90,6 +91,25 @@ public:
     // Platform filter and merging of trees.
     bool IsOSVersionSupported(unsigned int version, AQWString const& codeBase) const;
     void MergeWith(AAttribLoadPolicy const& policy, AAttribute& source);
+
+    // Types and simple values. GetType answers 0 for an untyped node and the link target's
+    // type when following a link; the readers accept only their own type and leave the output
+    // unchanged when they raise.
+    static AttributeType LookupTypeCode(AQWString const& word);
+    AttributeType GetType(bool followLinks) const;
+    void GetSimpleDataVal(ABuffer& out, bool followLinks) const;
+    void GetSimpleDataVal(double& out, bool followLinks) const;
+    void GetSimpleDataVal(int& out, bool followLinks) const;
+    void GetSimpleDataVal(AQWString& out, bool followLinks) const;
+    void GetSimpleDataVal(bool& out, bool followLinks) const;
+
+    // Matrices: cells named by their coordinates joined with ".", "_ANY_" matching any value.
+    AQWString GetMatrixAxesString() const;
+    std::vector<AQWString> GetMatrixAxes() const;
+    bool MatrixValueMatches(AQWString const& cellName, std::vector<AQWString> const& coordinates,
+                            unsigned int& score) const;
+    AAttribute* GetMatrixCell(std::vector<AQWString> const& coordinates) const;
+    std::map<std::vector<AQWString>, AAttribute*> GetMatrixElements() const;
 
     // Borrowed: the element's tag name ("" for the document).
     CFStringRef GetCFName() const { return CFXMLNodeGetString(fNode); }
