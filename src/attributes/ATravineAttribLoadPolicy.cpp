@@ -9,6 +9,13 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+namespace {
+
+const CFStringRef kPlatformXMLAttr = CFSTR("Platform");
+const CFStringRef kCodeBaseXMLAttr = CFSTR("CodeBase");
+
+}  // namespace
+
 ATravineAttribLoadPolicy* ATravineAttribLoadPolicy::Create(CodeBase codeBase,
                                                            bool modelsSplittingIgnored) {
     return new ATravineAttribLoadPolicy(codeBase, modelsSplittingIgnored);
@@ -33,10 +40,18 @@ bool ATravineAttribLoadPolicy::ShouldAddChild(AAttribute const& parent,
     const bool skipPlatform =
         fModelsSplittingIgnored &&
         parent.GetPath() == AAttributePath(PrinterInfoDefs::kPrinterInfoAttr);
-    AQWString const platforms = child.GetPlatforms();
-    AQWString const codeBase = child.GetCodeBase();
-    if (!skipPlatform && !platforms.IsEmpty() && !IsPlatformSupported(platforms)) return false;
-    if (!codeBase.IsEmpty() && !IsCodeBaseSupported(codeBase)) return false;
+    // The own "Platform" and "CodeBase" values (GetPlatforms, GetCodeBase), read without
+    // making strings for the common case of an element that has neither.
+    CFStringRef const platforms = child.GetXMLAttributeProperty(kPlatformXMLAttr);
+    CFStringRef const codeBase = child.GetXMLAttributeProperty(kCodeBaseXMLAttr);
+    if (!skipPlatform && platforms != nullptr && CFStringGetLength(platforms) > 0 &&
+        !IsPlatformSupported(AQWString(platforms, kQWStringCategoryImmutable))) {
+        return false;
+    }
+    if (codeBase != nullptr && CFStringGetLength(codeBase) > 0 &&
+        !IsCodeBaseSupported(AQWString(codeBase, kQWStringCategoryImmutable))) {
+        return false;
+    }
     return true;
 }
 

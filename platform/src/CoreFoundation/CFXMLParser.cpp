@@ -27,6 +27,11 @@ namespace {
 
 void FinalizeParser(class AXMLParserObject* p);
 
+struct AttributeSet {
+    CFDictionaryRef values = nullptr;
+    CFArrayRef order = nullptr;
+};
+
 class AXMLParserObject final : public ACFObject {
 public:
     static CFTypeID KindTypeID() noexcept {
@@ -57,7 +62,9 @@ public:
     std::vector<void*> items;      // the document's item, then each open element's
     std::string pendingText;
     std::string cdataText;
-    std::unordered_map<std::string, CFStringRef> names;  // tag and attribute names of this parse
+    std::unordered_map<std::string, CFStringRef> names;  // tag and attribute names and values
+    // Elements with the same attributes share one immutable dictionary and order array.
+    std::unordered_map<std::string, struct AttributeSet> attributeSets;
 };
 
 typedef AXMLParserObject* Parser;
@@ -86,6 +93,51 @@ CFStringRef InternedName(Parser p, const char* name) {
     if (s == nullptr) return nullptr;
     p->names.emplace(name, s);
     return s;
+}
+
+void ReleaseCaches(Parser p) {
+    for (auto& entry : p->names) CFRelease(entry.second);
+    p->names.clear();
+    for (auto& entry : p->attributeSets) {
+        if (entry.second.values != nullptr) CFRelease(entry.second.values);
+        if (entry.second.order != nullptr) CFRelease(entry.second.order);
+    }
+    p->attributeSets.clear();
+}
+
+// The shared dictionary and order of an element's attributes (expat's name/value pairs), or
+// null when they cannot be represented.
+const AttributeSet* AttributesOf(Parser p, const XML_Char** atts) {
+    std::string key;
+    for (int i = 0; atts[i] != nullptr; ++i) {
+        key.append(atts[i]);
+        key.push_back('\0');
+    }
+    auto found = p->attributeSets.find(key);
+    if (found != p->attributeSets.end()) return &found->second;
+
+    CFMutableDictionaryRef values = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableArrayRef order = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    bool valid = values != nullptr && order != nullptr;
+    for (int i = 0; valid && atts[i] != nullptr; i += 2) {
+        CFStringRef name = InternedName(p, atts[i]);
+        CFStringRef value = InternedName(p, atts[i + 1]);
+        valid = name != nullptr && value != nullptr;
+        if (valid) {
+            CFDictionarySetValue(values, name, value);
+            CFArrayAppendValue(order, name);
+        }
+    }
+    if (!valid) {
+        if (values != nullptr) CFRelease(values);
+        if (order != nullptr) CFRelease(order);
+        return nullptr;
+    }
+    AttributeSet& set = p->attributeSets[key];
+    set.values = values;
+    set.order = order;
+    return &set;
 }
 
 void SetError(Parser p, CFXMLParserStatusCode code, const char* text) {
@@ -216,31 +268,16 @@ void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char
     const bool isEmpty = raw != nullptr && rawLength >= 2 && raw[rawLength - 2] == '/' &&
                          raw[rawLength - 1] == '>';
 
-    CFMutableDictionaryRef attributes = CFDictionaryCreateMutable(
-        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    CFMutableArrayRef order = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
     CFStringRef tag = InternedName(p, name);
-    bool valid = tag != nullptr && attributes != nullptr && order != nullptr;
-    for (int i = 0; valid && atts[i] != nullptr; i += 2) {
-        CFStringRef key = InternedName(p, atts[i]);
-        CFStringRef value = NewString(atts[i + 1], std::strlen(atts[i + 1]));
-        valid = key != nullptr && value != nullptr;
-        if (valid) {
-            CFDictionarySetValue(attributes, key, value);
-            CFArrayAppendValue(order, key);
-        }
-        if (value != nullptr) CFRelease(value);
-    }
+    const AttributeSet* attributes = tag != nullptr ? AttributesOf(p, atts) : nullptr;
     CFXMLNodeRef node = nullptr;
-    if (valid) {
+    if (attributes != nullptr) {
         CFXMLElementInfo info{};
-        info.attributes = attributes;
-        info.attributeOrder = order;
+        info.attributes = attributes->values;
+        info.attributeOrder = attributes->order;
         info.isEmpty = isEmpty;
         node = CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, tag, &info, 1);
     }
-    if (attributes != nullptr) CFRelease(attributes);
-    if (order != nullptr) CFRelease(order);
     if (node == nullptr) {
         Fail(p, "an element that could not be represented");
         return;
@@ -427,8 +464,7 @@ bool RunExpat(Parser p) {
 }
 
 void FinalizeParser(Parser p) {
-    for (auto& entry : p->names) CFRelease(entry.second);
-    p->names.clear();
+    ReleaseCaches(p);
     if (p->errorDescription != nullptr) CFRelease(p->errorDescription);
     if (p->sourceURL != nullptr) CFRelease(p->sourceURL);
     if (p->context.release != nullptr && p->context.info != nullptr) {
@@ -565,8 +601,7 @@ extern "C" Boolean CFXMLParserParse(CFXMLParserRef ref) noexcept {
     p->pendingText.clear();
     p->cdataText.clear();
     std::vector<char>().swap(p->bytes);
-    for (auto& entry : p->names) CFRelease(entry.second);
-    p->names.clear();
+    qwplatform::detail::ReleaseCaches(p);
     if (ok) {
         p->status = kCFXMLStatusParseSuccessful;
         return true;
