@@ -15,7 +15,9 @@ namespace {
 using cftest::MakeString;
 using cftest::Text;
 
-CFNumberRef MakeInt(SInt32 value) { return CFNumberCreate(nullptr, kCFNumberSInt32Type, &value); }
+CFNumberRef MakeInt(SInt32 value) {
+    return CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
+}
 
 std::vector<std::string> Keys(CFDictionaryRef dict) {
     std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(dict)));
@@ -102,9 +104,9 @@ TEST(CFCounts, ExactThroughDictionaries) {
     EXPECT_FALSE(CFDictionaryContainsKey(raw, equalKey));  // compared by address
     EXPECT_TRUE(CFDictionaryContainsKey(raw, key));
 
-    for (CFTypeRef object : {CFTypeRef(raw), CFTypeRef(copied), CFTypeRef(dict), CFTypeRef(equalKey),
-                             CFTypeRef(mutableKey), CFTypeRef(key), CFTypeRef(first),
-                             CFTypeRef(second)}) {
+    for (CFTypeRef object :
+         {CFTypeRef(raw), CFTypeRef(copied), CFTypeRef(dict), CFTypeRef(equalKey),
+          CFTypeRef(mutableKey), CFTypeRef(key), CFTypeRef(first), CFTypeRef(second)}) {
         CFRelease(object);
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
@@ -172,7 +174,8 @@ TEST(CFDictionary, OrderSurvivesManyRemovals) {
     CFDictionaryGetKeysAndValues(dict, keys.data(), nullptr);
     for (SInt32 k = 0; k < 500; ++k) {
         SInt32 value = -1;
-        CFNumberGetValue(static_cast<CFNumberRef>(keys[static_cast<size_t>(k)]), kCFNumberSInt32Type, &value);
+        CFNumberGetValue(static_cast<CFNumberRef>(keys[static_cast<size_t>(k)]),
+                         kCFNumberSInt32Type, &value);
         EXPECT_EQ(2 * k + 1, value);
         const double asDouble = 2 * k + 1;
         CFNumberRef probe = CFNumberCreate(nullptr, kCFNumberFloat64Type, &asDouble);
@@ -209,9 +212,9 @@ TEST(CFDictionary, KeysMatchByEqualityAcrossKindsOfCreation) {
                                            &kCFTypeDictionaryValueCallBacks);
     const void* keysReversed[] = {CFSTR("y"), CFSTR("x")};
     const void* valuesReversed[] = {kCFBooleanFalse, kCFNull};
-    CFDictionaryRef b = CFDictionaryCreate(nullptr, keysReversed, valuesReversed, 2,
-                                           &kCFTypeDictionaryKeyCallBacks,
-                                           &kCFTypeDictionaryValueCallBacks);
+    CFDictionaryRef b =
+        CFDictionaryCreate(nullptr, keysReversed, valuesReversed, 2, &kCFTypeDictionaryKeyCallBacks,
+                           &kCFTypeDictionaryValueCallBacks);
     EXPECT_EQ(2, CFDictionaryGetCount(a));
     EXPECT_TRUE(CFEqual(a, b));
     EXPECT_EQ(CFHash(a), CFHash(b));
@@ -239,18 +242,20 @@ TEST(CFArray, EditsAndSearches) {
     EXPECT_EQ(3, CFArrayGetLastIndexOfValue(array, all, three));
     EXPECT_EQ(2, CFArrayGetCountOfValue(array, all, three));
     EXPECT_FALSE(CFArrayContainsValue(array, CFRangeMake(2, 1), three));
-    CFArraySortValues(array, all,
-                      [](const void* a, const void* b, void*) {
-                          return CFNumberCompare(static_cast<CFNumberRef>(a),
-                                                 static_cast<CFNumberRef>(b), nullptr);
-                      },
-                      nullptr);
+    CFArraySortValues(
+        array, all,
+        [](const void* a, const void* b, void*) {
+            return CFNumberCompare(static_cast<CFNumberRef>(a), static_cast<CFNumberRef>(b),
+                                   nullptr);
+        },
+        nullptr);
     CFArrayExchangeValuesAtIndices(array, 0, 3);
     CFArrayAppendArray(array, array, CFRangeMake(0, 2));
     std::vector<SInt32> got;
     for (CFIndex k = 0; k < CFArrayGetCount(array); ++k) {
         SInt32 v = 0;
-        CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(array, k)), kCFNumberSInt32Type, &v);
+        CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(array, k)),
+                         kCFNumberSInt32Type, &v);
         got.push_back(v);
     }
     EXPECT_EQ((std::vector<SInt32>{9, 3, 5, 3, 9, 3}), got);
@@ -281,7 +286,8 @@ TEST(CFCollectionsDeath, MisuseAborts) {
     EXPECT_DEATH(CFArrayAppendValue(array, nullptr), "CFArrayAppendValue");
     EXPECT_DEATH(CFArrayRemoveValueAtIndex(array, -1), "CFArrayRemoveValueAtIndex");
     CFArrayRef immutable = CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks);
-    EXPECT_DEATH(CFArrayAppendValue(const_cast<CFMutableArrayRef>(immutable), kCFNull), "immutable");
+    EXPECT_DEATH(CFArrayAppendValue(const_cast<CFMutableArrayRef>(immutable), kCFNull),
+                 "immutable");
     CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
         nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     CFDictionarySetValue(dict, CFSTR("a"), kCFNull);
@@ -289,7 +295,8 @@ TEST(CFCollectionsDeath, MisuseAborts) {
     EXPECT_DEATH(CFDictionaryApplyFunction(
                      dict,
                      [](const void*, const void*, void* d) {
-                         CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(d), CFSTR("b"), kCFNull);
+                         CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(d), CFSTR("b"),
+                                              kCFNull);
                      },
                      dict),
                  "changed during the call");

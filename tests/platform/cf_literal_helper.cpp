@@ -10,4 +10,5 @@ const CFStringRef kHelperKey = CFSTR("helper.key");
 const CFStringRef kHelperTable[3] = {CFSTR("zero"), CFSTR("one"), CFSTR("\xC3\xA9t\xC3\xA9")};
 
 // Runs during dynamic initialisation of this file, in whatever order relative to the test file.
-CFIndex gTestFileKeyLengthSeenByHelper = kTestFileKey != nullptr ? CFStringGetLength(kTestFileKey) : -1;
+CFIndex gTestFileKeyLengthSeenByHelper =
+    kTestFileKey != nullptr ? CFStringGetLength(kTestFileKey) : -1;

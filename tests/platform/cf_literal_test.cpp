@@ -19,8 +19,8 @@ namespace {
 
 // Dynamic initialisers of this file, reading the other file's constants.
 const CFIndex sHelperKeyLength = kHelperKey != nullptr ? CFStringGetLength(kHelperKey) : -1;
-const bool sTableEqual = kHelperTable[2] != nullptr &&
-                         CFEqual(kHelperTable[2], CFSTR("\xC3\xA9t\xC3\xA9"));
+const bool sTableEqual =
+    kHelperTable[2] != nullptr && CFEqual(kHelperTable[2], CFSTR("\xC3\xA9t\xC3\xA9"));
 
 TEST(CFLiteral, UsableFromStaticInitialisersOfEitherFile) {
     EXPECT_EQ(10, sHelperKeyLength);

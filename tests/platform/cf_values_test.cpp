@@ -27,13 +27,13 @@ TEST(CFNumber, KeepsTheCreationType) {
         CFIndex size;
         bool isFloat;
     } cases[] = {
-        {kCFNumberSInt8Type, 1, false},   {kCFNumberSInt16Type, 2, false},
-        {kCFNumberSInt32Type, 4, false},  {kCFNumberSInt64Type, 8, false},
-        {kCFNumberFloat32Type, 4, true},  {kCFNumberFloat64Type, 8, true},
-        {kCFNumberCharType, 1, false},    {kCFNumberShortType, 2, false},
-        {kCFNumberIntType, 4, false},     {kCFNumberLongType, 8, false},
+        {kCFNumberSInt8Type, 1, false},    {kCFNumberSInt16Type, 2, false},
+        {kCFNumberSInt32Type, 4, false},   {kCFNumberSInt64Type, 8, false},
+        {kCFNumberFloat32Type, 4, true},   {kCFNumberFloat64Type, 8, true},
+        {kCFNumberCharType, 1, false},     {kCFNumberShortType, 2, false},
+        {kCFNumberIntType, 4, false},      {kCFNumberLongType, 8, false},
         {kCFNumberLongLongType, 8, false}, {kCFNumberFloatType, 4, true},
-        {kCFNumberDoubleType, 8, true},   {kCFNumberCFIndexType, 8, false},
+        {kCFNumberDoubleType, 8, true},    {kCFNumberCFIndexType, 8, false},
     };
     for (const auto& c : cases) {
         alignas(8) unsigned char zero[8] = {};
@@ -53,23 +53,27 @@ struct AConversion {
     const char* name;
     CFNumberRef number;  // owned by the case
     CFNumberType target;
-    double expected;     // compared after conversion to double (exact for these values)
+    double expected;  // compared after conversion to double (exact for these values)
     bool exact;
 };
 
 TEST(CFNumber, GetValueConvertsAndReportsLoss) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const AConversion cases[] = {
-        {"int to narrower saturates", Number<SInt32>(kCFNumberSInt32Type, 300), kCFNumberSInt8Type, 127, false},
-        {"negative saturates", Number<SInt32>(kCFNumberSInt32Type, -300), kCFNumberSInt8Type, -128, false},
+        {"int to narrower saturates", Number<SInt32>(kCFNumberSInt32Type, 300), kCFNumberSInt8Type,
+         127, false},
+        {"negative saturates", Number<SInt32>(kCFNumberSInt32Type, -300), kCFNumberSInt8Type, -128,
+         false},
         {"int fits", Number<SInt32>(kCFNumberSInt32Type, 300), kCFNumberSInt16Type, 300, true},
         {"int to float", Number<SInt32>(kCFNumberSInt32Type, 300), kCFNumberFloat32Type, 300, true},
-        {"2^53+1 to double", Number<SInt64>(kCFNumberSInt64Type, (1LL << 53) + 1), kCFNumberFloat64Type,
-         9007199254740992.0, false},
+        {"2^53+1 to double", Number<SInt64>(kCFNumberSInt64Type, (1LL << 53) + 1),
+         kCFNumberFloat64Type, 9007199254740992.0, false},
         {"int64 max to double", Number<SInt64>(kCFNumberSInt64Type, LLONG_MAX), kCFNumberDoubleType,
          9223372036854775808.0, false},
-        {"truncates toward zero", Number<double>(kCFNumberFloat64Type, 3.9), kCFNumberSInt32Type, 3, false},
-        {"negative truncates", Number<double>(kCFNumberFloat64Type, -3.9), kCFNumberIntType, -3, false},
+        {"truncates toward zero", Number<double>(kCFNumberFloat64Type, 3.9), kCFNumberSInt32Type, 3,
+         false},
+        {"negative truncates", Number<double>(kCFNumberFloat64Type, -3.9), kCFNumberIntType, -3,
+         false},
         {"integral double", Number<double>(kCFNumberDoubleType, 4.0), kCFNumberSInt32Type, 4, true},
         {"double saturates int32", Number<double>(kCFNumberFloat64Type, 1e20), kCFNumberSInt32Type,
          INT32_MAX, false},
@@ -96,15 +100,29 @@ TEST(CFNumber, GetValueConvertsAndReportsLoss) {
         EXPECT_EQ(c.exact, CFNumberGetValue(c.number, c.target, out) != 0);
         double got = 0;
         switch (c.target) {
-            case kCFNumberSInt8Type: got = *reinterpret_cast<SInt8*>(out); break;
-            case kCFNumberSInt16Type: got = *reinterpret_cast<SInt16*>(out); break;
+            case kCFNumberSInt8Type:
+                got = *reinterpret_cast<SInt8*>(out);
+                break;
+            case kCFNumberSInt16Type:
+                got = *reinterpret_cast<SInt16*>(out);
+                break;
             case kCFNumberSInt32Type:
-            case kCFNumberIntType: got = *reinterpret_cast<SInt32*>(out); break;
-            case kCFNumberSInt64Type: got = static_cast<double>(*reinterpret_cast<SInt64*>(out)); break;
-            case kCFNumberLongType: got = static_cast<double>(*reinterpret_cast<long*>(out)); break;
+            case kCFNumberIntType:
+                got = *reinterpret_cast<SInt32*>(out);
+                break;
+            case kCFNumberSInt64Type:
+                got = static_cast<double>(*reinterpret_cast<SInt64*>(out));
+                break;
+            case kCFNumberLongType:
+                got = static_cast<double>(*reinterpret_cast<long*>(out));
+                break;
             case kCFNumberFloat32Type:
-            case kCFNumberFloatType: got = *reinterpret_cast<float*>(out); break;
-            default: got = *reinterpret_cast<double*>(out); break;
+            case kCFNumberFloatType:
+                got = *reinterpret_cast<float*>(out);
+                break;
+            default:
+                got = *reinterpret_cast<double*>(out);
+                break;
         }
         EXPECT_EQ(c.expected, got);
         CFRelease(c.number);
@@ -118,7 +136,8 @@ TEST(CFNumber, EqualityAcrossTypesAndNaN) {
     CFNumberRef oneDouble = Number<double>(kCFNumberDoubleType, 1.0);
     CFNumberRef nan64 = Number<double>(kCFNumberFloat64Type, nan);
     CFNumberRef negativeNaN = Number<double>(kCFNumberFloat64Type, -nan);
-    CFNumberRef nan32 = Number<float>(kCFNumberFloat32Type, std::numeric_limits<float>::quiet_NaN());
+    CFNumberRef nan32 =
+        Number<float>(kCFNumberFloat32Type, std::numeric_limits<float>::quiet_NaN());
     CFNumberRef zero = Number<SInt32>(kCFNumberSInt32Type, 0);
     CFNumberRef negativeZero = Number<double>(kCFNumberFloat64Type, -0.0);
     CFNumberRef tenthSingle = Number<float>(kCFNumberFloat32Type, 0.1f);
@@ -130,16 +149,23 @@ TEST(CFNumber, EqualityAcrossTypesAndNaN) {
         CFTypeRef b;
         bool equal;
     } cases[] = {
-        {one32, one8, true},          {one32, oneDouble, true},     {nan64, kCFNumberNaN, true},
-        {negativeNaN, kCFNumberNaN, true}, {nan32, nan64, true},   {nan64, zero, false},
-        {zero, negativeZero, true},   {tenthSingle, tenthDouble, false},
-        {big, bigDouble, false},      {one32, kCFBooleanTrue, false},
-        {zero, kCFBooleanFalse, false}, {kCFBooleanTrue, kCFBooleanFalse, false},
+        {one32, one8, true},
+        {one32, oneDouble, true},
+        {nan64, kCFNumberNaN, true},
+        {negativeNaN, kCFNumberNaN, true},
+        {nan32, nan64, true},
+        {nan64, zero, false},
+        {zero, negativeZero, true},
+        {tenthSingle, tenthDouble, false},
+        {big, bigDouble, false},
+        {one32, kCFBooleanTrue, false},
+        {zero, kCFBooleanFalse, false},
+        {kCFBooleanTrue, kCFBooleanFalse, false},
         {kCFNumberPositiveInfinity, kCFNumberNegativeInfinity, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.equal, CFEqual(c.a, c.b) != 0) << Take(CFCopyDescription(c.a)) << " vs "
-                                                   << Take(CFCopyDescription(c.b));
+        EXPECT_EQ(c.equal, CFEqual(c.a, c.b) != 0)
+            << Take(CFCopyDescription(c.a)) << " vs " << Take(CFCopyDescription(c.b));
         EXPECT_EQ(c.equal, CFEqual(c.b, c.a) != 0);
         if (c.equal) {
             EXPECT_EQ(CFHash(c.a), CFHash(c.b));
@@ -242,19 +268,20 @@ TEST(CFDate, HoldsAbsoluteTime) {
 }
 
 TEST(CFUUID, TextBytesAndConstants) {
-    CFUUIDRef parsed = CFUUIDCreateFromString(nullptr, CFSTR("0123abcd-EF01-4567-89ab-CDEF01234567"));
+    CFUUIDRef parsed =
+        CFUUIDCreateFromString(nullptr, CFSTR("0123abcd-EF01-4567-89ab-CDEF01234567"));
     ASSERT_NE(nullptr, parsed);
     const CFUUIDBytes bytes = CFUUIDGetUUIDBytes(parsed);
     const UInt8 expected[16] = {0x01, 0x23, 0xAB, 0xCD, 0xEF, 0x01, 0x45, 0x67,
                                 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67};
     EXPECT_EQ(0, std::memcmp(expected, &bytes, 16));
     EXPECT_EQ("0123ABCD-EF01-4567-89AB-CDEF01234567", Take(CFUUIDCreateString(nullptr, parsed)));
-    CFUUIDRef constant = CFUUIDGetConstantUUIDWithBytes(nullptr, 0x01, 0x23, 0xAB, 0xCD, 0xEF, 0x01,
-                                                        0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01,
-                                                        0x23, 0x45, 0x67);
-    EXPECT_EQ(constant, CFUUIDGetConstantUUIDWithBytes(nullptr, 0x01, 0x23, 0xAB, 0xCD, 0xEF, 0x01,
-                                                       0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01,
-                                                       0x23, 0x45, 0x67));
+    CFUUIDRef constant =
+        CFUUIDGetConstantUUIDWithBytes(nullptr, 0x01, 0x23, 0xAB, 0xCD, 0xEF, 0x01, 0x45, 0x67,
+                                       0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67);
+    EXPECT_EQ(constant,
+              CFUUIDGetConstantUUIDWithBytes(nullptr, 0x01, 0x23, 0xAB, 0xCD, 0xEF, 0x01, 0x45,
+                                             0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67));
     EXPECT_EQ(LONG_MAX, CFGetRetainCount(constant));
     EXPECT_TRUE(CFEqual(parsed, constant));
     EXPECT_EQ(CFHash(parsed), CFHash(constant));
@@ -262,10 +289,10 @@ TEST(CFUUID, TextBytesAndConstants) {
     EXPECT_TRUE(CFEqual(parsed, fromBytes));
     EXPECT_EQ(1, CFGetRetainCount(fromBytes));
 
-    for (const char* bad : {"0123abcd-ef01-4567-89ab-cdef0123456", "0123abcd-ef01-4567-89ab-cdef012345678",
-                            "0123abcdef01-4567-89ab-cdef012345670", "{123abcd-ef01-4567-89ab-cdef01234567}",
-                            "0123abcg-ef01-4567-89ab-cdef01234567", "0123abcd-ef01-4567-89ab+cdef01234567",
-                            ""}) {
+    for (const char* bad :
+         {"0123abcd-ef01-4567-89ab-cdef0123456", "0123abcd-ef01-4567-89ab-cdef012345678",
+          "0123abcdef01-4567-89ab-cdef012345670", "{123abcd-ef01-4567-89ab-cdef01234567}",
+          "0123abcg-ef01-4567-89ab-cdef01234567", "0123abcd-ef01-4567-89ab+cdef01234567", ""}) {
         CFStringRef text = cftest::MakeString(bad);
         EXPECT_EQ(nullptr, CFUUIDCreateFromString(nullptr, text)) << bad;
         CFRelease(text);

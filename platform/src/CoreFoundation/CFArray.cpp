@@ -1,17 +1,21 @@
 // CFArray: ordered values kept through the array's callbacks.
-#include "CoreFoundation/CFRuntime-private.h"
-
 #include <CoreFoundation/CFArray.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "CoreFoundation/CFRuntime-private.h"
+
 using namespace qwplatform::detail;
 
 namespace {
 
-const void* RetainValue(CFAllocatorRef, const void* value) { return CFRetain(value); }
-void ReleaseValue(CFAllocatorRef, const void* value) { CFRelease(value); }
+const void* RetainValue(CFAllocatorRef, const void* value) {
+    return CFRetain(value);
+}
+void ReleaseValue(CFAllocatorRef, const void* value) {
+    CFRelease(value);
+}
 
 class AArray final : public ACFObject {
 public:
@@ -118,7 +122,8 @@ void ReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newVa
     AArray& array = MutableArrayOf(theArray, call);
     std::vector<const void*>& values = array.MutableValues(call);
     CheckRange(range, values.size(), call);
-    if (newCount < 0 || (newValues == nullptr && newCount > 0)) Abort(call, "null or negative count");
+    if (newCount < 0 || (newValues == nullptr && newCount > 0))
+        Abort(call, "null or negative count");
     try {
         std::vector<const void*> taken;
         taken.reserve(static_cast<size_t>(newCount));
@@ -139,10 +144,12 @@ void ReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newVa
 
 extern "C" {
 
-const CFArrayCallBacks kCFTypeArrayCallBacks = {0, &RetainValue, &ReleaseValue,
-                                                &CFCopyDescription, &CFEqual};
+const CFArrayCallBacks kCFTypeArrayCallBacks = {0, &RetainValue, &ReleaseValue, &CFCopyDescription,
+                                                &CFEqual};
 
-CFTypeID CFArrayGetTypeID(void) noexcept { return kArrayTypeID; }
+CFTypeID CFArrayGetTypeID(void) noexcept {
+    return kArrayTypeID;
+}
 
 CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues,
                          const CFArrayCallBacks* callBacks) noexcept {
@@ -189,8 +196,7 @@ CFIndex CFArrayGetFirstIndexOfValue(CFArrayRef theArray, CFRange range,
     return kCFNotFound;
 }
 
-CFIndex CFArrayGetLastIndexOfValue(CFArrayRef theArray, CFRange range,
-                                   const void* value) noexcept {
+CFIndex CFArrayGetLastIndexOfValue(CFArrayRef theArray, CFRange range, const void* value) noexcept {
     const AArray& array = ArrayOf(theArray, "CFArrayGetLastIndexOfValue");
     CheckRange(range, array.Values().size(), "CFArrayGetLastIndexOfValue");
     for (CFIndex k = range.location + range.length; k-- > range.location;) {
@@ -233,7 +239,8 @@ void CFArrayReplaceValues(CFMutableArrayRef theArray, CFRange range, const void*
 
 void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value) noexcept {
     const size_t count = MutableArrayOf(theArray, "CFArrayAppendValue").Values().size();
-    ReplaceValues(theArray, CFRangeMake(static_cast<CFIndex>(count), 0), &value, 1, "CFArrayAppendValue");
+    ReplaceValues(theArray, CFRangeMake(static_cast<CFIndex>(count), 0), &value, 1,
+                  "CFArrayAppendValue");
 }
 
 void CFArrayInsertValueAtIndex(CFMutableArrayRef theArray, CFIndex idx,
@@ -251,8 +258,8 @@ void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void*
     if (idx < 0 || idx > static_cast<CFIndex>(count)) {
         Abort("CFArraySetValueAtIndex", "index out of bounds");
     }
-    ReplaceValues(theArray, CFRangeMake(idx, idx == static_cast<CFIndex>(count) ? 0 : 1),
-                         &value, 1, "CFArraySetValueAtIndex");
+    ReplaceValues(theArray, CFRangeMake(idx, idx == static_cast<CFIndex>(count) ? 0 : 1), &value, 1,
+                  "CFArraySetValueAtIndex");
 }
 
 void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx) noexcept {
@@ -263,7 +270,8 @@ void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx) noexcept
 
 void CFArrayRemoveAllValues(CFMutableArrayRef theArray) noexcept {
     const size_t count = MutableArrayOf(theArray, "CFArrayRemoveAllValues").Values().size();
-    ReplaceValues(theArray, CFRangeMake(0, static_cast<CFIndex>(count)), nullptr, 0, "CFArrayRemoveAllValues");
+    ReplaceValues(theArray, CFRangeMake(0, static_cast<CFIndex>(count)), nullptr, 0,
+                  "CFArrayRemoveAllValues");
 }
 
 void CFArrayExchangeValuesAtIndices(CFMutableArrayRef theArray, CFIndex idx1,
@@ -283,11 +291,11 @@ void CFArrayAppendArray(CFMutableArrayRef theArray, CFArrayRef otherArray,
     CheckRange(otherRange, other.Values().size(), call);
     try {
         // The other array may be this one.
-        std::vector<const void*> values(other.Values().begin() + otherRange.location,
-                                        other.Values().begin() + otherRange.location +
-                                            otherRange.length);
+        std::vector<const void*> values(
+            other.Values().begin() + otherRange.location,
+            other.Values().begin() + otherRange.location + otherRange.length);
         ReplaceValues(theArray, CFRangeMake(static_cast<CFIndex>(count), 0), values.data(),
-                             static_cast<CFIndex>(values.size()), "CFArrayAppendArray");
+                      static_cast<CFIndex>(values.size()), "CFArrayAppendArray");
     } catch (const std::bad_alloc&) {
         Abort(call, "out of memory");
     }
