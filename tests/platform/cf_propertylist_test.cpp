@@ -588,7 +588,9 @@ struct BinaryList {
         return out;
     }
     static void Put(Bytes& out, uint64_t value, unsigned width) {
-        for (unsigned i = width; i-- > 0;) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        for (unsigned i = width; i-- > 0;) {
+            out.push_back(i < 8 ? static_cast<uint8_t>(value >> (8 * i)) : 0);
+        }
     }
 };
 

@@ -27,12 +27,7 @@ namespace {
 
 using qwplatform::detail::kMaxPropertyListDepth;
 
-struct CFReleaser {
-    void operator()(CFTypeRef object) const {
-        if (object != nullptr) CFRelease(object);
-    }
-};
-using CFOwner = std::unique_ptr<const void, CFReleaser>;
+using CFOwner = qwplatform::detail::Owned<CFTypeRef>;
 
 struct PlistFree {
     void operator()(void* node) const { plist_free(node); }
@@ -44,8 +39,8 @@ using PlistOwner = std::unique_ptr<void, PlistFree>;
 class CLocaleScope {
 public:
     CLocaleScope() {
-        static const locale_t sCLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        if (sCLocale != static_cast<locale_t>(0)) mPrevious = uselocale(sCLocale);
+        const locale_t cLocale = qwplatform::detail::CLocale();
+        if (cLocale != static_cast<locale_t>(0)) mPrevious = uselocale(cLocale);
     }
     ~CLocaleScope() {
         if (mPrevious != static_cast<locale_t>(0)) uselocale(mPrevious);
