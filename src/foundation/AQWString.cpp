@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <new>
+#include <utility>
 
 #include "foundation/AQWBadParameterException.h"
 
@@ -75,6 +76,8 @@ AQWString::AQWString(AQWString const& other)
       fPEncoding(other.fPEncoding) {
     CFRetain(fText);
 }
+
+AQWString::AQWString(AQWString&& other) noexcept : AQWString() { Swap(other); }
 
 AQWString::AQWString(UniChar unit) : AQWString() {
     CFMutableStringRef text = Checked(CFStringCreateMutable(kCFAllocatorDefault, 0));
@@ -200,6 +203,12 @@ AQWString::~AQWString() { CFRelease(fText); }
 AQWString& AQWString::operator=(AQWString const& other) {
     AQWString copy(other);
     Swap(copy);
+    return *this;
+}
+
+AQWString& AQWString::operator=(AQWString&& other) noexcept {
+    AQWString taken(std::move(other));
+    Swap(taken);
     return *this;
 }
 

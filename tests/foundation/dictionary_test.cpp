@@ -5,7 +5,11 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/Testing.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "foundation/AArray.h"
@@ -154,6 +158,8 @@ TEST(ADictionary, FailureCodes) {
     EXPECT_THROW(d.SetData(AQWString("k"), 1), AQWNotReadyException);
     EXPECT_THROW(d.ContainsKey(AQWString("k")), AQWNotReadyException);
     EXPECT_THROW(d.RemoveItem(AQWString("k")), AQWNotReadyException);
+    EXPECT_THROW(d.GetXML(), AQWNotReadyException);
+    EXPECT_THROW(d.GetPropertyList(kCFPropertyListBinaryFormat_v1_0), AQWNotReadyException);
     d.Create();
     d.SetData(AQWString("k"), 1);
     EXPECT_TRUE(d.ContainsKey(AQWString("k")));
@@ -211,6 +217,97 @@ TEST(ADictionary, MergeWithAndWithoutReplace) {
     base.Merge(ADictionary(), true);
     base.Merge(base, true);
     EXPECT_EQ(3, CFDictionaryGetCount(base.GetCFDictionary()));
+}
+
+TEST(ADictionary, PropertyListRoundTrips) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        ADictionary d;
+        d.SetData(AQWString("n"), 12);
+        d.SetData(AQWString("s"), AQWString("text"));
+        ADictionary inner;
+        inner.SetData(AQWString("x"), 1.5);
+        d.SetData(AQWString("inner"), inner);
+        AArray list;
+        list.Append(CFSTR("e"));
+        d.SetData(AQWString("list"), list);
+
+        for (CFPropertyListFormat format :
+             {kCFPropertyListBinaryFormat_v1_0, kCFPropertyListXMLFormat_v1_0}) {
+            AutoResource<CFDataRef> bytes = d.GetPropertyList(format);
+            ASSERT_TRUE(bytes);
+            ADictionary read = ADictionary::FromPropertyList(bytes.get());
+            EXPECT_TRUE(CFEqual(d.GetCFDictionary(), read.GetCFDictionary()));
+            // Every container and leaf is mutable.
+            ADictionary readInner;
+            read.GetData(AQWString("inner"), &readInner);
+            readInner.SetData(AQWString("y"), 2);
+            CFMutableStringRef leaf = nullptr;
+            read.GetData(AQWString("s"), &leaf);
+            CFStringAppendCString(leaf, "!", kCFStringEncodingUTF8);
+            CFMutableArrayRef readList = nullptr;
+            read.GetData(AQWString("list"), &readList);
+            CFArrayAppendValue(readList, CFSTR("f"));
+            EXPECT_EQ(2, CFArrayGetCount(readList));
+        }
+        AutoResource<CFDataRef> xml = d.GetXML();
+        ADictionary fromXML = ADictionary::FromXML(xml.get());
+        EXPECT_TRUE(CFEqual(d.GetCFDictionary(), fromXML.GetCFDictionary()));
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
+TEST(ADictionary, UnreadableOrNonDictionaryPropertyListsAreBadParameters) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        CFDataRef garbage =
+            CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>("not a plist"), 11);
+        EXPECT_THROW(ADictionary::FromXML(garbage), AQWBadParameterException);
+        EXPECT_THROW(ADictionary::FromPropertyList(garbage), AQWBadParameterException);
+        CFRelease(garbage);
+
+        const char array[] =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+            "<array><string>a</string></array></plist>";
+        CFDataRef notDictionary = CFDataCreate(
+            kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(array), sizeof array - 1);
+        EXPECT_THROW(ADictionary::FromXML(notDictionary), AQWBadParameterException);
+        EXPECT_THROW(ADictionary::FromPropertyList(notDictionary), AQWBadParameterException);
+        CFRelease(notDictionary);
+
+        ADictionary unwritable;
+        CFUUIDRef uuid = CFUUIDCreate(kCFAllocatorDefault);
+        unwritable.SetDataAsCFType(AQWString("uuid"), uuid);
+        CFRelease(uuid);
+        EXPECT_THROW(unwritable.GetPropertyList(kCFPropertyListBinaryFormat_v1_0),
+                     AQWBadParameterException);
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
+
+TEST(ADictionary, BinaryPropertyListReadsWithAnIndependentReader) {
+    ADictionary d;
+    d.SetData(AQWString("count"), 300u);
+    d.SetData(AQWString("name"), AQWString("caf\xC3\xA9"));
+    d.SetData(AQWString("on"), true);
+    AutoResource<CFDataRef> bytes = d.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+    char path[] = "/tmp/qw-dictionary-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const ssize_t length = CFDataGetLength(bytes.get());
+    ASSERT_EQ(length, write(fd, CFDataGetBytePtr(bytes.get()), static_cast<size_t>(length)));
+    close(fd);
+    const std::string command = std::string("python3 -c \"import plistlib,sys;"
+                                            "d=plistlib.load(open(sys.argv[1],'rb'));"
+                                            "print(sorted(d.items()))\" ") + path;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(nullptr, pipe);
+    char line[256] = {0};
+    ASSERT_NE(nullptr, fgets(line, sizeof line, pipe));
+    pclose(pipe);
+    unlink(path);
+    EXPECT_STREQ("[('count', 300), ('name', 'caf\xC3\xA9'), ('on', True)]\n", line);
 }
 
 }  // namespace

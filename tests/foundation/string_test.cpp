@@ -120,6 +120,22 @@ TEST(AQWString, RetainCountsAcrossCopiesAndDestruction) {
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }
 
+TEST(AQWString, MovesHandTheTextOver) {
+    AQWString source("abc", kQWStringCategoryMutable);
+    CFStringRef object = source.GetCFString();
+    AQWString moved(std::move(source));
+    EXPECT_EQ(object, moved.GetCFString());
+    EXPECT_EQ(1, CFGetRetainCount(object));
+    EXPECT_TRUE(source.IsEmpty());  // NOLINT: a moved-from string stays usable
+    AQWString target("x");
+    target = std::move(moved);
+    EXPECT_EQ(object, target.GetCFString());
+    EXPECT_EQ(1, CFGetRetainCount(object));
+    std::vector<AQWString> list(3, AQWString("v", kQWStringCategoryMutable));
+    list.reserve(100);
+    EXPECT_EQ("v", Utf8(list[2]));
+}
+
 TEST(AQWString, NullTextGivesTheEmptyString) {
     const AQWString fromNull[] = {
         AQWString(static_cast<char const*>(nullptr)),
