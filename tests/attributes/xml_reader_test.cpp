@@ -176,6 +176,29 @@ TEST(XMLReader, BadInputFailsWithInternalException) {
     EXPECT_EQ(&mgr, &parser.GetAttributeMgr());
 }
 
+TEST(XMLReader, ParsesAFileAndAnswersIncludesAsFileURLs) {
+    using com_qw_dropwell_util_2_3_3::AUrl;
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    AAttribXMLParser parser(mgr, policy, 1);
+    std::list<AUrl> includes;
+    const AUrl file(Str(QW_FIXTURES_DIR "/xml/discovery.xml"), 0, kCFURLPOSIXPathStyle);
+    std::unique_ptr<AAttribute> doc(parser.Parse(file, 2, includes));
+    EXPECT_EQ(2u, doc->GetNamedChild(Str("ostrel"), false)->GetFileIndex());
+    std::vector<std::string> texts;
+    for (AUrl const& url : includes) texts.push_back(Text(url.GetString()));
+    EXPECT_EQ((std::vector<std::string>{"Printers/models.xml", "Common/settings.xml"}), texts);
+
+    const AUrl missing(Str(QW_FIXTURES_DIR "/xml/missing.xml"), 0, kCFURLPOSIXPathStyle);
+    EXPECT_THROW(parser.Parse(missing, 0, includes), AQWBadParameterException);
+    const AUrl folder(Str(QW_FIXTURES_DIR "/xml"), 1, kCFURLPOSIXPathStyle);
+    EXPECT_THROW(parser.Parse(folder, 0, includes), AQWBadParameterException);
+    EXPECT_THROW(parser.Parse(AUrl(), 0, includes), AQWBadParameterException);
+    const AUrl latin1(Str(QW_FIXTURES_DIR "/xml/not-utf8.xml"), 0, kCFURLPOSIXPathStyle);
+    EXPECT_THROW(parser.Parse(latin1, 0, includes), AQWInternalException);
+    EXPECT_EQ(2u, includes.size());
+}
+
 TEST(XMLReader, ElementPropertyLookupOnPlatformNodes) {
     CFMutableDictionaryRef attributes = CFDictionaryCreateMutable(
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
