@@ -35,7 +35,9 @@ bool IsDataItem(CFXMLNodeTypeCode type) {
            type == kCFXMLNodeTypeEntity || type == kCFXMLNodeTypeEntityReference;
 }
 
-AXMLNode* AsNode(AXMLItem* item) { return static_cast<AXMLNode*>(item); }
+AXMLNode* AsNode(AXMLItem* item) {
+    return static_cast<AXMLNode*>(item);
+}
 
 // The element a refused parent left unattached: deleted at its end, or when the parse fails.
 struct AParseState {
@@ -55,7 +57,11 @@ void AbortParse(CFXMLParserRef parser) {
 }  // namespace
 
 AInfo::AInfo(AAttribXMLParser const& parser, unsigned int fileIndex, std::list<AQWString>& includes)
-    : accepting(true), parser(parser), includes(includes), fileIndex(fileIndex), document(nullptr) {}
+    : accepting(true),
+      parser(parser),
+      includes(includes),
+      fileIndex(fileIndex),
+      document(nullptr) {}
 
 AAttribXMLParser::AAttribXMLParser(IAttributeMgr const& mgr, AAttribLoadPolicy const& policy,
                                    int loadType)
@@ -82,7 +88,8 @@ struct ACallbackContext {
 AAttribute* AAttribXMLParser::U_XMLCreateDocument(AInfo* info, CFXMLNodeRef node) {
     info->accepting = true;
     info->inclusion.push(info->parser.GetLoadType() == 0);
-    AAttribute* document = AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node);
+    AAttribute* document =
+        AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node);
     delete info->document;
     info->document = document;
     return document;
@@ -125,7 +132,8 @@ void AAttribXMLParser::U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* 
     if (!file.IsEmpty()) info->includes.push_back(file);
 }
 
-void* AAttribXMLParser::XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef node, void* context) {
+void* AAttribXMLParser::XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef node,
+                                           void* context) {
     auto* c = static_cast<ACallbackContext*>(context);
     AInfo* info = &c->info;
     try {
@@ -197,8 +205,8 @@ AAttribute* AAttribXMLParser::Run(MakeParser const& makeParser, unsigned int fil
                                   std::list<AQWString>& includes) const {
     std::list<AQWString> found;  // handed over only when the parse succeeds
     ACallbackContext context(*this, fileIndex, found);
-    CFXMLParserCallBacks callBacks = {1, XMLCreateStructure, XMLAddChild, XMLEndStructure,
-                                      nullptr, nullptr};
+    CFXMLParserCallBacks callBacks = {
+        1, XMLCreateStructure, XMLAddChild, XMLEndStructure, nullptr, nullptr};
     CFXMLParserContext parserContext = {0, &context, nullptr, nullptr, nullptr};
     CFXMLParserRef parser = makeParser(&callBacks, &parserContext);
     if (parser == nullptr) throw com_qw_dropwell_util_2_3_3::AQWBadParameterException();

@@ -68,9 +68,9 @@ public:
     static void XMLEndStructure(CFXMLParserRef parser, void* item, void* info);
 
     static com_qw_dropwell_util_2_3_3::AAttribute* U_XMLCreateDocument(AInfo* info,
-                                                                      CFXMLNodeRef node);
+                                                                       CFXMLNodeRef node);
     static com_qw_dropwell_util_2_3_3::AAttribute* U_XMLCreateElement(AInfo* info,
-                                                                     CFXMLNodeRef node);
+                                                                      CFXMLNodeRef node);
     static void U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* child);
 
 private:

@@ -21,14 +21,13 @@ ATravineAttribLoadPolicy* ATravineAttribLoadPolicy::Create(CodeBase codeBase,
     return new ATravineAttribLoadPolicy(codeBase, modelsSplittingIgnored);
 }
 
-ATravineAttribLoadPolicy::ATravineAttribLoadPolicy(CodeBase codeBase,
-                                                   bool modelsSplittingIgnored)
+ATravineAttribLoadPolicy::ATravineAttribLoadPolicy(CodeBase codeBase, bool modelsSplittingIgnored)
     : fCodeBase(codeBase), fModelsSplittingIgnored(modelsSplittingIgnored) {}
 
 AQWString ATravineAttribLoadPolicy::GetCodeBaseName() const {
-    return AQWString(fCodeBase == 0 ? AAttribPlatforms::kOstrelCodeBase
-                                    : AAttribPlatforms::kKestovaCodeBase,
-                     kQWStringCategoryImmutable);
+    return AQWString(
+        fCodeBase == 0 ? AAttribPlatforms::kOstrelCodeBase : AAttribPlatforms::kKestovaCodeBase,
+        kQWStringCategoryImmutable);
 }
 
 bool ATravineAttribLoadPolicy::IsCodeBaseSupported(AQWString const& codeBase) const {
@@ -37,9 +36,8 @@ bool ATravineAttribLoadPolicy::IsCodeBaseSupported(AQWString const& codeBase) co
 
 bool ATravineAttribLoadPolicy::ShouldAddChild(AAttribute const& parent,
                                               AAttribute const& child) const {
-    const bool skipPlatform =
-        fModelsSplittingIgnored &&
-        parent.GetPath() == AAttributePath(PrinterInfoDefs::kPrinterInfoAttr);
+    const bool skipPlatform = fModelsSplittingIgnored &&
+                              parent.GetPath() == AAttributePath(PrinterInfoDefs::kPrinterInfoAttr);
     // The own "Platform" and "CodeBase" values (GetPlatforms, GetCodeBase), read without
     // making strings for the common case of an element that has neither.
     CFStringRef const platforms = child.GetXMLAttributeProperty(kPlatformXMLAttr);
@@ -69,7 +67,8 @@ int ATravineAttribLoadPolicy::GetMergeSourceChildAction(AAttribute const& target
 
 bool ATravineAttribLoadPolicy::IsPlatformSupported(AQWString const& platforms) const {
     return AAttribPlatforms::IsPlatformSupported(
-        platforms, AQWString(AAttribPlatforms::kOSXSystemPlatformPrefix, kQWStringCategoryImmutable),
+        platforms,
+        AQWString(AAttribPlatforms::kOSXSystemPlatformPrefix, kQWStringCategoryImmutable),
         AttributeMgrHelper::GetSystemPlatform(), GetCodeBaseName());
 }
 

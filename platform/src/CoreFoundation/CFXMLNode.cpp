@@ -136,7 +136,9 @@ using qwplatform::detail::ToRef;
 
 extern "C" {
 
-CFTypeID CFXMLNodeGetTypeID(void) noexcept { return AXMLNodeObject::KindTypeID(); }
+CFTypeID CFXMLNodeGetTypeID(void) noexcept {
+    return AXMLNodeObject::KindTypeID();
+}
 
 CFXMLNodeRef CFXMLNodeCreate(CFAllocatorRef, CFXMLNodeTypeCode xmlType, CFStringRef dataString,
                              const void* infoPtr, CFIndex version) noexcept {
