@@ -62,6 +62,28 @@ std::string RealPath(CFURLRef absolute) {
 
 std::string AbsoluteText(CFURLRef absolute) { return Utf8(CFURLGetString(absolute)); }
 
+// The URL of a POSIX path relative to `root` (a folder URL), as a URL without base whose text
+// is the escaped path; an absolute path gives its absolute file URL. Null for an empty path.
+// Escaping through the root spares asking for the current folder once per file.
+CFURLRef CreatePathURL(CFURLRef root, CFStringRef path, bool isFolder) {
+    if (CFStringGetLength(path) == 0) return nullptr;
+    if (CFStringGetCharacterAtIndex(path, 0) == '/') {
+        return CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle,
+                                             isFolder);
+    }
+    CF_auto_ptr<CFURLRef> inRoot(
+        CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, root, path, isFolder));
+    if (!inRoot) return nullptr;
+    CFStringRef full = CFURLGetString(inRoot.get());
+    const CFIndex prefix = CFStringGetLength(CFURLGetString(root));
+    const CFIndex length = CFStringGetLength(full);
+    if (length <= prefix) return nullptr;
+    CF_auto_ptr<CFStringRef> relative(
+        CFStringCreateWithSubstring(kCFAllocatorDefault, full, CFRangeMake(prefix, length - prefix)));
+    if (!relative) throw std::bad_alloc();
+    return CFURLCreateWithString(kCFAllocatorDefault, relative.get(), nullptr);
+}
+
 }  // namespace
 
 AAttributeMgr::AAttributeMgr() = default;
@@ -146,8 +168,7 @@ std::vector<CF_auto_ptr<CFURLRef>> AAttributeMgr::FindXMLFiles(CFURLRef entry,
             kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(relative.data()),
             static_cast<CFIndex>(relative.size()), kCFStringEncodingUTF8, false));
         if (!text) throw std::bad_alloc();
-        files.emplace_back(Checked(CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text.get(),
-                                                                 kCFURLPOSIXPathStyle, false)));
+        files.emplace_back(Checked(CreatePathURL(fRoot.get(), text.get(), false)));
     }
     return files;
 }
@@ -184,8 +205,7 @@ void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files
         // Includes name files relative to the root, not to the including file.
         std::vector<CF_auto_ptr<CFURLRef>> includes;
         for (AQWString const& include : includeTexts) {
-            CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, include.GetCFString(),
-                                                         kCFURLPOSIXPathStyle, false);
+            CFURLRef url = CreatePathURL(fRoot.get(), include.GetCFString(), false);
             if (url == nullptr) throw AQWInternalException();
             includes.emplace_back(url);
         }
@@ -229,13 +249,13 @@ void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
         CF_auto_ptr<CFURLRef> entryURL;
         bool entryIsFile = false;
         if (!entry.IsEmpty()) {
-            entryURL.reset(Checked(CFURLCreateWithFileSystemPath(
-                kCFAllocatorDefault, entry.GetCFString(), kCFURLPOSIXPathStyle, true)));
+            entryURL.reset(CreatePathURL(fRoot.get(), entry.GetCFString(), true));
+            if (!entryURL) throw AQWInternalException();
             CF_auto_ptr<CFStringRef> last(CFURLCopyLastPathComponent(entryURL.get()));
             entryIsFile = last && IsXMLFile(AQWString(last.get()));
             if (entryIsFile) {
-                entryURL.reset(Checked(CFURLCreateWithFileSystemPath(
-                    kCFAllocatorDefault, entry.GetCFString(), kCFURLPOSIXPathStyle, false)));
+                entryURL.reset(CreatePathURL(fRoot.get(), entry.GetCFString(), false));
+                if (!entryURL) throw AQWInternalException();
             }
         }
         // 4. to 7.
