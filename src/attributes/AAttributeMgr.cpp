@@ -175,7 +175,21 @@ std::vector<CF_auto_ptr<CFURLRef>> AAttributeMgr::FindXMLFiles(CFURLRef entry,
 
 void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files,
                                  AAttribXMLParser const& reader, Documents& documents) {
-    for (CF_auto_ptr<CFURLRef> const& file : files) {
+    // Depth first: a file, then each file it includes (with their own includes), then the
+    // next file. The walk keeps its own stack, so a long chain of includes cannot exhaust
+    // the thread's.
+    struct APending {
+        std::vector<CF_auto_ptr<CFURLRef>> files;
+        size_t next;
+    };
+    std::vector<APending> pending;
+    pending.push_back(APending{files, 0});
+    while (!pending.empty()) {
+        if (pending.back().next == pending.back().files.size()) {
+            pending.pop_back();
+            continue;
+        }
+        CF_auto_ptr<CFURLRef> const file = pending.back().files[pending.back().next++];
         CF_auto_ptr<CFURLRef> inRoot(
             CFURLCreateWithString(kCFAllocatorDefault, CFURLGetString(file.get()), fRoot.get()));
         if (!inRoot) throw AQWInternalException();
@@ -203,13 +217,14 @@ void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files
         documents.push_back(std::move(document));
 
         // Includes name files relative to the root, not to the including file.
-        std::vector<CF_auto_ptr<CFURLRef>> includes;
+        if (includeTexts.empty()) continue;
+        APending includes{{}, 0};
         for (AQWString const& include : includeTexts) {
             CFURLRef url = CreatePathURL(fRoot.get(), include.GetCFString(), false);
             if (url == nullptr) throw AQWInternalException();
-            includes.emplace_back(url);
+            includes.files.emplace_back(url);
         }
-        ReadXMLFiles(includes, reader, documents);
+        pending.push_back(std::move(includes));
     }
 }
 
