@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -764,6 +765,53 @@ TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
     EXPECT_EQ(nullptr, CFPropertyListCreateFromXMLData(kCFAllocatorDefault,
                                                        static_cast<CFDataRef>(garbage.get()),
                                                        kCFPropertyListImmutable, nullptr));
+}
+
+// Every truncation and many single-byte changes of both formats: each read answers an object or
+// null with an error, and leaks nothing (the sanitizer build checks the memory).
+TEST(CFPropertyList, DamagedBytesNeverCrash) {
+    CFPtr s = Str("text \xC3\xA9");
+    CFPtr n = Int(-123456789);
+    CFPtr r = Real(2.5);
+    CFPtr d = Data({1, 2, 3});
+    CFPtr t = Date(12.5);
+    CFPtr inner = Array({s.get(), n.get(), kCFBooleanTrue});
+    CFPtr tree = Dict({{"s", s.get()}, {"n", n.get()}, {"r", r.get()}, {"d", d.get()},
+                       {"t", t.get()}, {"a", inner.get()}, {"b", kCFBooleanFalse}});
+    const long live = qwplatform::testing::LiveObjectCount();
+    for (CFPropertyListFormat format : kFormats) {
+        const Bytes good = Write(tree.get(), format);
+        std::vector<Bytes> damaged;
+        for (size_t cut = 0; cut < good.size(); ++cut) {
+            damaged.emplace_back(good.begin(), good.begin() + static_cast<long>(cut));
+        }
+        for (size_t at = 0; at < good.size(); ++at) {
+            for (uint8_t value : {0x00, 0x0F, 0x7F, 0xFF}) {
+                Bytes bytes = good;
+                bytes[at] = value;
+                damaged.push_back(bytes);
+            }
+            Bytes bytes = good;
+            ++bytes[at];
+            damaged.push_back(bytes);
+        }
+        // And random changes of a few bytes, the same on every run.
+        std::mt19937 random(12345);
+        for (int i = 0; i < 3000; ++i) {
+            Bytes bytes = good;
+            const int changes = 1 + static_cast<int>(random() % 4);
+            for (int c = 0; c < changes; ++c) {
+                bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+            }
+            damaged.push_back(bytes);
+        }
+        for (const Bytes& bytes : damaged) {
+            std::string error;
+            CFPtr plist = ReadData(bytes, kCFPropertyListMutableContainersAndLeaves, &error);
+            EXPECT_EQ(plist == nullptr, !error.empty());
+        }
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }
 
 TEST(CFPropertyList, DeepButBoundedNestingIsRead) {

@@ -52,10 +52,13 @@ private:
     locale_t mPrevious = static_cast<locale_t>(0);
 };
 
-void SetError(CFStringRef* errorString, const std::string& message) {
+// Messages may quote bytes of the input: anything but printable ASCII becomes '?'.
+void SetError(CFStringRef* errorString, std::string message) {
     if (errorString == nullptr) return;
-    *errorString = CFStringCreateWithCString(kCFAllocatorDefault, message.c_str(),
-                                             kCFStringEncodingUTF8);
+    for (char& c : message) {
+        if (c < 0x20 || c > 0x7E) c = '?';
+    }
+    *errorString = qwplatform::detail::CreateStringFromUTF8(message);
 }
 
 bool IsFloatType(CFNumberType type) {
