@@ -135,8 +135,14 @@ ABundle* ObtainLocked(Registry& registry, const std::string& folder) {
         CFRelease(info);
         return nullptr;
     }
-    registry.order.push_back(bundle);
-    registry.byFolder[folder] = bundle;
+    try {
+        registry.order.push_back(bundle);
+        registry.byFolder[folder] = bundle;
+    } catch (const std::bad_alloc&) {
+        if (!registry.order.empty() && registry.order.back() == bundle) registry.order.pop_back();
+        bundle->Release();
+        throw;
+    }
     return bundle;
 }
 
