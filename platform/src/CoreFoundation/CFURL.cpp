@@ -125,7 +125,7 @@ std::string CurrentFolderURLText() {
     return "file://" + ut::EscapePath(path);
 }
 
-// Authority pieces: [user[:password]@]host[:port].
+// Authority parts: [user[:password]@]host[:port].
 struct Authority {
     bool hasUser = false;
     std::string user;
