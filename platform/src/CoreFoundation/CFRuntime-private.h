@@ -39,6 +39,7 @@
 
 #include <atomic>
 #include <climits>
+#include <locale.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -174,6 +175,10 @@ struct AReleaser {
 };
 template <class R>
 using Owned = std::unique_ptr<std::remove_pointer_t<R>, AReleaser>;
+
+// A C locale for number parsing and formatting: uselocale(CLocale()) around snprintf/strtod,
+// or strtod_l(..., CLocale()). Never freed.
+locale_t CLocale() noexcept;
 
 // Live counted objects (the test hook's figure).
 long LiveObjects() noexcept;

@@ -137,6 +137,12 @@ void AReleaser::operator()(const void* ref) const noexcept {
     if (ref != nullptr) CFRelease(ref);
 }
 
+locale_t CLocale() noexcept {
+    static const locale_t sLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (sLocale == static_cast<locale_t>(nullptr)) Abort("CLocale", "no C locale");
+    return sLocale;
+}
+
 long LiveObjects() noexcept { return sLiveObjects.load(std::memory_order_relaxed); }
 
 std::string DescribeUTF8(CFTypeRef cf) {
