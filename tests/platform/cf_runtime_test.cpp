@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,61 @@ TEST(CFRuntime, CountsAreExactAndObjectsFreedAtZero) {
     EXPECT_TRUE(CFEqual(copy, CFSTR("text")));
     CFRelease(copy);
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
+TEST(CFRuntime, CopiesAreNewObjectsAndLeaveTheSourceCount) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    CFMutableStringRef source = CFStringCreateMutable(nullptr, 0);
+    CFStringAppend(source, CFSTR("abc"));
+    CFStringRef copy = CFStringCreateCopy(nullptr, source);
+    CFMutableStringRef mutableCopy = CFStringCreateMutableCopy(nullptr, 0, copy);
+    CFStringRef description = CFCopyDescription(copy);
+    for (CFTypeRef object :
+         {CFTypeRef(source), CFTypeRef(copy), CFTypeRef(mutableCopy), CFTypeRef(description)}) {
+        EXPECT_EQ(1, CFGetRetainCount(object));
+    }
+    EXPECT_NE(CFTypeRef(copy), CFTypeRef(description));
+    EXPECT_TRUE(CFEqual(description, source));
+    EXPECT_EQ(live + 4, qwplatform::testing::LiveObjectCount());
+    CFStringAppend(mutableCopy, CFSTR("d"));
+    EXPECT_EQ(3, CFStringGetLength(copy));
+    for (CFTypeRef object :
+         {CFTypeRef(source), CFTypeRef(copy), CFTypeRef(mutableCopy), CFTypeRef(description)}) {
+        CFRelease(object);
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
+TEST(CFRuntime, KindsAndDescriptions) {
+    const CFTypeID ids[] = {CFStringGetTypeID(),     CFNumberGetTypeID(), CFBooleanGetTypeID(),
+                            CFNullGetTypeID(),       CFDataGetTypeID(),   CFArrayGetTypeID(),
+                            CFDictionaryGetTypeID(), CFDateGetTypeID(),   CFUUIDGetTypeID()};
+    for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i) {
+        for (size_t j = i + 1; j < sizeof ids / sizeof ids[0]; ++j) EXPECT_NE(ids[i], ids[j]);
+    }
+    CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    EXPECT_EQ(CFArrayGetTypeID(), CFGetTypeID(array));  // mutable kinds share the id
+    CFStringRef kind = CFCopyTypeIDDescription(CFArrayGetTypeID());
+    EXPECT_TRUE(CFEqual(CFSTR("Array"), kind));
+    EXPECT_FALSE(CFEqual(array, kCFNull));  // different kinds never equal
+    CFRelease(kind);
+    CFRelease(array);
+}
+
+TEST(CFRuntime, CountsStayExactAcrossThreads) {
+    CFStringRef shared = CFStringCreateCopy(nullptr, CFSTR("shared"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([shared] {
+            for (int i = 0; i < 20000; ++i) {
+                CFRetain(shared);
+                CFRelease(shared);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(1, CFGetRetainCount(shared));
+    CFRelease(shared);
 }
 
 TEST(CFRuntimeDeath, NullObjectAbortsNamingTheCall) {

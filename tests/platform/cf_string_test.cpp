@@ -48,7 +48,12 @@ TEST(CFString, CreatesFromBytesInEachEncoding) {
         {"utf16le", {0x41, 0x00, 0xE9, 0x00}, kCFStringEncodingUTF16LE, false, true, u"A\u00E9"},
         {"utf16 BOM big", {0xFE, 0xFF, 0x00, 0x41}, kCFStringEncodingUTF16, true, true, u"A"},
         {"utf16 BOM little", {0xFF, 0xFE, 0x41, 0x00}, kCFStringEncodingUTF16, true, true, u"A"},
-        {"utf16be BOM decides", {0xFF, 0xFE, 0x41, 0x00}, kCFStringEncodingUTF16BE, true, true, u"A"},
+        {"utf16be BOM decides",
+         {0xFF, 0xFE, 0x41, 0x00},
+         kCFStringEncodingUTF16BE,
+         true,
+         true,
+         u"A"},
         {"utf16 host no BOM",
          kLittle ? std::vector<UInt8>{0x41, 0x00} : std::vector<UInt8>{0x00, 0x41},
          kCFStringEncodingUTF16, false, true, u"A"},
@@ -58,9 +63,9 @@ TEST(CFString, CreatesFromBytesInEachEncoding) {
     };
     for (const ADecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CFStringRef s = CFStringCreateWithBytes(kCFAllocatorDefault, c.bytes.data(),
-                                                static_cast<CFIndex>(c.bytes.size()), c.encoding,
-                                                c.external);
+        CFStringRef s =
+            CFStringCreateWithBytes(kCFAllocatorDefault, c.bytes.data(),
+                                    static_cast<CFIndex>(c.bytes.size()), c.encoding, c.external);
         ASSERT_EQ(c.valid, s != nullptr);
         if (s == nullptr) continue;
         EXPECT_EQ(c.units, Units(s));
@@ -84,33 +89,90 @@ TEST(CFString, GetBytesStopsAtUnconvertibleOrFullBuffer) {
                                              : std::vector<UInt8>{0xFE, 0xFF, 0x00, 0x41};
     const AGetBytesCase cases[] = {
         {"ascii stops", u"ab\u00E9c", kCFStringEncodingASCII, 0, false, 16, 2, {'a', 'b'}},
-        {"ascii loss byte", u"ab\u00E9c", kCFStringEncodingASCII, '?', false, 16, 4, {'a', 'b', '?', 'c'}},
-        {"latin1 holds e-acute", u"a\u00E9", kCFStringEncodingISOLatin1, 0, false, 16, 2, {'a', 0xE9}},
+        {"ascii loss byte",
+         u"ab\u00E9c",
+         kCFStringEncodingASCII,
+         '?',
+         false,
+         16,
+         4,
+         {'a', 'b', '?', 'c'}},
+        {"latin1 holds e-acute",
+         u"a\u00E9",
+         kCFStringEncodingISOLatin1,
+         0,
+         false,
+         16,
+         2,
+         {'a', 0xE9}},
         {"latin1 stops at euro", u"a\u20AC", kCFStringEncodingISOLatin1, 0, false, 16, 1, {'a'}},
-        {"utf8 lone surrogate", u"a\xD800" u"b", kCFStringEncodingUTF8, 0, false, 16, 1, {'a'}},
-        {"utf8 lone surrogate lossy", u"a\xD800" u"b", kCFStringEncodingUTF8, '?', false, 16, 3, {'a', '?', 'b'}},
-        {"utf8 pair whole", u"a\U0001F600", kCFStringEncodingUTF8, 0, false, 16, 3, {'a', 0xF0, 0x9F, 0x98, 0x80}},
+        {"utf8 lone surrogate",
+         u"a\xD800"
+         u"b",
+         kCFStringEncodingUTF8,
+         0,
+         false,
+         16,
+         1,
+         {'a'}},
+        {"utf8 lone surrogate lossy",
+         u"a\xD800"
+         u"b",
+         kCFStringEncodingUTF8,
+         '?',
+         false,
+         16,
+         3,
+         {'a', '?', 'b'}},
+        {"utf8 pair whole",
+         u"a\U0001F600",
+         kCFStringEncodingUTF8,
+         0,
+         false,
+         16,
+         3,
+         {'a', 0xF0, 0x9F, 0x98, 0x80}},
         {"utf8 pair does not fit", u"a\U0001F600", kCFStringEncodingUTF8, 0, false, 4, 1, {'a'}},
         {"utf8 char does not fit", u"ab\u00E9", kCFStringEncodingUTF8, 0, false, 3, 2, {'a', 'b'}},
         {"utf8 needed", u"ab\u00E9", kCFStringEncodingUTF8, 0, false, -1, 3, {0, 0, 0, 0}},
-        {"utf16be", u"A\u00E9", kCFStringEncodingUTF16BE, 0, false, 16, 2, {0x00, 0x41, 0x00, 0xE9}},
-        {"utf16le", u"A\u00E9", kCFStringEncodingUTF16LE, 0, false, 16, 2, {0x41, 0x00, 0xE9, 0x00}},
+        {"utf16be",
+         u"A\u00E9",
+         kCFStringEncodingUTF16BE,
+         0,
+         false,
+         16,
+         2,
+         {0x00, 0x41, 0x00, 0xE9}},
+        {"utf16le",
+         u"A\u00E9",
+         kCFStringEncodingUTF16LE,
+         0,
+         false,
+         16,
+         2,
+         {0x41, 0x00, 0xE9, 0x00}},
         {"utf16 external has host BOM", u"A", kCFStringEncodingUTF16, 0, true, 16, 1, hostA},
-        {"utf16be external has no BOM", u"A", kCFStringEncodingUTF16BE, 0, true, 16, 1, {0x00, 0x41}},
+        {"utf16be external has no BOM",
+         u"A",
+         kCFStringEncodingUTF16BE,
+         0,
+         true,
+         16,
+         1,
+         {0x00, 0x41}},
         {"utf16 odd room", u"AB", kCFStringEncodingUTF16BE, 0, false, 3, 1, {0x00, 0x41}},
         {"unknown encoding", u"A", 0x1234, '?', false, 16, 0, {}},
     };
     for (const AGetBytesCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CFStringRef s = CFStringCreateWithCharacters(kCFAllocatorDefault,
-                                                     reinterpret_cast<const UniChar*>(c.units.data()),
-                                                     static_cast<CFIndex>(c.units.size()));
+        CFStringRef s = CFStringCreateWithCharacters(
+            kCFAllocatorDefault, reinterpret_cast<const UniChar*>(c.units.data()),
+            static_cast<CFIndex>(c.units.size()));
         UInt8 buffer[16] = {};
         CFIndex used = -7;
-        const CFIndex converted =
-            CFStringGetBytes(s, CFRangeMake(0, CFStringGetLength(s)), c.encoding, c.lossByte,
-                             c.external, c.maxLength < 0 ? nullptr : buffer,
-                             c.maxLength < 0 ? 0 : c.maxLength, &used);
+        const CFIndex converted = CFStringGetBytes(
+            s, CFRangeMake(0, CFStringGetLength(s)), c.encoding, c.lossByte, c.external,
+            c.maxLength < 0 ? nullptr : buffer, c.maxLength < 0 ? 0 : c.maxLength, &used);
         EXPECT_EQ(c.converted, converted);
         ASSERT_EQ(static_cast<CFIndex>(c.bytes.size()), used);
         if (c.maxLength >= 0) {
@@ -155,8 +217,8 @@ TEST(CFString, CStringAndExternalRepresentation) {
 
 TEST(CFString, NoCopyFormsCopyAndFreeOnlyWithARealDeallocator) {
     char caller[] = "kept";
-    CFStringRef kept = CFStringCreateWithCStringNoCopy(nullptr, caller, kCFStringEncodingASCII,
-                                                       kCFAllocatorNull);
+    CFStringRef kept =
+        CFStringCreateWithCStringNoCopy(nullptr, caller, kCFStringEncodingASCII, kCFAllocatorNull);
     EXPECT_STREQ("kept", caller);
     EXPECT_EQ("kept", Take(kept));
     // Freed after the copy (ASan reports a leak otherwise).
@@ -166,9 +228,8 @@ TEST(CFString, NoCopyFormsCopyAndFreeOnlyWithARealDeallocator) {
     const UniChar units[] = {'u', 'v'};
     EXPECT_EQ("uv", Take(CFStringCreateWithCharactersNoCopy(nullptr, units, 2, kCFAllocatorNull)));
     const unsigned char pascal[] = {2, 'p', 'q'};
-    EXPECT_EQ("pq", Take(CFStringCreateWithPascalStringNoCopy(nullptr, pascal,
-                                                              kCFStringEncodingASCII,
-                                                              kCFAllocatorNull)));
+    EXPECT_EQ("pq", Take(CFStringCreateWithPascalStringNoCopy(
+                        nullptr, pascal, kCFStringEncodingASCII, kCFAllocatorNull)));
 }
 
 struct ACompareCase {
@@ -187,13 +248,19 @@ TEST(CFString, CompareUnitByUnitOrFolded) {
         {"ABC", "abc", 0, kCFCompareLessThan},
         {"ABC", "abc", kCFCompareCaseInsensitive, kCFCompareEqualTo},
         {"abc", "abc", kCFCompareBackwards | kCFCompareAnchored, kCFCompareEqualTo},
-        {"\xC3\x89" "COLE", "\xC3\xA9" "cole", kCFCompareCaseInsensitive, kCFCompareEqualTo},
+        {"\xC3\x89"
+         "COLE",
+         "\xC3\xA9"
+         "cole",
+         kCFCompareCaseInsensitive, kCFCompareEqualTo},
         // Greek with a final sigma: both sigmas fold to one letter.
         {"\xCE\xA3\xCE\xA5\xCE\xA6\xCE\x9F\xCE\xA3", "\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82",
          kCFCompareCaseInsensitive, kCFCompareEqualTo},
         {"\xD0\x96", "\xD0\xB6", kCFCompareCaseInsensitive, kCFCompareEqualTo},
         // One-to-one mappings only: sharp s is not "SS".
-        {"stra\xC3\x9F" "e", "STRASSE", kCFCompareCaseInsensitive, kCFCompareGreaterThan},
+        {"stra\xC3\x9F"
+         "e",
+         "STRASSE", kCFCompareCaseInsensitive, kCFCompareGreaterThan},
         {"", "", 0, kCFCompareEqualTo},
         {"", "a", 0, kCFCompareLessThan},
         {"\xEF\xBC\xA1", "a", 0, kCFCompareGreaterThan},
@@ -287,7 +354,8 @@ TEST(CFString, FindAndReplaceCountsNonOverlappingMatches) {
         CFStringRef find = MakeString(c.find);
         CFStringRef replacement = MakeString(c.replacement);
         const CFRange range = c.range.length < 0 ? CFRangeMake(0, CFStringGetLength(s)) : c.range;
-        EXPECT_EQ(c.count, CFStringFindAndReplace(s, find, replacement, range, c.options)) << c.text;
+        EXPECT_EQ(c.count, CFStringFindAndReplace(s, find, replacement, range, c.options))
+            << c.text;
         EXPECT_EQ(c.result, Text(s)) << c.text;
         CFRelease(find);
         CFRelease(replacement);
@@ -339,15 +407,23 @@ TEST(CFString, CaseMappingAndTrimming) {
         void (*edit)(CFMutableStringRef);
         const char* result;
     } cases[] = {
-        {"stra\xC3\x9F" "e \xC3\xA0\xC3\xBF \xC7\x85 \xD0\xB6 x1", [](CFMutableStringRef s) { CFStringUppercase(s, nullptr); },
-         "STRA\xC3\x9F" "E \xC3\x80\xC5\xB8 \xC7\x84 \xD0\x96 X1"},
-        {"\xC3\x80\xC3\x89\xCE\xA3\xC4\xB0Z", [](CFMutableStringRef s) { CFStringLowercase(s, nullptr); },
-         "\xC3\xA0\xC3\xA9\xCF\x83iz"},
-        {"\xE2\x84\xAA", [](CFMutableStringRef s) { CFStringLowercase(s, nullptr); }, "\xE2\x84\xAA"},
+        {"stra\xC3\x9F"
+         "e \xC3\xA0\xC3\xBF \xC7\x85 \xD0\xB6 x1",
+         [](CFMutableStringRef s) { CFStringUppercase(s, nullptr); },
+         "STRA\xC3\x9F"
+         "E \xC3\x80\xC5\xB8 \xC7\x84 \xD0\x96 X1"},
+        {"\xC3\x80\xC3\x89\xCE\xA3\xC4\xB0Z",
+         [](CFMutableStringRef s) { CFStringLowercase(s, nullptr); }, "\xC3\xA0\xC3\xA9\xCF\x83iz"},
+        {"\xE2\x84\xAA", [](CFMutableStringRef s) { CFStringLowercase(s, nullptr); },
+         "\xE2\x84\xAA"},
         {"\t\n a b \xC2\xA0\xE3\x80\x80", CFStringTrimWhitespace, "a b"},
         {" \xE2\x80\xA8 ", CFStringTrimWhitespace, ""},
         {"x", CFStringTrimWhitespace, "x"},
-        {"\xE2\x80\x8B" "x", CFStringTrimWhitespace, "\xE2\x80\x8B" "x"},  // ZWSP is not white space
+        {"\xE2\x80\x8B"
+         "x",
+         CFStringTrimWhitespace,
+         "\xE2\x80\x8B"
+         "x"},  // ZWSP is not white space
     };
     for (const ACase& c : cases) {
         CFMutableStringRef s = CFStringCreateMutable(nullptr, 0);
@@ -395,7 +471,8 @@ TEST(CFString, SubstringsAndCharacters) {
     EXPECT_EQ(nullptr, CFStringGetCharactersPtr(s));
     EXPECT_EQ(nullptr, CFStringGetCStringPtr(s, kCFStringEncodingUTF8));
     EXPECT_EQ(nullptr, CFStringGetPascalStringPtr(s, kCFStringEncodingASCII));
-    EXPECT_EQ("\xC3\xA9\xF0\x9F\x98\x80", Take(CFStringCreateWithSubstring(nullptr, s, CFRangeMake(1, 3))));
+    EXPECT_EQ("\xC3\xA9\xF0\x9F\x98\x80",
+              Take(CFStringCreateWithSubstring(nullptr, s, CFRangeMake(1, 3))));
     CFRelease(s);
 }
 
@@ -412,14 +489,26 @@ TEST(CFString, IntValues) {
         const char* text;
         SInt32 value;
     } cases[] = {
-        {"2 ", 2},          {" 4", 4},           {"", 0},
-        {"-17", -17},       {"+5", 5},           {"12abc", 12},
-        {"abc", 0},         {"3.9", 3},          {"- 5", 0},
-        {"\t\n-0", 0},      {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX},
-        {"-2147483648", INT32_MIN}, {"-2147483649", INT32_MIN},
-        {"99999999999999999999999", INT32_MAX}, {"-99999999999999999999", INT32_MIN},
+        {"2 ", 2},
+        {" 4", 4},
+        {"", 0},
+        {"-17", -17},
+        {"+5", 5},
+        {"12abc", 12},
+        {"abc", 0},
+        {"3.9", 3},
+        {"- 5", 0},
+        {"\t\n-0", 0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"99999999999999999999999", INT32_MAX},
+        {"-99999999999999999999", INT32_MIN},
         {"\xD9\xA3", 0},  // a non-ASCII digit
-        {"\xC2\xA0" "7", 0},  // non-ASCII white space is not skipped
+        {"\xC2\xA0"
+         "7",
+         0},  // non-ASCII white space is not skipped
     };
     for (const auto& c : cases) {
         CFStringRef s = MakeString(c.text);
@@ -434,10 +523,11 @@ struct ADoubleCase {
 };
 
 const ADoubleCase kDoubleCases[] = {
-    {"1.5", 1.5},    {" -2.25e2", -225.0}, {"3.", 3.0},      {".5", 0.5},     {"1e", 1.0},
-    {"1e+", 1.0},    {"2E-1x", 0.2},       {"inf", 0.0},     {"nan", 0.0},    {"0x10", 0.0},
-    {"abc", 0.0},    {"", 0.0},            {"12,5", 12.0},   {"+7", 7.0},     {"-", 0.0},
-    {"600.5", 600.5}, {"1e308", 1e308},
+    {"1.5", 1.5},     {" -2.25e2", -225.0}, {"3.", 3.0},    {".5", 0.5},
+    {"1e", 1.0},      {"1e+", 1.0},         {"2E-1x", 0.2}, {"inf", 0.0},
+    {"nan", 0.0},     {"0x10", 0.0},        {"abc", 0.0},   {"", 0.0},
+    {"12,5", 12.0},   {"+7", 7.0},          {"-", 0.0},     {"600.5", 600.5},
+    {"1e308", 1e308},
 };
 
 void ExpectDoubleTable() {
@@ -448,7 +538,9 @@ void ExpectDoubleTable() {
     }
 }
 
-TEST(CFString, DoubleValues) { ExpectDoubleTable(); }
+TEST(CFString, DoubleValues) {
+    ExpectDoubleTable();
+}
 
 struct AFormatCase {
     std::string expected;
@@ -469,9 +561,9 @@ std::vector<AFormatCase> FormatCases() {
     std::vector<AFormatCase> cases = {
         {"1 -2 3", CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d %i %u"), 1, -2, 3u)},
         {" 3.14|3.141590|600", CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%5.2f|%f|%0.0f"),
-                                                         3.14159, 3.14159, 600.5)},
-        {"ff FF 377 0x1f", CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%x %X %o %#x"), 255u,
-                                                    255u, 255u, 31u)},
+                                                        3.14159, 3.14159, 600.5)},
+        {"ff FF 377 0x1f",
+         CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%x %X %o %#x"), 255u, 255u, 255u, 31u)},
         {"1.234568e+04 0.0001 1E+20",
          CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%e %g %G"), 12345.678, 0.0001, 1e20)},
         {"\xC3\xA9t\xC3\xA9|abc|A|%",
@@ -480,8 +572,8 @@ std::vector<AFormatCase> FormatCases() {
         {"-9000000000 12 -1 4294967295 18",
          CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%ld %lld %hhd %u %zu"), -9000000000L,
                                   12LL, 255, 4294967295u, static_cast<size_t>(18))},
-        {"7   |   7|007|+7", CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%-4d|%*d|%03d|%+d"),
-                                                      7, 4, 7, 7, 7)},
+        {"7   |   7|007|+7",
+         CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%-4d|%*d|%03d|%+d"), 7, 4, 7, 7, 7)},
         {"str 42 -9000000000 0.1 0.1 1",
          CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %@ %@ %@ %@ %@"), CFSTR("str"),
                                   answerNumber, bigNumber, singleNumber, tenthNumber, oneNumber)},
@@ -491,7 +583,8 @@ std::vector<AFormatCase> FormatCases() {
                                   kCFBooleanTrue, kCFBooleanFalse, kCFNull,
                                   static_cast<CFTypeRef>(nullptr))},
         {"\xE2\x82\xAC=\xE2\x82\xAC",
-         CFStringCreateWithFormat(nullptr, nullptr, CFSTR("\xE2\x82\xAC=%@"), CFSTR("\xE2\x82\xAC"))},
+         CFStringCreateWithFormat(nullptr, nullptr, CFSTR("\xE2\x82\xAC=%@"),
+                                  CFSTR("\xE2\x82\xAC"))},
         {"<null>", CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%1$d"), 5)},
         {"<null>", CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%s"), "\xFF")},
     };
@@ -511,7 +604,8 @@ TEST(CFString, FormatLikePrintfWithObjects) {
     const long live = qwplatform::testing::LiveObjectCount();
     ExpectFormatTable();
     CFArrayRef array = CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks);
-    const std::string described = Take(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), array));
+    const std::string described =
+        Take(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@"), array));
     EXPECT_EQ(0u, described.find("<CFArray 0x")) << described;
     EXPECT_EQ("true", Take(CFCopyDescription(kCFBooleanTrue)));
     CFRelease(array);

@@ -14,7 +14,8 @@ namespace cftest {
 // The string's UTF-16 units.
 inline std::u16string Units(CFStringRef s) {
     std::u16string units(static_cast<size_t>(CFStringGetLength(s)), u'\0');
-    CFStringGetCharacters(s, CFRangeMake(0, CFStringGetLength(s)), reinterpret_cast<UniChar*>(&units[0]));
+    CFStringGetCharacters(s, CFRangeMake(0, CFStringGetLength(s)),
+                          reinterpret_cast<UniChar*>(&units[0]));
     return units;
 }
 
@@ -23,7 +24,8 @@ inline std::string Text(CFStringRef s) {
     if (s == nullptr) return "<null>";
     CFIndex needed = 0;
     const CFIndex length = CFStringGetLength(s);
-    CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0, &needed);
+    CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false, nullptr, 0,
+                     &needed);
     std::string text(static_cast<size_t>(needed), '\0');
     CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, '?', false,
                      reinterpret_cast<UInt8*>(&text[0]), needed, &needed);
@@ -49,8 +51,8 @@ inline bool SetCommaLocale() {
     }
     char folder[] = "/tmp/qwlocaleXXXXXX";
     if (mkdtemp(folder) == nullptr) return false;
-    const std::string command = std::string("localedef -i de_DE -f UTF-8 ") + folder +
-                                "/de_DE.UTF-8 >/dev/null 2>&1";
+    const std::string command =
+        std::string("localedef -i de_DE -f UTF-8 ") + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return false;
     setenv("LOCPATH", folder, 1);
     return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;

@@ -199,6 +199,22 @@ TEST(CFURLAccess, WritesRefuseLinksAndOtherKinds) {
     EXPECT_EQ(ENOENT, error);
 }
 
+TEST(CFURLAccess, RelativeURLsNameFilesBelowTheFolderCurrentAtCreation) {
+    ATempFolder temp;
+    ASSERT_EQ(0, chdir(temp.Path().c_str()));
+    CFOwned<CFURLRef> relative = PathURL("made here", false);
+    ASSERT_EQ(0, chdir("/"));
+    SInt32 error = 99;
+    EXPECT_TRUE(CFURLWriteDataAndPropertiesToResource(relative.get(), Data("x").get(), nullptr,
+                                                      &error));
+    EXPECT_EQ("x", ReadText(temp / "made here"));
+    // A relative text without base names no file.
+    CFOwned<CFURLRef> loose = StringURL("made%20here");
+    EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(loose.get(), Data("x").get(), nullptr,
+                                                       &error));
+    EXPECT_EQ(kCFURLUnknownError, error);
+}
+
 TEST(CFURLAccess, DestroyRemovesLinksNotTargetsAndOnlyEmptyFolders) {
     ATempFolder temp;
     ASSERT_EQ(0, mkdir((temp / "full").c_str(), 0755));

@@ -41,6 +41,7 @@ TEST(CFURL, AbsolutePathsGiveFileURLsWithEscapedBytes) {
         EXPECT_EQ(c.folder, bool(CFURLHasDirectoryPath(url.get()))) << c.path;
     }
     EXPECT_FALSE(PathURL("", false));
+    EXPECT_EQ(nullptr, CFURLCreateWithFileSystemPath(nullptr, CFSTR("/a"), 1, false));
 }
 
 TEST(CFURL, EscapingRoundTripsThroughTheFileSystemPath) {

@@ -1,17 +1,21 @@
 // CFArray: ordered values kept through the array's callbacks.
-#include "CoreFoundation/CFRuntime-private.h"
-
 #include <CoreFoundation/CFArray.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "CoreFoundation/CFRuntime-private.h"
+
 using namespace qwplatform::detail;
 
 namespace {
 
-const void* RetainValue(CFAllocatorRef, const void* value) { return CFRetain(value); }
-void ReleaseValue(CFAllocatorRef, const void* value) { CFRelease(value); }
+const void* RetainValue(CFAllocatorRef, const void* value) {
+    return CFRetain(value);
+}
+void ReleaseValue(CFAllocatorRef, const void* value) {
+    CFRelease(value);
+}
 
 class AArray final : public ACFObject {
 public:
@@ -113,14 +117,39 @@ CFMutableArrayRef CopyArray(CFArrayRef theArray, bool isMutable, const char* cal
                     &source.CallBacks(), isMutable, call);
 }
 
+void ReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newValues,
+                   CFIndex newCount, const char* call) noexcept {
+    AArray& array = MutableArrayOf(theArray, call);
+    std::vector<const void*>& values = array.MutableValues(call);
+    CheckRange(range, values.size(), call);
+    if (newCount < 0 || (newValues == nullptr && newCount > 0))
+        Abort(call, "null or negative count");
+    try {
+        std::vector<const void*> taken;
+        taken.reserve(static_cast<size_t>(newCount));
+        for (CFIndex k = 0; k < newCount; ++k) taken.push_back(array.Take(newValues[k], call));
+        // New values are retained before the old ones are released.
+        const std::vector<const void*> removed(values.begin() + range.location,
+                                               values.begin() + range.location + range.length);
+        values.erase(values.begin() + range.location,
+                     values.begin() + range.location + range.length);
+        values.insert(values.begin() + range.location, taken.begin(), taken.end());
+        for (const void* value : removed) array.Drop(value);
+    } catch (const std::bad_alloc&) {
+        Abort(call, "out of memory");
+    }
+}
+
 }  // namespace
 
 extern "C" {
 
-const CFArrayCallBacks kCFTypeArrayCallBacks = {0, &RetainValue, &ReleaseValue,
-                                                &CFCopyDescription, &CFEqual};
+const CFArrayCallBacks kCFTypeArrayCallBacks = {0, &RetainValue, &ReleaseValue, &CFCopyDescription,
+                                                &CFEqual};
 
-CFTypeID CFArrayGetTypeID(void) noexcept { return kArrayTypeID; }
+CFTypeID CFArrayGetTypeID(void) noexcept {
+    return kArrayTypeID;
+}
 
 CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues,
                          const CFArrayCallBacks* callBacks) noexcept {
@@ -167,8 +196,7 @@ CFIndex CFArrayGetFirstIndexOfValue(CFArrayRef theArray, CFRange range,
     return kCFNotFound;
 }
 
-CFIndex CFArrayGetLastIndexOfValue(CFArrayRef theArray, CFRange range,
-                                   const void* value) noexcept {
+CFIndex CFArrayGetLastIndexOfValue(CFArrayRef theArray, CFRange range, const void* value) noexcept {
     const AArray& array = ArrayOf(theArray, "CFArrayGetLastIndexOfValue");
     CheckRange(range, array.Values().size(), "CFArrayGetLastIndexOfValue");
     for (CFIndex k = range.location + range.length; k-- > range.location;) {
@@ -206,30 +234,13 @@ void CFArrayApplyFunction(CFArrayRef theArray, CFRange range, CFArrayApplierFunc
 
 void CFArrayReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newValues,
                           CFIndex newCount) noexcept {
-    const char* call = "CFArrayReplaceValues";
-    AArray& array = MutableArrayOf(theArray, call);
-    std::vector<const void*>& values = array.MutableValues(call);
-    CheckRange(range, values.size(), call);
-    if (newCount < 0 || (newValues == nullptr && newCount > 0)) Abort(call, "null or negative count");
-    try {
-        std::vector<const void*> taken;
-        taken.reserve(static_cast<size_t>(newCount));
-        for (CFIndex k = 0; k < newCount; ++k) taken.push_back(array.Take(newValues[k], call));
-        // New values are retained before the old ones are released.
-        const std::vector<const void*> removed(values.begin() + range.location,
-                                               values.begin() + range.location + range.length);
-        values.erase(values.begin() + range.location,
-                     values.begin() + range.location + range.length);
-        values.insert(values.begin() + range.location, taken.begin(), taken.end());
-        for (const void* value : removed) array.Drop(value);
-    } catch (const std::bad_alloc&) {
-        Abort(call, "out of memory");
-    }
+    ReplaceValues(theArray, range, newValues, newCount, "CFArrayReplaceValues");
 }
 
 void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value) noexcept {
     const size_t count = MutableArrayOf(theArray, "CFArrayAppendValue").Values().size();
-    CFArrayReplaceValues(theArray, CFRangeMake(static_cast<CFIndex>(count), 0), &value, 1);
+    ReplaceValues(theArray, CFRangeMake(static_cast<CFIndex>(count), 0), &value, 1,
+                  "CFArrayAppendValue");
 }
 
 void CFArrayInsertValueAtIndex(CFMutableArrayRef theArray, CFIndex idx,
@@ -238,7 +249,7 @@ void CFArrayInsertValueAtIndex(CFMutableArrayRef theArray, CFIndex idx,
     if (idx < 0 || idx > static_cast<CFIndex>(count)) {
         Abort("CFArrayInsertValueAtIndex", "index out of bounds");
     }
-    CFArrayReplaceValues(theArray, CFRangeMake(idx, 0), &value, 1);
+    ReplaceValues(theArray, CFRangeMake(idx, 0), &value, 1, "CFArrayInsertValueAtIndex");
 }
 
 void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void* value) noexcept {
@@ -247,19 +258,20 @@ void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void*
     if (idx < 0 || idx > static_cast<CFIndex>(count)) {
         Abort("CFArraySetValueAtIndex", "index out of bounds");
     }
-    CFArrayReplaceValues(theArray, CFRangeMake(idx, idx == static_cast<CFIndex>(count) ? 0 : 1),
-                         &value, 1);
+    ReplaceValues(theArray, CFRangeMake(idx, idx == static_cast<CFIndex>(count) ? 0 : 1), &value, 1,
+                  "CFArraySetValueAtIndex");
 }
 
 void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx) noexcept {
     const size_t count = MutableArrayOf(theArray, "CFArrayRemoveValueAtIndex").Values().size();
     CheckIndex(idx, count, "CFArrayRemoveValueAtIndex");
-    CFArrayReplaceValues(theArray, CFRangeMake(idx, 1), nullptr, 0);
+    ReplaceValues(theArray, CFRangeMake(idx, 1), nullptr, 0, "CFArrayRemoveValueAtIndex");
 }
 
 void CFArrayRemoveAllValues(CFMutableArrayRef theArray) noexcept {
     const size_t count = MutableArrayOf(theArray, "CFArrayRemoveAllValues").Values().size();
-    CFArrayReplaceValues(theArray, CFRangeMake(0, static_cast<CFIndex>(count)), nullptr, 0);
+    ReplaceValues(theArray, CFRangeMake(0, static_cast<CFIndex>(count)), nullptr, 0,
+                  "CFArrayRemoveAllValues");
 }
 
 void CFArrayExchangeValuesAtIndices(CFMutableArrayRef theArray, CFIndex idx1,
@@ -279,11 +291,11 @@ void CFArrayAppendArray(CFMutableArrayRef theArray, CFArrayRef otherArray,
     CheckRange(otherRange, other.Values().size(), call);
     try {
         // The other array may be this one.
-        std::vector<const void*> values(other.Values().begin() + otherRange.location,
-                                        other.Values().begin() + otherRange.location +
-                                            otherRange.length);
-        CFArrayReplaceValues(theArray, CFRangeMake(static_cast<CFIndex>(count), 0), values.data(),
-                             static_cast<CFIndex>(values.size()));
+        std::vector<const void*> values(
+            other.Values().begin() + otherRange.location,
+            other.Values().begin() + otherRange.location + otherRange.length);
+        ReplaceValues(theArray, CFRangeMake(static_cast<CFIndex>(count), 0), values.data(),
+                      static_cast<CFIndex>(values.size()), "CFArrayAppendArray");
     } catch (const std::bad_alloc&) {
         Abort(call, "out of memory");
     }

@@ -1,11 +1,11 @@
 // CFData: byte buffers, immutable and mutable.
-#include "CoreFoundation/CFRuntime-private.h"
-
 #include <CoreFoundation/CFData.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "CoreFoundation/CFRuntime-private.h"
 
 using namespace qwplatform::detail;
 
@@ -47,7 +47,9 @@ private:
     bool mMutable;
 };
 
-const AData& DataOf(CFDataRef data, const char* call) { return RequireKind<AData>(data, call); }
+const AData& DataOf(CFDataRef data, const char* call) {
+    return RequireKind<AData>(data, call);
+}
 
 std::vector<UInt8>& MutableOf(CFMutableDataRef data, const char* call) {
     return RequireMutableKind<AData>(data, call).MutableBytes(call);
@@ -71,7 +73,9 @@ CFMutableDataRef NewData(const UInt8* bytes, CFIndex length, bool isMutable, con
 
 extern "C" {
 
-CFTypeID CFDataGetTypeID(void) noexcept { return kDataTypeID; }
+CFTypeID CFDataGetTypeID(void) noexcept {
+    return kDataTypeID;
+}
 
 CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) noexcept {
     return NewData(bytes, length, false, "CFDataCreate");

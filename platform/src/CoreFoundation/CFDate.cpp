@@ -1,11 +1,11 @@
 // CFDate: absolute times in seconds since 2001-01-01 00:00:00 UTC.
-#include "CoreFoundation/CFRuntime-private.h"
-
 #include <CoreFoundation/CFDate.h>
 
 #include <cmath>
 #include <cstring>
 #include <ctime>
+
+#include "CoreFoundation/CFRuntime-private.h"
 
 using namespace qwplatform::detail;
 
@@ -31,7 +31,9 @@ private:
     CFAbsoluteTime mTime;
 };
 
-const ADate& DateOf(CFDateRef date, const char* call) { return RequireKind<ADate>(date, call); }
+const ADate& DateOf(CFDateRef date, const char* call) {
+    return RequireKind<ADate>(date, call);
+}
 
 }  // namespace
 
@@ -46,7 +48,9 @@ CFAbsoluteTime CFAbsoluteTimeGetCurrent(void) noexcept {
            static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-CFTypeID CFDateGetTypeID(void) noexcept { return kDateTypeID; }
+CFTypeID CFDateGetTypeID(void) noexcept {
+    return kDateTypeID;
+}
 
 CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at) noexcept {
     return ToRef<CFDateRef>(Make<ADate>(at));

@@ -1,18 +1,22 @@
 // CFDictionary: key-value pairs kept in insertion order, keys found through the callbacks.
-#include "CoreFoundation/CFRuntime-private.h"
-
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 
 #include <unordered_map>
 #include <vector>
 
+#include "CoreFoundation/CFRuntime-private.h"
+
 using namespace qwplatform::detail;
 
 namespace {
 
-const void* RetainValue(CFAllocatorRef, const void* value) { return CFRetain(value); }
-void ReleaseValue(CFAllocatorRef, const void* value) { CFRelease(value); }
+const void* RetainValue(CFAllocatorRef, const void* value) {
+    return CFRetain(value);
+}
+void ReleaseValue(CFAllocatorRef, const void* value) {
+    CFRelease(value);
+}
 
 // Stores a private copy of a string key, so a later change to a mutable key changes nothing.
 const void* CopyStringKey(CFAllocatorRef, const void* key) {
@@ -52,7 +56,8 @@ public:
             if (!entry.live) continue;
             const long at = that.Find(entry.key);
             if (at < 0) return false;
-            if (!ValuesEqual(entry.value, that.mEntries[static_cast<size_t>(at)].value)) return false;
+            if (!ValuesEqual(entry.value, that.mEntries[static_cast<size_t>(at)].value))
+                return false;
         }
         return true;
     }
@@ -201,7 +206,8 @@ private:
         mEntries.resize(kept);
         mIndex.clear();
         try {
-            for (size_t i = 0; i < mEntries.size(); ++i) mIndex.emplace(HashKey(mEntries[i].key), i);
+            for (size_t i = 0; i < mEntries.size(); ++i)
+                mIndex.emplace(HashKey(mEntries[i].key), i);
         } catch (const std::bad_alloc&) {
             Abort("CFDictionaryRemoveValue", "out of memory");
         }
@@ -229,7 +235,8 @@ ADictionary& MutableDictOf(CFMutableDictionaryRef dict, const char* call) {
 CFMutableDictionaryRef NewDictionary(const CFDictionaryKeyCallBacks* keyCallBacks,
                                      const CFDictionaryValueCallBacks* valueCallBacks,
                                      bool isMutable) {
-    return ToRef<CFMutableDictionaryRef>(Make<ADictionary>(keyCallBacks, valueCallBacks, isMutable));
+    return ToRef<CFMutableDictionaryRef>(
+        Make<ADictionary>(keyCallBacks, valueCallBacks, isMutable));
 }
 
 CFMutableDictionaryRef CopyDictionary(CFDictionaryRef theDict, bool isMutable, const char* call) {
@@ -251,14 +258,15 @@ const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
     0, &RetainValue, &ReleaseValue, &CFCopyDescription, &CFEqual, &CFHash};
 const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
     0, &CopyStringKey, &ReleaseValue, &CFCopyDescription, &CFEqual, &CFHash};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
-    0, &RetainValue, &ReleaseValue, &CFCopyDescription, &CFEqual};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, &RetainValue, &ReleaseValue,
+                                                                    &CFCopyDescription, &CFEqual};
 
-CFTypeID CFDictionaryGetTypeID(void) noexcept { return kDictionaryTypeID; }
+CFTypeID CFDictionaryGetTypeID(void) noexcept {
+    return kDictionaryTypeID;
+}
 
 CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values,
-                                   CFIndex numValues,
-                                   const CFDictionaryKeyCallBacks* keyCallBacks,
+                                   CFIndex numValues, const CFDictionaryKeyCallBacks* keyCallBacks,
                                    const CFDictionaryValueCallBacks* valueCallBacks) noexcept {
     const char* call = "CFDictionaryCreate";
     if (numValues < 0 || (numValues > 0 && (keys == nullptr || values == nullptr))) {
@@ -269,8 +277,10 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void
     auto& object = RequireMutableKind<ADictionary>(dict, call);
     for (CFIndex k = 0; k < numValues; ++k) {
         const long at = object.Find(keys[k]);
-        if (at >= 0) object.Replace(at, values[k], call);
-        else object.Insert(keys[k], values[k], call);
+        if (at >= 0)
+            object.Replace(at, values[k], call);
+        else
+            object.Insert(keys[k], values[k], call);
     }
     return dict;
 }
@@ -338,13 +348,14 @@ void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void** keys,
                                   const void** values) noexcept {
     const char* call = "CFDictionaryGetKeysAndValues";
     size_t k = 0;
-    DictOf(theDict, call).ForEach(
-        [&](const void* key, const void* value) {
-            if (keys != nullptr) keys[k] = key;
-            if (values != nullptr) values[k] = value;
-            ++k;
-        },
-        call);
+    DictOf(theDict, call)
+        .ForEach(
+            [&](const void* key, const void* value) {
+                if (keys != nullptr) keys[k] = key;
+                if (values != nullptr) values[k] = value;
+                ++k;
+            },
+            call);
 }
 
 void CFDictionaryApplyFunction(CFDictionaryRef theDict, CFDictionaryApplierFunction applier,
@@ -367,8 +378,10 @@ void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key,
     ADictionary& dict = MutableDictOf(theDict, "CFDictionarySetValue");
     dict.CheckKey(key, "CFDictionarySetValue");
     const long at = dict.Find(key);
-    if (at >= 0) dict.Replace(at, value, "CFDictionarySetValue");
-    else dict.Insert(key, value, "CFDictionarySetValue");
+    if (at >= 0)
+        dict.Replace(at, value, "CFDictionarySetValue");
+    else
+        dict.Insert(key, value, "CFDictionarySetValue");
 }
 
 void CFDictionaryReplaceValue(CFMutableDictionaryRef theDict, const void* key,

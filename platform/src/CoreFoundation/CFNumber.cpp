@@ -1,12 +1,12 @@
 // CFNumber and CFBoolean: numbers that keep their creation type, and the two booleans.
-#include "CoreFoundation/CFRuntime-private.h"
-
 #include <CoreFoundation/CFNumber.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#include "CoreFoundation/CFRuntime-private.h"
 
 using namespace qwplatform::detail;
 
@@ -24,20 +24,25 @@ bool IsSinglePrecision(CFNumberType type) {
 CFIndex ByteSize(CFNumberType type) {
     switch (type) {
         case kCFNumberSInt8Type:
-        case kCFNumberCharType: return 1;
+        case kCFNumberCharType:
+            return 1;
         case kCFNumberSInt16Type:
-        case kCFNumberShortType: return 2;
+        case kCFNumberShortType:
+            return 2;
         case kCFNumberSInt32Type:
         case kCFNumberIntType:
         case kCFNumberFloat32Type:
-        case kCFNumberFloatType: return 4;
+        case kCFNumberFloatType:
+            return 4;
         case kCFNumberSInt64Type:
         case kCFNumberLongLongType:
         case kCFNumberFloat64Type:
         case kCFNumberDoubleType:
         case kCFNumberLongType:
-        case kCFNumberCFIndexType: return 8;
-        default: return 0;
+        case kCFNumberCFIndexType:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -110,7 +115,8 @@ struct QWCFNumber final : public ACFObject {
         }
         // long double holds every int64 and double exactly.
         const long double a = mFloat ? mDouble : static_cast<long double>(mInteger);
-        const long double b = other.mFloat ? other.mDouble : static_cast<long double>(other.mInteger);
+        const long double b =
+            other.mFloat ? other.mDouble : static_cast<long double>(other.mInteger);
         if (a == b) return kCFCompareEqualTo;
         return a < b ? kCFCompareLessThan : kCFCompareGreaterThan;
     }
@@ -172,20 +178,29 @@ struct QWCFNumber final : public ACFObject {
     bool Store(CFNumberType type, void* out) const noexcept {
         switch (type) {
             case kCFNumberSInt8Type:
-            case kCFNumberCharType: return StoreInteger<int8_t>(out);
+            case kCFNumberCharType:
+                return StoreInteger<int8_t>(out);
             case kCFNumberSInt16Type:
-            case kCFNumberShortType: return StoreInteger<int16_t>(out);
+            case kCFNumberShortType:
+                return StoreInteger<int16_t>(out);
             case kCFNumberSInt32Type:
-            case kCFNumberIntType: return StoreInteger<int32_t>(out);
+            case kCFNumberIntType:
+                return StoreInteger<int32_t>(out);
             case kCFNumberSInt64Type:
-            case kCFNumberLongLongType: return StoreInteger<int64_t>(out);
-            case kCFNumberLongType: return StoreInteger<long>(out);
-            case kCFNumberCFIndexType: return StoreInteger<CFIndex>(out);
+            case kCFNumberLongLongType:
+                return StoreInteger<int64_t>(out);
+            case kCFNumberLongType:
+                return StoreInteger<long>(out);
+            case kCFNumberCFIndexType:
+                return StoreInteger<CFIndex>(out);
             case kCFNumberFloat32Type:
-            case kCFNumberFloatType: return StoreFloat<float>(out);
+            case kCFNumberFloatType:
+                return StoreFloat<float>(out);
             case kCFNumberFloat64Type:
-            case kCFNumberDoubleType: return StoreFloat<double>(out);
-            default: return false;
+            case kCFNumberDoubleType:
+                return StoreFloat<double>(out);
+            default:
+                return false;
         }
     }
 
@@ -231,13 +246,17 @@ const CFNumberRef kCFNumberNaN = sNaN.Get();
 const CFNumberRef kCFNumberPositiveInfinity = sPositiveInfinity.Get();
 const CFNumberRef kCFNumberNegativeInfinity = sNegativeInfinity.Get();
 
-CFTypeID CFBooleanGetTypeID(void) noexcept { return kBooleanTypeID; }
+CFTypeID CFBooleanGetTypeID(void) noexcept {
+    return kBooleanTypeID;
+}
 
 Boolean CFBooleanGetValue(CFBooleanRef boolean) noexcept {
     return RequireKind<QWCFBoolean>(boolean, "CFBooleanGetValue").Value();
 }
 
-CFTypeID CFNumberGetTypeID(void) noexcept { return kNumberTypeID; }
+CFTypeID CFNumberGetTypeID(void) noexcept {
+    return kNumberTypeID;
+}
 
 CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType theType, const void* valuePtr) noexcept {
     if (valuePtr == nullptr) Abort("CFNumberCreate", "null value");
@@ -248,20 +267,29 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType theType, const void* val
     };
     switch (theType) {
         case kCFNumberSInt8Type:
-        case kCFNumberCharType: return Make<QWCFNumber>(theType, int64_t{load(int8_t{})});
+        case kCFNumberCharType:
+            return Make<QWCFNumber>(theType, int64_t{load(int8_t{})});
         case kCFNumberSInt16Type:
-        case kCFNumberShortType: return Make<QWCFNumber>(theType, int64_t{load(int16_t{})});
+        case kCFNumberShortType:
+            return Make<QWCFNumber>(theType, int64_t{load(int16_t{})});
         case kCFNumberSInt32Type:
-        case kCFNumberIntType: return Make<QWCFNumber>(theType, int64_t{load(int32_t{})});
+        case kCFNumberIntType:
+            return Make<QWCFNumber>(theType, int64_t{load(int32_t{})});
         case kCFNumberSInt64Type:
-        case kCFNumberLongLongType: return Make<QWCFNumber>(theType, int64_t{load(int64_t{})});
-        case kCFNumberLongType: return Make<QWCFNumber>(theType, int64_t{load(long{})});
-        case kCFNumberCFIndexType: return Make<QWCFNumber>(theType, int64_t{load(CFIndex{})});
+        case kCFNumberLongLongType:
+            return Make<QWCFNumber>(theType, int64_t{load(int64_t{})});
+        case kCFNumberLongType:
+            return Make<QWCFNumber>(theType, int64_t{load(long{})});
+        case kCFNumberCFIndexType:
+            return Make<QWCFNumber>(theType, int64_t{load(CFIndex{})});
         case kCFNumberFloat32Type:
-        case kCFNumberFloatType: return Make<QWCFNumber>(theType, double{load(float{})});
+        case kCFNumberFloatType:
+            return Make<QWCFNumber>(theType, double{load(float{})});
         case kCFNumberFloat64Type:
-        case kCFNumberDoubleType: return Make<QWCFNumber>(theType, load(double{}));
-        default: return nullptr;
+        case kCFNumberDoubleType:
+            return Make<QWCFNumber>(theType, load(double{}));
+        default:
+            return nullptr;
     }
 }
 

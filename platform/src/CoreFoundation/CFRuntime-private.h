@@ -28,18 +28,22 @@
 //   }
 //
 // Rules: every entry point that takes an object goes through Resolve/Require/RequireKind (they
-// map a CFSTR literal to its interned string and abort with the call's name on null); public
-// definitions are extern "C" and noexcept; CFRelease deletes through the virtual destructor, so
-// a kind releases what it holds in its destructor; no exception leaves an entry point (catch
-// std::bad_alloc and answer null; rethrow abi::__forced_unwind first in any catch (...)).
+// map a CFSTR literal to its interned string and abort with the call's name on null); AsKind
+// answers null instead of aborting. Public definitions are extern "C" and noexcept (the headers
+// declare them QWCF_NOTHROW). CFRelease deletes through the virtual destructor, so a kind
+// releases what it holds in its destructor. No exception leaves an entry point: catch
+// std::bad_alloc and answer null; in any catch (...) rethrow abi::__forced_unwind first.
+// Helpers below: Owned<R> (one reference released at scope end), CreateStringFromUTF8,
+// StringUnits, StringToUTF8, DescribeUTF8, CLocale (for number text), MakeImmortal and
+// AImmortal (process-lifetime objects; immortal objects ignore counting and are not "live").
 #ifndef QW_PLATFORM_CF_RUNTIME_PRIVATE_H
 #define QW_PLATFORM_CF_RUNTIME_PRIVATE_H
 
 #include <CoreFoundation/CFBase.h>
+#include <locale.h>
 
 #include <atomic>
 #include <climits>
-#include <locale.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -145,6 +149,14 @@ const T& RequireKind(CFTypeRef cf, const char* call) noexcept {
     const ACFObject& object = Require(cf, call);
     if (object.TypeID() != T::KindTypeID()) Abort(call, "object of the wrong kind");
     return static_cast<const T&>(object);
+}
+
+// The object as a T, or null when cf is null or another kind (no abort).
+template <class T>
+const T* AsKind(CFTypeRef cf) noexcept {
+    const ACFObject* object = Resolve(cf);
+    if (object == nullptr || object->TypeID() != T::KindTypeID()) return nullptr;
+    return static_cast<const T*>(object);
 }
 
 // For calls that change an object: the same checks, answered non-const.

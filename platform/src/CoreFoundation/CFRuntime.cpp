@@ -1,6 +1,4 @@
 // The CF object runtime: counting, kinds, literal resolution, allocators and kCFNull.
-#include "CoreFoundation/CFRuntime-private.h"
-
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/Testing.h>
 
@@ -9,6 +7,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+
+#include "CoreFoundation/CFRuntime-private.h"
 
 namespace qwplatform::detail {
 
@@ -20,17 +20,28 @@ constexpr char kLiteralMarker[8] = {'Q', 'W', 'C', 'F', 'S', 'T', 'R', '\xFF'};
 
 const char* CoreKindName(CFTypeID type) noexcept {
     switch (type) {
-        case kStringTypeID: return "CFString";
-        case kNumberTypeID: return "CFNumber";
-        case kBooleanTypeID: return "CFBoolean";
-        case kNullTypeID: return "CFNull";
-        case kDataTypeID: return "CFData";
-        case kArrayTypeID: return "CFArray";
-        case kDictionaryTypeID: return "CFDictionary";
-        case kDateTypeID: return "CFDate";
-        case kUUIDTypeID: return "CFUUID";
-        case kAllocatorTypeID: return "CFAllocator";
-        default: return nullptr;
+        case kStringTypeID:
+            return "CFString";
+        case kNumberTypeID:
+            return "CFNumber";
+        case kBooleanTypeID:
+            return "CFBoolean";
+        case kNullTypeID:
+            return "CFNull";
+        case kDataTypeID:
+            return "CFData";
+        case kArrayTypeID:
+            return "CFArray";
+        case kDictionaryTypeID:
+            return "CFDictionary";
+        case kDateTypeID:
+            return "CFDate";
+        case kUUIDTypeID:
+            return "CFUUID";
+        case kAllocatorTypeID:
+            return "CFAllocator";
+        default:
+            return nullptr;
     }
 }
 
@@ -98,7 +109,9 @@ void ACFObject::Release() const noexcept {
     if (before == 1) delete this;
 }
 
-bool ACFObject::Equal(const ACFObject& other) const noexcept { return this == &other; }
+bool ACFObject::Equal(const ACFObject& other) const noexcept {
+    return this == &other;
+}
 
 CFHashCode ACFObject::Hash() const noexcept {
     const auto address = reinterpret_cast<uintptr_t>(this);
@@ -143,7 +156,9 @@ locale_t CLocale() noexcept {
     return sLocale;
 }
 
-long LiveObjects() noexcept { return sLiveObjects.load(std::memory_order_relaxed); }
+long LiveObjects() noexcept {
+    return sLiveObjects.load(std::memory_order_relaxed);
+}
 
 std::string DescribeUTF8(CFTypeRef cf) {
     const ACFObject* object = Resolve(cf);
@@ -183,7 +198,9 @@ const CFAllocatorRef kCFAllocatorMalloc = sMallocAllocator.Get();
 const CFAllocatorRef kCFAllocatorNull = sNullAllocator.Get();
 const CFNullRef kCFNull = sNull.Get();
 
-CFTypeID CFAllocatorGetTypeID(void) noexcept { return kAllocatorTypeID; }
+CFTypeID CFAllocatorGetTypeID(void) noexcept {
+    return kAllocatorTypeID;
+}
 
 void* CFAllocatorAllocate(CFAllocatorRef allocator, CFIndex size, CFOptionFlags) noexcept {
     if (allocator == kCFAllocatorNull || size <= 0) return nullptr;
@@ -201,13 +218,17 @@ CFTypeRef CFRetain(CFTypeRef cf) noexcept {
     return &object;
 }
 
-void CFRelease(CFTypeRef cf) noexcept { Require(cf, "CFRelease").Release(); }
+void CFRelease(CFTypeRef cf) noexcept {
+    Require(cf, "CFRelease").Release();
+}
 
 CFIndex CFGetRetainCount(CFTypeRef cf) noexcept {
     return Require(cf, "CFGetRetainCount").RetainCount();
 }
 
-CFTypeID CFGetTypeID(CFTypeRef cf) noexcept { return Require(cf, "CFGetTypeID").TypeID(); }
+CFTypeID CFGetTypeID(CFTypeRef cf) noexcept {
+    return Require(cf, "CFGetTypeID").TypeID();
+}
 
 CFStringRef CFCopyTypeIDDescription(CFTypeID type) noexcept {
     const char* name = KindName(type);
@@ -223,7 +244,9 @@ Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2) noexcept {
     return a.Equal(b);
 }
 
-CFHashCode CFHash(CFTypeRef cf) noexcept { return Require(cf, "CFHash").Hash(); }
+CFHashCode CFHash(CFTypeRef cf) noexcept {
+    return Require(cf, "CFHash").Hash();
+}
 
 CFStringRef CFCopyDescription(CFTypeRef cf) noexcept {
     const ACFObject& object = Require(cf, "CFCopyDescription");
@@ -250,12 +273,16 @@ void CFShow(CFTypeRef cf) noexcept {
     }
 }
 
-CFTypeID CFNullGetTypeID(void) noexcept { return kNullTypeID; }
+CFTypeID CFNullGetTypeID(void) noexcept {
+    return kNullTypeID;
+}
 
 }  // extern "C"
 
 namespace qwplatform::testing {
 
-long LiveObjectCount() { return qwplatform::detail::LiveObjects(); }
+long LiveObjectCount() {
+    return qwplatform::detail::LiveObjects();
+}
 
 }  // namespace qwplatform::testing

@@ -2,12 +2,12 @@
 #ifndef QW_PLATFORM_CF_STRING_PRIVATE_H
 #define QW_PLATFORM_CF_STRING_PRIVATE_H
 
-#include "CoreFoundation/CFRuntime-private.h"
-
 #include <CoreFoundation/CFString.h>
 
 #include <string>
 #include <string_view>
+
+#include "CoreFoundation/CFRuntime-private.h"
 
 namespace qwplatform::detail {
 

@@ -1,6 +1,4 @@
 // CFString: UTF-16 strings, CFSTR interning and the C++ string helpers of the runtime.
-#include "CoreFoundation/CFString-private.h"
-
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFData.h>
 
@@ -11,6 +9,8 @@
 #include <shared_mutex>
 #include <unordered_map>
 #include <vector>
+
+#include "CoreFoundation/CFString-private.h"
 
 namespace qwplatform::detail {
 
@@ -188,7 +188,6 @@ bool StringToUTF8(CFStringRef string, std::string& out, const char* call) noexce
 
 }  // namespace qwplatform::detail
 
-
 using namespace qwplatform::detail;
 
 namespace {
@@ -197,9 +196,15 @@ namespace {
 
 constexpr bool kHostLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-char16_t LowerUnit(char16_t unit) { return unit < kCaseTableLimit ? kLowerCase[unit] : unit; }
-char16_t UpperUnit(char16_t unit) { return unit < kCaseTableLimit ? kUpperCase[unit] : unit; }
-char16_t FoldUnit(char16_t unit) { return LowerUnit(UpperUnit(unit)); }
+char16_t LowerUnit(char16_t unit) {
+    return unit < kCaseTableLimit ? kLowerCase[unit] : unit;
+}
+char16_t UpperUnit(char16_t unit) {
+    return unit < kCaseTableLimit ? kUpperCase[unit] : unit;
+}
+char16_t FoldUnit(char16_t unit) {
+    return LowerUnit(UpperUnit(unit));
+}
 
 bool IsASCIISpace(char16_t unit) {
     return unit == ' ' || (unit >= '\t' && unit <= '\r');
@@ -211,7 +216,9 @@ bool IsWhiteSpace(char16_t unit) {
            unit == 0x2029 || unit == 0x202F || unit == 0x205F || unit == 0x3000;
 }
 
-bool IsDigit(char16_t unit) { return unit >= '0' && unit <= '9'; }
+bool IsDigit(char16_t unit) {
+    return unit >= '0' && unit <= '9';
+}
 
 const AString& Str(CFStringRef string, const char* call) {
     return RequireKind<AString>(string, call);
@@ -240,8 +247,10 @@ bool KnownEncoding(CFStringEncoding encoding) {
         case kCFStringEncodingISOLatin1:
         case kCFStringEncodingUTF16:
         case kCFStringEncodingUTF16BE:
-        case kCFStringEncodingUTF16LE: return true;
-        default: return false;
+        case kCFStringEncodingUTF16LE:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -259,7 +268,8 @@ bool DecodeBytes(const UInt8* bytes, size_t count, CFStringEncoding encoding, bo
     switch (encoding) {
         case kCFStringEncodingUTF8: {
             std::string_view view(reinterpret_cast<const char*>(bytes), count);
-            if (external && count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+            if (external && count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB &&
+                bytes[2] == 0xBF) {
                 view.remove_prefix(3);
             }
             return DecodeUTF8(view, out);
@@ -297,7 +307,8 @@ bool DecodeBytes(const UInt8* bytes, size_t count, CFStringEncoding encoding, bo
             }
             break;
         }
-        default: return false;
+        default:
+            return false;
     }
     out = std::move(units);
     return true;
@@ -348,7 +359,8 @@ AEncoded EncodeUnits(std::u16string_view units, CFStringEncoding encoding, UInt8
                     size = 2;
                 } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count &&
                            units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                    const char32_t code = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+                    const char32_t code =
+                        0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
                     bytes[0] = static_cast<UInt8>(0xF0 | (code >> 18));
                     bytes[1] = static_cast<UInt8>(0x80 | ((code >> 12) & 0x3F));
                     bytes[2] = static_cast<UInt8>(0x80 | ((code >> 6) & 0x3F));
@@ -499,7 +511,8 @@ bool AppendFormatted(std::u16string& out, std::u16string_view format, va_list ar
         }
         ++i;
         std::string spec = "%";
-        while (i < count && IsOneOf(format[i], "-+ #0'")) spec.push_back(static_cast<char>(format[i++]));
+        while (i < count && IsOneOf(format[i], "-+ #0'"))
+            spec.push_back(static_cast<char>(format[i++]));
         if (i < count && format[i] == '*') {
             spec += std::to_string(va_arg(args, int));
             ++i;
@@ -515,7 +528,8 @@ bool AppendFormatted(std::u16string& out, std::u16string_view format, va_list ar
                 ++i;
             } else {
                 spec.push_back('.');
-                while (i < count && IsDigit(format[i])) spec.push_back(static_cast<char>(format[i++]));
+                while (i < count && IsDigit(format[i]))
+                    spec.push_back(static_cast<char>(format[i++]));
             }
         }
         ALength length = ALength::kNone;
@@ -527,20 +541,36 @@ bool AppendFormatted(std::u16string& out, std::u16string_view format, va_list ar
             i += 2;
         } else if (i < count && IsOneOf(format[i], "hlqzjtL")) {
             switch (format[i]) {
-                case 'h': length = ALength::kShort; break;
-                case 'l': length = ALength::kLong; break;
-                case 'q': length = ALength::kLongLong; break;
-                case 'z': length = ALength::kSize; break;
-                case 'j': length = ALength::kMax; break;
-                case 't': length = ALength::kPtrDiff; break;
-                default: length = ALength::kLongDouble; break;
+                case 'h':
+                    length = ALength::kShort;
+                    break;
+                case 'l':
+                    length = ALength::kLong;
+                    break;
+                case 'q':
+                    length = ALength::kLongLong;
+                    break;
+                case 'z':
+                    length = ALength::kSize;
+                    break;
+                case 'j':
+                    length = ALength::kMax;
+                    break;
+                case 't':
+                    length = ALength::kPtrDiff;
+                    break;
+                default:
+                    length = ALength::kLongDouble;
+                    break;
             }
             ++i;
         }
         if (i >= count) return false;
         const char16_t conversion = format[i++];
         switch (conversion) {
-            case '%': out.push_back('%'); break;
+            case '%':
+                out.push_back('%');
+                break;
             case '@': {
                 const ACFObject* object = Resolve(va_arg(args, CFTypeRef));
                 if (object != nullptr && object->TypeID() == kStringTypeID) {
@@ -558,14 +588,30 @@ bool AppendFormatted(std::u16string& out, std::u16string_view format, va_list ar
             case 'i': {
                 long long value = 0;
                 switch (length) {
-                    case ALength::kChar: value = static_cast<signed char>(va_arg(args, int)); break;
-                    case ALength::kShort: value = static_cast<short>(va_arg(args, int)); break;
-                    case ALength::kLong: value = va_arg(args, long); break;
-                    case ALength::kLongLong: value = va_arg(args, long long); break;
-                    case ALength::kSize: value = va_arg(args, ssize_t); break;
-                    case ALength::kMax: value = va_arg(args, intmax_t); break;
-                    case ALength::kPtrDiff: value = va_arg(args, ptrdiff_t); break;
-                    default: value = va_arg(args, int); break;
+                    case ALength::kChar:
+                        value = static_cast<signed char>(va_arg(args, int));
+                        break;
+                    case ALength::kShort:
+                        value = static_cast<short>(va_arg(args, int));
+                        break;
+                    case ALength::kLong:
+                        value = va_arg(args, long);
+                        break;
+                    case ALength::kLongLong:
+                        value = va_arg(args, long long);
+                        break;
+                    case ALength::kSize:
+                        value = va_arg(args, ssize_t);
+                        break;
+                    case ALength::kMax:
+                        value = va_arg(args, intmax_t);
+                        break;
+                    case ALength::kPtrDiff:
+                        value = va_arg(args, ptrdiff_t);
+                        break;
+                    default:
+                        value = va_arg(args, int);
+                        break;
                 }
                 AppendPrintf(out, spec + "lld", value);
                 break;
@@ -582,12 +628,24 @@ bool AppendFormatted(std::u16string& out, std::u16string_view format, va_list ar
                     case ALength::kShort:
                         value = static_cast<unsigned short>(va_arg(args, unsigned int));
                         break;
-                    case ALength::kLong: value = va_arg(args, unsigned long); break;
-                    case ALength::kLongLong: value = va_arg(args, unsigned long long); break;
-                    case ALength::kSize: value = va_arg(args, size_t); break;
-                    case ALength::kMax: value = va_arg(args, uintmax_t); break;
-                    case ALength::kPtrDiff: value = va_arg(args, ptrdiff_t); break;
-                    default: value = va_arg(args, unsigned int); break;
+                    case ALength::kLong:
+                        value = va_arg(args, unsigned long);
+                        break;
+                    case ALength::kLongLong:
+                        value = va_arg(args, unsigned long long);
+                        break;
+                    case ALength::kSize:
+                        value = va_arg(args, size_t);
+                        break;
+                    case ALength::kMax:
+                        value = va_arg(args, uintmax_t);
+                        break;
+                    case ALength::kPtrDiff:
+                        value = va_arg(args, ptrdiff_t);
+                        break;
+                    default:
+                        value = va_arg(args, unsigned int);
+                        break;
                 }
                 AppendPrintf(out, spec + "ll" + static_cast<char>(conversion), value);
                 break;
@@ -607,8 +665,12 @@ bool AppendFormatted(std::u16string& out, std::u16string_view format, va_list ar
                     AppendPrintf(out, spec + static_cast<char>(conversion), va_arg(args, double));
                 }
                 break;
-            case 'c': AppendPrintf(out, spec + "c", va_arg(args, int)); break;
-            case 'p': AppendPrintf(out, spec + "p", va_arg(args, void*)); break;
+            case 'c':
+                AppendPrintf(out, spec + "c", va_arg(args, int));
+                break;
+            case 'p':
+                AppendPrintf(out, spec + "p", va_arg(args, void*));
+                break;
             case 's': {
                 const char* text = va_arg(args, const char*);
                 if (text == nullptr) text = "(null)";
@@ -623,7 +685,8 @@ bool AppendFormatted(std::u16string& out, std::u16string_view format, va_list ar
                 out += units;
                 break;
             }
-            default: return false;
+            default:
+                return false;
         }
     }
     return true;
@@ -650,8 +713,7 @@ void ReplaceUnits(CFMutableStringRef string, CFRange range, std::u16string_view 
     CheckRange(range, units.size(), call);
     try {
         const std::u16string copy(replacement);  // the replacement may be the string itself
-        units.replace(static_cast<size_t>(range.location), static_cast<size_t>(range.length),
-                      copy);
+        units.replace(static_cast<size_t>(range.location), static_cast<size_t>(range.length), copy);
     } catch (const std::bad_alloc&) {
     }
 }
@@ -676,7 +738,9 @@ void AppendBytes(CFMutableStringRef string, const UInt8* bytes, size_t count,
 
 extern "C" {
 
-CFTypeID CFStringGetTypeID(void) noexcept { return kStringTypeID; }
+CFTypeID CFStringGetTypeID(void) noexcept {
+    return kStringTypeID;
+}
 
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars,
                                          CFIndex numChars) noexcept {
@@ -712,8 +776,8 @@ CFStringRef CFStringCreateWithSubstring(CFAllocatorRef, CFStringRef str, CFRange
     const std::u16string& units = Str(str, "CFStringCreateWithSubstring").Units();
     CheckRange(range, units.size(), "CFStringCreateWithSubstring");
     try {
-        return NewString(units.substr(static_cast<size_t>(range.location),
-                                      static_cast<size_t>(range.length)));
+        return NewString(
+            units.substr(static_cast<size_t>(range.location), static_cast<size_t>(range.length)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -775,8 +839,7 @@ CFStringRef CFStringCreateWithFormat(CFAllocatorRef, CFDictionaryRef, CFStringRe
 }
 
 CFStringRef CFStringCreateWithFormatAndArguments(CFAllocatorRef, CFDictionaryRef,
-                                                 CFStringRef format,
-                                                 va_list arguments) noexcept {
+                                                 CFStringRef format, va_list arguments) noexcept {
     return CreateFormatted(format, arguments, "CFStringCreateWithFormatAndArguments");
 }
 
@@ -823,8 +886,8 @@ CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encodi
     CheckRange(range, units.size(), "CFStringGetBytes");
     const std::u16string_view view(units.data() + range.location,
                                    static_cast<size_t>(range.length));
-    const AEncoded encoded = EncodeUnits(view, encoding, lossByte, isExternalRepresentation != 0,
-                                         buffer, maxBufLen);
+    const AEncoded encoded =
+        EncodeUnits(view, encoding, lossByte, isExternalRepresentation != 0, buffer, maxBufLen);
     if (usedBufLen != nullptr) *usedBufLen = encoded.bytes;
     return encoded.units;
 }
@@ -833,8 +896,8 @@ Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize,
                            CFStringEncoding encoding) noexcept {
     const std::u16string& units = Str(str, "CFStringGetCString").Units();
     if (buffer == nullptr || bufferSize <= 0) return false;
-    const AEncoded encoded = EncodeUnits(units, encoding, 0, false,
-                                         reinterpret_cast<UInt8*>(buffer), bufferSize - 1);
+    const AEncoded encoded =
+        EncodeUnits(units, encoding, 0, false, reinterpret_cast<UInt8*>(buffer), bufferSize - 1);
     buffer[encoded.bytes] = '\0';
     return encoded.units == static_cast<CFIndex>(units.size()) && KnownEncoding(encoding);
 }
@@ -845,15 +908,14 @@ Boolean CFStringGetPascalString(CFStringRef str, StringPtr buffer, CFIndex buffe
     if (buffer == nullptr || bufferSize <= 0) return false;
     const CFIndex room = std::min<CFIndex>(bufferSize - 1, 255);
     const AEncoded encoded = EncodeUnits(units, encoding, 0, false, buffer + 1, room);
-    const bool complete = encoded.units == static_cast<CFIndex>(units.size()) &&
-                          KnownEncoding(encoding);
+    const bool complete =
+        encoded.units == static_cast<CFIndex>(units.size()) && KnownEncoding(encoding);
     buffer[0] = complete ? static_cast<unsigned char>(encoded.bytes) : 0;
     return complete;
 }
 
 CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef alloc, CFStringRef str,
-                                               CFStringEncoding encoding,
-                                               UInt8 lossByte) noexcept {
+                                               CFStringEncoding encoding, UInt8 lossByte) noexcept {
     const std::u16string& units = Str(str, "CFStringCreateExternalRepresentation").Units();
     if (!KnownEncoding(encoding)) return nullptr;
     const AEncoded needed = EncodeUnits(units, encoding, lossByte, true, nullptr, 0);
@@ -867,10 +929,13 @@ CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef alloc, CFStringRef
 
 CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding) noexcept {
     switch (encoding) {
-        case kCFStringEncodingUTF8: return length * 3;
+        case kCFStringEncodingUTF8:
+            return length * 3;
         case kCFStringEncodingASCII:
-        case kCFStringEncodingISOLatin1: return length;
-        default: return IsUTF16(encoding) ? length * 2 : CFIndex{kCFNotFound};
+        case kCFStringEncodingISOLatin1:
+            return length;
+        default:
+            return IsUTF16(encoding) ? length * 2 : CFIndex{kCFNotFound};
     }
 }
 
@@ -907,8 +972,8 @@ Boolean CFStringFindWithOptions(CFStringRef theString, CFStringRef stringToFind,
                    static_cast<size_t>(rangeToSearch.length), searchOptions, at)) {
         return false;
     }
-    if (result != nullptr) *result = CFRangeMake(static_cast<CFIndex>(at),
-                                                 static_cast<CFIndex>(needle.size()));
+    if (result != nullptr)
+        *result = CFRangeMake(static_cast<CFIndex>(at), static_cast<CFIndex>(needle.size()));
     return true;
 }
 
@@ -952,8 +1017,10 @@ CFArrayRef CFStringCreateArrayBySeparatingStrings(CFAllocatorRef alloc, CFString
             const bool found = FindUnits(units, separator, start, units.size() - start, 0, at);
             const size_t end = found ? at : units.size();
             CFStringRef piece = NewString(units.substr(start, end - start));
-            if (piece == nullptr) failed = true;
-            else pieces.push_back(piece);
+            if (piece == nullptr)
+                failed = true;
+            else
+                pieces.push_back(piece);
             if (!found) break;
             start = at + separator.size();
         }
@@ -1010,9 +1077,11 @@ double CFStringGetDoubleValue(CFStringRef str) noexcept {
     while (i < count && IsASCIISpace(units[i])) ++i;
     std::string text;
     try {
-        if (i < count && (units[i] == '+' || units[i] == '-')) text.push_back(static_cast<char>(units[i++]));
+        if (i < count && (units[i] == '+' || units[i] == '-'))
+            text.push_back(static_cast<char>(units[i++]));
         size_t digits = 0;
-        for (; i < count && IsDigit(units[i]); ++i, ++digits) text.push_back(static_cast<char>(units[i]));
+        for (; i < count && IsDigit(units[i]); ++i, ++digits)
+            text.push_back(static_cast<char>(units[i]));
         if (i < count && units[i] == '.') {
             text.push_back('.');
             for (++i; i < count && IsDigit(units[i]); ++i, ++digits) {
@@ -1023,7 +1092,8 @@ double CFStringGetDoubleValue(CFStringRef str) noexcept {
         if (i < count && (units[i] == 'e' || units[i] == 'E')) {
             size_t j = i + 1;
             std::string exponent = "e";
-            if (j < count && (units[j] == '+' || units[j] == '-')) exponent.push_back(static_cast<char>(units[j++]));
+            if (j < count && (units[j] == '+' || units[j] == '-'))
+                exponent.push_back(static_cast<char>(units[j++]));
             size_t expDigits = 0;
             for (; j < count && IsDigit(units[j]); ++j, ++expDigits) {
                 exponent.push_back(static_cast<char>(units[j]));
@@ -1123,8 +1193,10 @@ CFIndex CFStringFindAndReplace(CFMutableStringRef theString, CFStringRef stringT
         while (low < high && FindUnits(units, needle, low, high - low, compareOptions, at)) {
             matches.push_back(at);
             if (anchored) break;
-            if (backwards) high = at;
-            else low = at + needle.size();
+            if (backwards)
+                high = at;
+            else
+                low = at + needle.size();
         }
         std::sort(matches.begin(), matches.end());
         std::u16string result;

@@ -1,14 +1,14 @@
 // CFUUID: UUID objects, their text form and the immortal constant UUIDs.
-#include "CoreFoundation/CFRuntime-private.h"
-
 #include <CoreFoundation/CFUUID.h>
+#include <sys/random.h>
 
 #include <array>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <random>
-#include <sys/random.h>
+
+#include "CoreFoundation/CFRuntime-private.h"
 
 using namespace qwplatform::detail;
 
@@ -60,7 +60,9 @@ AConstants& Constants() {
     return *sConstants;
 }
 
-CFUUIDRef NewUUID(const ABytes& bytes) { return ToRef<CFUUIDRef>(Make<AUUID>(bytes)); }
+CFUUIDRef NewUUID(const ABytes& bytes) {
+    return ToRef<CFUUIDRef>(Make<AUUID>(bytes));
+}
 
 int HexValue(char16_t unit) {
     if (unit >= '0' && unit <= '9') return unit - '0';
@@ -79,7 +81,9 @@ ABytes FromStruct(const CFUUIDBytes& bytes) {
 
 extern "C" {
 
-CFTypeID CFUUIDGetTypeID(void) noexcept { return kUUIDTypeID; }
+CFTypeID CFUUIDGetTypeID(void) noexcept {
+    return kUUIDTypeID;
+}
 
 CFUUIDRef CFUUIDCreate(CFAllocatorRef) noexcept {
     ABytes bytes{};
@@ -98,10 +102,10 @@ CFUUIDRef CFUUIDCreate(CFAllocatorRef) noexcept {
     return NewUUID(bytes);
 }
 
-CFUUIDRef CFUUIDCreateWithBytes(CFAllocatorRef, UInt8 byte0, UInt8 byte1, UInt8 byte2,
-                                UInt8 byte3, UInt8 byte4, UInt8 byte5, UInt8 byte6, UInt8 byte7,
-                                UInt8 byte8, UInt8 byte9, UInt8 byte10, UInt8 byte11,
-                                UInt8 byte12, UInt8 byte13, UInt8 byte14, UInt8 byte15) noexcept {
+CFUUIDRef CFUUIDCreateWithBytes(CFAllocatorRef, UInt8 byte0, UInt8 byte1, UInt8 byte2, UInt8 byte3,
+                                UInt8 byte4, UInt8 byte5, UInt8 byte6, UInt8 byte7, UInt8 byte8,
+                                UInt8 byte9, UInt8 byte10, UInt8 byte11, UInt8 byte12, UInt8 byte13,
+                                UInt8 byte14, UInt8 byte15) noexcept {
     return NewUUID(ABytes{byte0, byte1, byte2, byte3, byte4, byte5, byte6, byte7, byte8, byte9,
                           byte10, byte11, byte12, byte13, byte14, byte15});
 }
