@@ -45,6 +45,8 @@ public:
 
     AQWString();
     AQWString(AQWString const& other);
+    // The other is left holding the empty string.
+    AQWString(AQWString&& other) noexcept;
     // A new mutable string of one unit.
     explicit AQWString(UniChar unit);
     AQWString(UniChar const* units, unsigned int count,
@@ -80,6 +82,7 @@ public:
     ~AQWString();
 
     AQWString& operator=(AQWString const& other);
+    AQWString& operator=(AQWString&& other) noexcept;
     AQWString& operator=(CFStringRef text);
     AQWString& operator=(char const* text);
     void Swap(AQWString& other) noexcept;

@@ -108,7 +108,7 @@ ACFTypeResource ToCFType(ValuePick<T> const& pick) {
     AArray values;
     for (T const& value : pick.values()) values.Append(ToCFType(value).get());
     AArray form(3);
-    form.Append(CFSTR(kValuePickTag));
+    form.Append(ToCFType(kValuePickTag).get());
     form.Append(ToCFType(pick.defaultVal()).get());
     form.Append(values.Get());
     return ACFTypeResource(form.Release());

@@ -7,7 +7,7 @@
 #include <vector>
 
 // The first element of a pick's CoreFoundation form.
-#define kValuePickTag "ValuePick"
+inline constexpr char kValuePickTag[] = "ValuePick";
 
 template <class T>
 class ValuePick {
