@@ -392,7 +392,6 @@ CFDataRef AQWString::CreateExternalRepresentation(CFStringEncoding encoding,
 }
 
 AQWString AQWString::Localize(CFBundleRef bundle) const {
-#if __has_include(<CoreFoundation/CFBundle.h>)
     if (bundle == nullptr) bundle = CFBundleGetMainBundle();
     if (bundle != nullptr) {
         CFStringRef localized = CFBundleCopyLocalizedString(bundle, fText, fText, nullptr);
@@ -402,9 +401,6 @@ AQWString AQWString::Localize(CFBundleRef bundle) const {
             return adopted;
         }
     }
-#else
-    (void)bundle;
-#endif
     return *this;
 }
 
