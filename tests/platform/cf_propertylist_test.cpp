@@ -866,6 +866,22 @@ TEST(CFPropertyList, DeepButBoundedNestingIsRead) {
     }
 }
 
+TEST(CFPropertyList, TooManyObjectsAreRefused) {
+    // Over four million objects: refused before libplist builds them, in both formats.
+    const size_t count = (size_t{1} << 22) + 1;
+    std::string xml = "<plist><array>";
+    for (size_t i = 0; i < count; ++i) xml += "<true/>";
+    xml += "</array></plist>";
+    std::string error;
+    EXPECT_FALSE(ReadData(Text(xml), kCFPropertyListImmutable, &error));
+    EXPECT_FALSE(error.empty());
+    BinaryList list;
+    list.objects = {ArrayObject(std::vector<uint64_t>(count, 1)), {0x09}};
+    error.clear();
+    EXPECT_FALSE(ReadData(list.Build(), kCFPropertyListImmutable, &error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(CFPropertyList, SharedObjectsInABinaryListAreExpanded) {
     // One string referred to by every element, as writers that unique values produce.
     BinaryList list;

@@ -304,6 +304,8 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
         size_t children;
     };
     std::vector<Element> open;
+    const uint64_t maxNodes = MaxExpandedNodes(length);
+    uint64_t elements = 0;
     const char* p = text;
     while (p < end) {
         p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
@@ -398,6 +400,10 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
             }
         } else if (kind == XMLKind::kKey) {
             error = "key outside a dictionary";
+            return false;
+        }
+        if (++elements > maxNodes) {
+            error = "property list holds too many objects";
             return false;
         }
         if (q[-1] == '/') {  // an empty element
