@@ -48,8 +48,8 @@ struct Children {
 };
 
 bool ParseObject(const BinaryList& list, uint64_t index, Children& children, std::string& error) {
-    const uint64_t offset = ReadBigEndian(
-        list.bytes + list.offsetTable + index * list.offsetSize, list.offsetSize);
+    const uint64_t offset =
+        ReadBigEndian(list.bytes + list.offsetTable + index * list.offsetSize, list.offsetSize);
     if (offset < kHeaderLength || offset >= list.end) {
         error = "object offset outside the data";
         return false;
@@ -82,7 +82,13 @@ bool ParseObject(const BinaryList& list, uint64_t index, Children& children, std
             break;
         case 0x8:
             return need(low + 1);
-        case 0x4: case 0x5: case 0x6: case 0x7: case 0xA: case 0xC: case 0xD: {
+        case 0x4:
+        case 0x5:
+        case 0x6:
+        case 0x7:
+        case 0xA:
+        case 0xC:
+        case 0xD: {
             uint64_t count = low;
             if (low == 0xF) {
                 if (!need(1)) return false;
@@ -144,7 +150,8 @@ bool CheckKey(const BinaryList& list, uint64_t index, std::string& error) {
         if (std::memchr(text, 0, static_cast<size_t>(key.length)) == nullptr) return true;
     } else if (key.kind == 0x6) {
         bool nul = false;
-        for (uint64_t i = 0; i < key.length && !nul; ++i) nul = text[2 * i] == 0 && text[2 * i + 1] == 0;
+        for (uint64_t i = 0; i < key.length && !nul; ++i)
+            nul = text[2 * i] == 0 && text[2 * i + 1] == 0;
         if (!nul) return true;
     } else {
         error = "dictionary key is not a string";
@@ -297,6 +304,8 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
         size_t children;
     };
     std::vector<Element> open;
+    const uint64_t maxNodes = MaxExpandedNodes(length);
+    uint64_t elements = 0;
     const char* p = text;
     while (p < end) {
         p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
@@ -391,6 +400,10 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
             }
         } else if (kind == XMLKind::kKey) {
             error = "key outside a dictionary";
+            return false;
+        }
+        if (++elements > maxNodes) {
+            error = "property list holds too many objects";
             return false;
         }
         if (q[-1] == '/') {  // an empty element
