@@ -895,6 +895,13 @@ TEST(CFPropertyList, SharedObjectsInABinaryListAreExpanded) {
         CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(plist.get()), 999)));
 }
 
+TEST(CFPropertyList, XMLWithAByteOrderMarkIsRead) {
+    CFPtr plist = ReadData(Text("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<plist version=\"1.0\"><string>x</string></plist>"),
+                           kCFPropertyListImmutable);
+    EXPECT_TRUE(CFEqual(CFSTR("x"), plist.get()));
+}
+
 TEST(CFPropertyList, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
     BinaryList list;
     list.objects = {

@@ -443,6 +443,11 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
         return nullptr;
     }
     const bool binary = qwplatform::detail::LooksLikeBinaryPropertyList(bytes, length);
+    if (!binary && length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        // A UTF-8 byte order mark, which libplist does not skip.
+        bytes += 3;
+        length -= 3;
+    }
     const bool checked = binary ? qwplatform::detail::CheckBinaryPropertyList(bytes, length, error)
                                 : qwplatform::detail::CheckXMLPropertyList(bytes, length, error);
     if (!checked) return nullptr;
