@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -196,11 +195,24 @@ CFPtr ReadData(const Bytes& bytes, CFOptionFlags options, std::string* error = n
     return plist;
 }
 
-std::string TempDir() {
-    char pattern[] = "/tmp/qwplist.XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir != nullptr ? dir : "/tmp";
-}
+// A new folder under /tmp, removed with what it holds at scope end.
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/qwplist.XXXXXX";
+        if (mkdtemp(pattern) != nullptr) mPath = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!mPath.empty()) std::filesystem::remove_all(mPath, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -215,8 +227,8 @@ Bytes ReadFile(const std::string& path) {
 
 // Runs python3 on a script; answers its exit status, its output in `output`.
 int RunPython(const std::string& script, const std::string& args, std::string& output) {
-    const std::string dir = TempDir();
-    const std::string path = dir + "/check.py";
+    const TempFolder folder;
+    const std::string path = folder.Path() + "/check.py";
     WriteFile(path, Bytes(script.begin(), script.end()));
     FILE* pipe = popen(("python3 " + path + " " + args + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return -1;
@@ -358,7 +370,8 @@ TEST(CFPropertyList, IntegersKeepTheirBits) {
 
 TEST(CFPropertyList, OurBytesAreReadByPlistlib) {
     CFPtr tree = SampleTree();
-    const std::string dir = TempDir();
+    const TempFolder folder;
+    const std::string& dir = folder.Path();
     WriteFile(dir + "/ours.xml", Write(tree.get(), kCFPropertyListXMLFormat_v1_0));
     WriteFile(dir + "/ours.bin", Write(tree.get(), kCFPropertyListBinaryFormat_v1_0));
     const std::string script = std::string(kPythonSample) + R"(
@@ -376,7 +389,8 @@ print('ok')
 }
 
 TEST(CFPropertyList, PlistlibBytesAreReadByUs) {
-    const std::string dir = TempDir();
+    const TempFolder folder;
+    const std::string& dir = folder.Path();
     const std::string script = std::string(kPythonSample) + R"(
 out = sys.argv[1]
 extra = dict(SAMPLE)
@@ -425,7 +439,8 @@ TEST(CFPropertyList, DictionaryOrderSurvivesAFile) {
         CFPtr inner = Dict({{"zz", kCFBooleanTrue}, {"aa", kCFBooleanFalse}});
         CFDictionarySetValue(root, k.get(), inner.get());
     }
-    const std::string dir = TempDir();
+    const TempFolder folder;
+    const std::string& dir = folder.Path();
     for (CFPropertyListFormat format : kFormats) {
         SCOPED_TRACE(format);
         const std::string path = dir + "/order.plist";
