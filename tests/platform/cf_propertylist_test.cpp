@@ -957,7 +957,15 @@ TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
         EXPECT_EQ(6, CFReadStreamRead(stream, rest, sizeof rest));
         CFRelease(stream);
     }
-    // A stream never opened cannot be read.
+    // Streams never opened can be neither written nor read.
+    CFWriteStreamRef unopened =
+        CFWriteStreamCreateWithAllocatedBuffers(kCFAllocatorDefault, kCFAllocatorDefault);
+    CFStringRef writeError = nullptr;
+    EXPECT_EQ(0, CFPropertyListWriteToStream(tree.get(), unopened, kCFPropertyListBinaryFormat_v1_0,
+                                             &writeError));
+    EXPECT_NE(nullptr, writeError);
+    if (writeError != nullptr) CFRelease(writeError);
+    CFRelease(unopened);
     const UInt8 bytes[] = "<plist><true/></plist>";
     CFReadStreamRef closed = CFReadStreamCreateWithBytesNoCopy(kCFAllocatorDefault, bytes,
                                                                sizeof bytes - 1, kCFAllocatorNull);
