@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -975,6 +977,26 @@ TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
     EXPECT_NE(nullptr, error);
     if (error != nullptr) CFRelease(error);
     CFRelease(closed);
+}
+
+// One immutable tree written and read on several threads at once.
+TEST(CFPropertyList, ThreadsShareAnImmutableTree) {
+    CFPtr tree = SampleTree();
+    CFPtr frozen(
+        CFPropertyListCreateDeepCopy(kCFAllocatorDefault, tree.get(), kCFPropertyListImmutable));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const CFPropertyListFormat format = kFormats[t % 2];
+            for (int i = 0; i < 50; ++i) {
+                CFPtr back = ReadData(Write(frozen.get(), format), kCFPropertyListImmutable);
+                if (!back || !CFEqual(frozen.get(), back.get())) ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(0, failures.load());
 }
 
 // Reals are written and read the same under a locale whose decimal mark is a comma.
