@@ -122,8 +122,9 @@ CFPtr SampleTree() {
     CFPtr ninf = Real(-std::numeric_limits<double>::infinity());
     CFPtr data = Data({0x00, 0x01, 0x02, 0xFF, 0x00});
     CFPtr noData = Data({});
-    CFPtr date = Date(97445.0);         // 2001-01-02 03:04:05 UTC
-    CFPtr oldDate = Date(-31622400.0);  // 2000-01-01
+    CFPtr date = Date(97445.0);            // 2001-01-02 03:04:05 UTC
+    CFPtr oldDate = Date(-31622400.0);     // 2000-01-01
+    CFPtr ancient = Date(-61283606400.0);  // 0059-01-01
     CFPtr emptyArray = Array({});
     CFPtr emptyDict = Dict({});
     CFPtr two = Str("two");
@@ -131,14 +132,14 @@ CFPtr SampleTree() {
     CFPtr deep = Array({kCFBooleanTrue});
     CFPtr inner = Dict({{"deep", deep.get()}});
     CFPtr nested = Dict({{"z", minusOne.get()}, {"a", inner.get()}});
-    return Dict({{"string", s.get()},        {"empty", empty.get()}, {"int", minusOne.get()},
-                 {"small", small.get()},     {"min", min.get()},     {"max", max.get()},
-                 {"real", tenth.get()},      {"whole", whole.get()}, {"float", half.get()},
-                 {"tiny", tiny.get()},       {"huge", huge.get()},   {"inf", inf.get()},
-                 {"-inf", ninf.get()},       {"nan", kCFNumberNaN},  {"true", kCFBooleanTrue},
-                 {"false", kCFBooleanFalse}, {"data", data.get()},   {"nodata", noData.get()},
-                 {"date", date.get()},       {"old", oldDate.get()}, {"array", list.get()},
-                 {"nested", nested.get()}});
+    return Dict({{"string", s.get()},        {"empty", empty.get()},  {"int", minusOne.get()},
+                 {"small", small.get()},     {"min", min.get()},      {"max", max.get()},
+                 {"real", tenth.get()},      {"whole", whole.get()},  {"float", half.get()},
+                 {"tiny", tiny.get()},       {"huge", huge.get()},    {"inf", inf.get()},
+                 {"-inf", ninf.get()},       {"nan", kCFNumberNaN},   {"true", kCFBooleanTrue},
+                 {"false", kCFBooleanFalse}, {"data", data.get()},    {"nodata", noData.get()},
+                 {"date", date.get()},       {"old", oldDate.get()},  {"ancient", ancient.get()},
+                 {"array", list.get()},      {"nested", nested.get()}});
 }
 
 // Written through a write stream, as the library does.
@@ -249,6 +250,7 @@ SAMPLE = {
     'huge': -1.7976931348623157e308, 'inf': math.inf, '-inf': -math.inf, 'nan': math.nan,
     'true': True, 'false': False, 'data': b'\x00\x01\x02\xff\x00', 'nodata': b'',
     'date': datetime.datetime(2001, 1, 2, 3, 4, 5), 'old': datetime.datetime(2000, 1, 1),
+    'ancient': datetime.datetime(59, 1, 1),
     'array': [-1, 'two', [], {}], 'nested': {'z': -1, 'a': {'deep': [True]}},
 }
 def same(a, b):
