@@ -5,18 +5,19 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <cmath>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -121,8 +122,9 @@ CFPtr SampleTree() {
     CFPtr ninf = Real(-std::numeric_limits<double>::infinity());
     CFPtr data = Data({0x00, 0x01, 0x02, 0xFF, 0x00});
     CFPtr noData = Data({});
-    CFPtr date = Date(97445.0);         // 2001-01-02 03:04:05 UTC
-    CFPtr oldDate = Date(-31622400.0);  // 2000-01-01
+    CFPtr date = Date(97445.0);            // 2001-01-02 03:04:05 UTC
+    CFPtr oldDate = Date(-31622400.0);     // 2000-01-01
+    CFPtr ancient = Date(-61283606400.0);  // 0059-01-01
     CFPtr emptyArray = Array({});
     CFPtr emptyDict = Dict({});
     CFPtr two = Str("two");
@@ -130,14 +132,14 @@ CFPtr SampleTree() {
     CFPtr deep = Array({kCFBooleanTrue});
     CFPtr inner = Dict({{"deep", deep.get()}});
     CFPtr nested = Dict({{"z", minusOne.get()}, {"a", inner.get()}});
-    return Dict({{"string", s.get()},        {"empty", empty.get()}, {"int", minusOne.get()},
-                 {"small", small.get()},     {"min", min.get()},     {"max", max.get()},
-                 {"real", tenth.get()},      {"whole", whole.get()}, {"float", half.get()},
-                 {"tiny", tiny.get()},       {"huge", huge.get()},   {"inf", inf.get()},
-                 {"-inf", ninf.get()},       {"nan", kCFNumberNaN},  {"true", kCFBooleanTrue},
-                 {"false", kCFBooleanFalse}, {"data", data.get()},   {"nodata", noData.get()},
-                 {"date", date.get()},       {"old", oldDate.get()}, {"array", list.get()},
-                 {"nested", nested.get()}});
+    return Dict({{"string", s.get()},        {"empty", empty.get()},  {"int", minusOne.get()},
+                 {"small", small.get()},     {"min", min.get()},      {"max", max.get()},
+                 {"real", tenth.get()},      {"whole", whole.get()},  {"float", half.get()},
+                 {"tiny", tiny.get()},       {"huge", huge.get()},    {"inf", inf.get()},
+                 {"-inf", ninf.get()},       {"nan", kCFNumberNaN},   {"true", kCFBooleanTrue},
+                 {"false", kCFBooleanFalse}, {"data", data.get()},    {"nodata", noData.get()},
+                 {"date", date.get()},       {"old", oldDate.get()},  {"ancient", ancient.get()},
+                 {"array", list.get()},      {"nested", nested.get()}});
 }
 
 // Written through a write stream, as the library does.
@@ -196,11 +198,24 @@ CFPtr ReadData(const Bytes& bytes, CFOptionFlags options, std::string* error = n
     return plist;
 }
 
-std::string TempDir() {
-    char pattern[] = "/tmp/qwplist.XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir != nullptr ? dir : "/tmp";
-}
+// A new folder under /tmp, removed with what it holds at scope end.
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/qwplist.XXXXXX";
+        if (mkdtemp(pattern) != nullptr) mPath = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!mPath.empty()) std::filesystem::remove_all(mPath, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -215,8 +230,8 @@ Bytes ReadFile(const std::string& path) {
 
 // Runs python3 on a script; answers its exit status, its output in `output`.
 int RunPython(const std::string& script, const std::string& args, std::string& output) {
-    const std::string dir = TempDir();
-    const std::string path = dir + "/check.py";
+    const TempFolder folder;
+    const std::string path = folder.Path() + "/check.py";
     WriteFile(path, Bytes(script.begin(), script.end()));
     FILE* pipe = popen(("python3 " + path + " " + args + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return -1;
@@ -235,6 +250,7 @@ SAMPLE = {
     'huge': -1.7976931348623157e308, 'inf': math.inf, '-inf': -math.inf, 'nan': math.nan,
     'true': True, 'false': False, 'data': b'\x00\x01\x02\xff\x00', 'nodata': b'',
     'date': datetime.datetime(2001, 1, 2, 3, 4, 5), 'old': datetime.datetime(2000, 1, 1),
+    'ancient': datetime.datetime(59, 1, 1),
     'array': [-1, 'two', [], {}], 'nested': {'z': -1, 'a': {'deep': [True]}},
 }
 def same(a, b):
@@ -358,7 +374,8 @@ TEST(CFPropertyList, IntegersKeepTheirBits) {
 
 TEST(CFPropertyList, OurBytesAreReadByPlistlib) {
     CFPtr tree = SampleTree();
-    const std::string dir = TempDir();
+    const TempFolder folder;
+    const std::string& dir = folder.Path();
     WriteFile(dir + "/ours.xml", Write(tree.get(), kCFPropertyListXMLFormat_v1_0));
     WriteFile(dir + "/ours.bin", Write(tree.get(), kCFPropertyListBinaryFormat_v1_0));
     const std::string script = std::string(kPythonSample) + R"(
@@ -376,7 +393,8 @@ print('ok')
 }
 
 TEST(CFPropertyList, PlistlibBytesAreReadByUs) {
-    const std::string dir = TempDir();
+    const TempFolder folder;
+    const std::string& dir = folder.Path();
     const std::string script = std::string(kPythonSample) + R"(
 out = sys.argv[1]
 extra = dict(SAMPLE)
@@ -425,7 +443,8 @@ TEST(CFPropertyList, DictionaryOrderSurvivesAFile) {
         CFPtr inner = Dict({{"zz", kCFBooleanTrue}, {"aa", kCFBooleanFalse}});
         CFDictionarySetValue(root, k.get(), inner.get());
     }
-    const std::string dir = TempDir();
+    const TempFolder folder;
+    const std::string& dir = folder.Path();
     for (CFPropertyListFormat format : kFormats) {
         SCOPED_TRACE(format);
         const std::string path = dir + "/order.plist";
@@ -895,6 +914,13 @@ TEST(CFPropertyList, SharedObjectsInABinaryListAreExpanded) {
         CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(plist.get()), 999)));
 }
 
+TEST(CFPropertyList, XMLWithAByteOrderMarkIsRead) {
+    CFPtr plist = ReadData(Text("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<plist version=\"1.0\"><string>x</string></plist>"),
+                           kCFPropertyListImmutable);
+    EXPECT_TRUE(CFEqual(CFSTR("x"), plist.get()));
+}
+
 TEST(CFPropertyList, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
     BinaryList list;
     list.objects = {
@@ -935,7 +961,15 @@ TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
         EXPECT_EQ(6, CFReadStreamRead(stream, rest, sizeof rest));
         CFRelease(stream);
     }
-    // A stream never opened cannot be read.
+    // Streams never opened can be neither written nor read.
+    CFWriteStreamRef unopened =
+        CFWriteStreamCreateWithAllocatedBuffers(kCFAllocatorDefault, kCFAllocatorDefault);
+    CFStringRef writeError = nullptr;
+    EXPECT_EQ(0, CFPropertyListWriteToStream(tree.get(), unopened, kCFPropertyListBinaryFormat_v1_0,
+                                             &writeError));
+    EXPECT_NE(nullptr, writeError);
+    if (writeError != nullptr) CFRelease(writeError);
+    CFRelease(unopened);
     const UInt8 bytes[] = "<plist><true/></plist>";
     CFReadStreamRef closed = CFReadStreamCreateWithBytesNoCopy(kCFAllocatorDefault, bytes,
                                                                sizeof bytes - 1, kCFAllocatorNull);
@@ -945,6 +979,26 @@ TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
     EXPECT_NE(nullptr, error);
     if (error != nullptr) CFRelease(error);
     CFRelease(closed);
+}
+
+// One immutable tree written and read on several threads at once.
+TEST(CFPropertyList, ThreadsShareAnImmutableTree) {
+    CFPtr tree = SampleTree();
+    CFPtr frozen(
+        CFPropertyListCreateDeepCopy(kCFAllocatorDefault, tree.get(), kCFPropertyListImmutable));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const CFPropertyListFormat format = kFormats[t % 2];
+            for (int i = 0; i < 50; ++i) {
+                CFPtr back = ReadData(Write(frozen.get(), format), kCFPropertyListImmutable);
+                if (!back || !CFEqual(frozen.get(), back.get())) ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(0, failures.load());
 }
 
 // Reals are written and read the same under a locale whose decimal mark is a comma.

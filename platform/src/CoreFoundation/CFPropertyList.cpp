@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CoreFoundation/CFString-private.h"
@@ -443,6 +444,11 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
         return nullptr;
     }
     const bool binary = qwplatform::detail::LooksLikeBinaryPropertyList(bytes, length);
+    if (!binary && length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        // A UTF-8 byte order mark, which libplist does not skip.
+        bytes += 3;
+        length -= 3;
+    }
     const bool checked = binary ? qwplatform::detail::CheckBinaryPropertyList(bytes, length, error)
                                 : qwplatform::detail::CheckXMLPropertyList(bytes, length, error);
     if (!checked) return nullptr;
@@ -487,8 +493,10 @@ public:
     ASerialized(const ASerialized&) = delete;
     ASerialized& operator=(const ASerialized&) = delete;
 
-    const UInt8* Bytes() const { return reinterpret_cast<const UInt8*>(mBytes); }
-    size_t Length() const { return mLength; }
+    const UInt8* Bytes() const {
+        return reinterpret_cast<const UInt8*>(mPadded.empty() ? mBytes : mPadded.data());
+    }
+    size_t Length() const { return mPadded.empty() ? mLength : mPadded.size(); }
 
     // False with a reason when the tree holds something a property list cannot.
     bool Write(CFPropertyListRef plist, std::string& error) {
@@ -508,11 +516,30 @@ public:
             return false;
         }
         mLength = length;
+        if (mXML) PadShortYears();
         return true;
     }
 
 private:
+    // libplist writes the years 1 to 999 with fewer than four digits, which readers refuse.
+    void PadShortYears() {
+        const std::string_view text(mBytes, mLength);
+        constexpr std::string_view kOpen = "<date>";
+        size_t copied = 0;
+        for (size_t at = text.find(kOpen); at != std::string_view::npos;
+             at = text.find(kOpen, at + 1)) {
+            const size_t year = at + kOpen.size();
+            const size_t dash = text.find('-', year);
+            if (dash == std::string_view::npos || dash - year >= 4) continue;
+            mPadded.append(text.substr(copied, year - copied));
+            mPadded.append(4 - (dash - year), '0');
+            copied = year;
+        }
+        if (copied != 0) mPadded.append(text.substr(copied));
+    }
+
     bool mXML;
+    std::string mPadded;
     char* mBytes = nullptr;
     size_t mLength = 0;
 };
