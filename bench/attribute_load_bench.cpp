@@ -31,10 +31,10 @@ constexpr int kMediaPerModel = 72;
 constexpr int kMediaPerShared = 400;
 
 struct Generated {
-    std::string folder;               // the temporary folder holding the bundle
-    std::string bundle;               // .../Gen.bundle
-    std::vector<std::string> files;   // every XML file
-    size_t bytes = 0;                 // their total size
+    std::string folder;              // the temporary folder holding the bundle
+    std::string bundle;              // .../Gen.bundle
+    std::vector<std::string> files;  // every XML file
+    size_t bytes = 0;                // their total size
 };
 
 Generated gBundle;
@@ -61,8 +61,8 @@ void Media(std::ostringstream& out, int model, int index) {
 
 std::string ModelFile(int model) {
     std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel>\n  <printers>\n    <model-" << model
-        << ">\n      <model-name Type=\"STRING\">QW " << 9000 + model << "</model-name>\n"
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel>\n  <printers>\n    <model-"
+        << model << ">\n      <model-name Type=\"STRING\">QW " << 9000 + model << "</model-name>\n"
         << "      <shared File=\"Common/shared-" << model % kShared << ".xml\"></shared>\n"
         << "      <resolutions Type=\"MATRIX\" Axes=\"media, quality\">\n";
     for (int i = 0; i < 12; ++i) {
@@ -122,8 +122,8 @@ void Generate() {
 CFBundleRef Bundle() {
     CFStringRef path = CFStringCreateWithCString(kCFAllocatorDefault, gBundle.bundle.c_str(),
                                                  kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle,
-                                                 true);
+    CFURLRef url =
+        CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
     CFRelease(url);
     CFRelease(path);
@@ -149,15 +149,16 @@ void BM_CreateAttributeMgr(benchmark::State& state) {
             break;
         }
         const size_t heap = mallinfo2().uordblks;
-        if (heap > heapBefore && heap - heapBefore > gRetainedHeap) gRetainedHeap = heap - heapBefore;
+        if (heap > heapBefore && heap - heapBefore > gRetainedHeap)
+            gRetainedHeap = heap - heapBefore;
         benchmark::DoNotOptimize(mgr.get());
         const auto released = std::chrono::steady_clock::now();
         mgr.reset();
         // glibc defers merging the freed chunks to the next large allocation; do it here, so
         // that the next load does not pay for this release.
         malloc_trim(0);
-        gReleaseSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released)
-                              .count();
+        gReleaseSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
         state.ResumeTiming();
     }
     gPeakRSSGrowthKB = MaxRSSKB() - gRSSBeforeKB;
@@ -183,7 +184,8 @@ void BM_ExpatAlone(benchmark::State& state) {
         Counts counts;
         for (std::string const& file : gBundle.files) {
             std::ifstream in(file, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
             XML_Parser parser = XML_ParserCreate(nullptr);
             XML_SetUserData(parser, &counts);
             XML_SetElementHandler(parser, OnStart, OnEnd);
@@ -204,8 +206,8 @@ class Summary : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(std::vector<Run> const& runs) override {
         for (Run const& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() /
-                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (run.benchmark_name().find("CreateAttributeMgr") != std::string::npos) {
                 gLoadSeconds = seconds;
             } else if (run.benchmark_name().find("ExpatAlone") != std::string::npos) {
@@ -234,9 +236,11 @@ int main(int argc, char** argv) {
                     mb / gLoadSeconds, mb / gExpatSeconds, gLoadSeconds / gExpatSeconds);
     }
     std::printf("releasing a loaded manager: %.0f ms\n", gReleaseSeconds * 1000.0);
-    std::printf("memory per MB of XML: peak RSS growth %.2f MB, heap held by a loaded manager "
-                "%.2f MB\n",
-                gPeakRSSGrowthKB / 1024.0 / mb, static_cast<double>(gRetainedHeap) / (1024.0 * 1024.0) / mb);
+    std::printf(
+        "memory per MB of XML: peak RSS growth %.2f MB, heap held by a loaded manager "
+        "%.2f MB\n",
+        gPeakRSSGrowthKB / 1024.0 / mb,
+        static_cast<double>(gRetainedHeap) / (1024.0 * 1024.0) / mb);
     std::error_code ignored;
     std::filesystem::remove_all(gBundle.folder, ignored);
     return 0;

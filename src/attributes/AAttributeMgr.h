@@ -21,8 +21,7 @@
 
 class AAttribXMLParser;
 
-class AAttributeMgr
-    : public ACreatable<IAttributeMgr, void*, ALightLockThreadsModel> {
+class AAttributeMgr : public ACreatable<IAttributeMgr, void*, ALightLockThreadsModel> {
 public:
     void Load(com_qw_dropwell_util_2_3_3::AQWString const& root, unsigned int loadType,
               AAttribLoadPolicy const& policy,

@@ -10,9 +10,7 @@
 // Orders two rows by their keys alone.
 template <class Pair>
 struct LookupCompare {
-    bool operator()(Pair const& left, Pair const& right) const {
-        return left.first < right.first;
-    }
+    bool operator()(Pair const& left, Pair const& right) const { return left.first < right.first; }
 };
 
 // The value of the row whose key equals `key`; AQWNotFoundException when no row has it.
