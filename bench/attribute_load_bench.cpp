@@ -1,6 +1,7 @@
 // A generated driver bundle of about 10.5 MB of attribute XML over 248 files, loaded through
-// CreateAttributeMgr, beside the same files read and parsed by expat alone; prints the
-// throughput of both, their ratio and the memory used per MB of XML.
+// CreateAttributeMgr, beside the same files read and parsed by expat alone and by the
+// platform's XML parser alone; prints the throughputs, their ratios and the memory used per
+// MB of XML.
 #include <CoreFoundation/CoreFoundation.h>
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -40,6 +41,7 @@ struct Generated {
 Generated gBundle;
 double gLoadSeconds = 0;
 double gExpatSeconds = 0;
+double gParserSeconds = 0;
 double gReleaseSeconds = 0;  // the last release of a loaded manager
 long gRSSBeforeKB = 0;
 long gPeakRSSGrowthKB = 0;
@@ -201,6 +203,40 @@ void BM_ExpatAlone(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gBundle.bytes));
 }
 
+// The platform's XML parser with callbacks that keep nothing: the share of the load that is
+// the parser's own.
+void* OnCreate(CFXMLParserRef, CFXMLNodeRef, void* info) {
+    return info;
+}
+void OnAddChild(CFXMLParserRef, void*, void*, void*) {}
+void OnEndStructure(CFXMLParserRef, void*, void*) {}
+
+void BM_PlatformParserAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        long parsed = 0;
+        for (std::string const& file : gBundle.files) {
+            std::ifstream in(file, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+            CFDataRef data =
+                CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(bytes.data()),
+                             static_cast<CFIndex>(bytes.size()));
+            CFXMLParserCallBacks callBacks = {1,       OnCreate, OnAddChild, OnEndStructure,
+                                              nullptr, nullptr};
+            CFXMLParserContext context = {0, &parsed, nullptr, nullptr, nullptr};
+            CFXMLParserRef parser =
+                CFXMLParserCreate(kCFAllocatorDefault, data, nullptr, kCFXMLParserSkipWhitespace, 1,
+                                  &callBacks, &context);
+            if (parser == nullptr || !CFXMLParserParse(parser)) state.SkipWithError("parse failed");
+            if (parser != nullptr) CFRelease(parser);
+            CFRelease(data);
+            ++parsed;
+        }
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gBundle.bytes));
+}
+
 // Seconds per run of each benchmark, for the closing summary.
 class Summary : public benchmark::ConsoleReporter {
 public:
@@ -212,6 +248,8 @@ public:
                 gLoadSeconds = seconds;
             } else if (run.benchmark_name().find("ExpatAlone") != std::string::npos) {
                 gExpatSeconds = seconds;
+            } else if (run.benchmark_name().find("PlatformParser") != std::string::npos) {
+                gParserSeconds = seconds;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -222,6 +260,7 @@ public:
 
 BENCHMARK(BM_CreateAttributeMgr)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ExpatAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlatformParserAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     Generate();
@@ -234,6 +273,10 @@ int main(int argc, char** argv) {
     if (gLoadSeconds > 0 && gExpatSeconds > 0) {
         std::printf("CreateAttributeMgr: %.1f MB/s; expat alone: %.1f MB/s; ratio %.2fx\n",
                     mb / gLoadSeconds, mb / gExpatSeconds, gLoadSeconds / gExpatSeconds);
+    }
+    if (gParserSeconds > 0 && gExpatSeconds > 0) {
+        std::printf("platform XML parser alone (no tree): %.1f MB/s, %.2fx expat\n",
+                    mb / gParserSeconds, gParserSeconds / gExpatSeconds);
     }
     std::printf("releasing a loaded manager: %.0f ms\n", gReleaseSeconds * 1000.0);
     std::printf(
