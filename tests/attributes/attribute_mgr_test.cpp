@@ -12,6 +12,8 @@
 #include "AttributeTestSupport.h"
 #include "attributes/AAttributeMgr.h"
 #include "foundation/AQWExceptions.h"
+#include "runtime/ABasicClassFactory.h"
+#include "runtime/ClassFactoryProtocol.h"
 
 namespace {
 
@@ -335,6 +337,14 @@ TEST(AttributeMgrCount, RetainAndReleaseDestroyAtZero) {
         EXPECT_EQ(2u, mgr->Retain());
         EXPECT_EQ(1u, mgr->Release());
         EXPECT_EQ(0u, mgr->Release());
+
+        // The framework's factory makes the same kind of manager.
+        ABasicClassFactory<AAttributeMgr, ClassFactoryProtocol> factory;
+        auto* made = static_cast<IAttributeMgr*>(factory.Create(nullptr));
+        EXPECT_EQ(1u, made->GetRetainCount());
+        made->Load(AQWString(folder.Path().c_str()), 0, policy, Str("P"));
+        EXPECT_EQ(1u, made->GetFilesCount());
+        EXPECT_EQ(0u, made->Release());
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }
