@@ -214,7 +214,7 @@ void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files
             reader.ParseData(data.get(), absolute.get(), index, includeTexts));
         data.reset();
         if (!document) throw AQWInternalException();
-        fFiles.push_back(file);
+        fFiles.emplace_back(file.get(), true);
         fFileTexts.insert(text);
         documents.push_back(std::move(document));
 
@@ -330,7 +330,7 @@ bool AAttributeMgr::TransformPath(AQWString& path) const {
 
 AQWString AAttributeMgr::GetFileAtIndex(unsigned int index) const {
     if (index >= fFiles.size()) throw AQWBadParameterException();
-    return AQWString(CFURLGetString(fFiles[index].get()));
+    return fFiles[index].GetString();
 }
 
 unsigned int AAttributeMgr::GetFilesCount() const {
