@@ -4,10 +4,23 @@
 
 #include <MacTypes.h>
 
+#if __has_include(<CoreFoundation/CFURL.h>)
+#include <CoreFoundation/CFURL.h>
+#define QW_CORESERVICES_HAS_CFURL 1
+#endif
+
+#ifdef __cplusplus
+#define QW_CORESERVICES_NOEXCEPT noexcept
+#else
+#define QW_CORESERVICES_NOEXCEPT
+#endif
+
 #pragma GCC visibility push(default)
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* ---- Gestalt ---- */
 
 enum {
     gestaltSystemVersion = 0x73797376, /* 'sysv' */
@@ -15,7 +28,56 @@ enum {
 };
 
 /* Answers the system version for gestaltSystemVersion (0x1058 unless a test set another). */
-OSErr Gestalt(OSType selector, SInt32* response);
+OSErr Gestalt(OSType selector, SInt32* response) QW_CORESERVICES_NOEXCEPT;
+
+/* ---- Folders ---- */
+
+typedef SInt16 FSVolumeRefNum;
+
+/* Opaque; names a folder found by FSFindFolder. */
+typedef struct FSRef {
+    UInt8 hidden[80];
+} FSRef;
+typedef FSRef* FSRefPtr;
+
+enum {
+    kLocalDomain = -32765,
+    kCachedDataFolderType = 0x63616368, /* 'cach' */
+    kCreateFolder = 1,
+    kDontCreateFolder = 0,
+};
+
+/* The folder of that type in that domain: noErr and *foundRef, or fnfErr (paramErr for a null
+   out pointer). With createFolder a missing folder is made, with its parents. */
+OSErr FSFindFolder(FSVolumeRefNum domain, OSType folderType, Boolean createFolder,
+                   FSRef* foundRef) QW_CORESERVICES_NOEXCEPT;
+
+#ifdef QW_CORESERVICES_HAS_CFURL
+/* New folder URL of the ref; null for an invalid ref. */
+CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* ref) QW_CORESERVICES_NOEXCEPT;
+#endif
+
+/* ---- Time (nanoseconds of the monotonic clock) ---- */
+
+typedef UInt64 AbsoluteTime;
+typedef UInt64 Nanoseconds;
+/* Positive: milliseconds; negative: microseconds. */
+typedef SInt32 Duration;
+
+enum {
+    kDurationImmediate = 0,
+    kDurationMillisecond = 1,
+    kDurationMicrosecond = -1,
+    kDurationSecond = 1000,
+};
+
+AbsoluteTime UpTime(void) QW_CORESERVICES_NOEXCEPT;
+Nanoseconds AbsoluteToNanoseconds(AbsoluteTime time) QW_CORESERVICES_NOEXCEPT;
+/* Saturates at the ends of the clock's range. */
+AbsoluteTime AddDurationToAbsolute(Duration duration, AbsoluteTime time) QW_CORESERVICES_NOEXCEPT;
+/* Sleeps until the clock reaches *expirationTime (a cancellation point); noErr, or paramErr
+   for a null pointer. */
+OSStatus MPDelayUntil(AbsoluteTime* expirationTime);
 
 #ifdef __cplusplus
 }

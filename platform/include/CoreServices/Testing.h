@@ -4,6 +4,8 @@
 
 #include <MacTypes.h>
 
+#include <string>
+
 #pragma GCC visibility push(default)
 namespace qwplatform::testing {
 
@@ -12,7 +14,15 @@ void SetGestaltFailure(OSErr status);
 void ClearGestaltFailure();
 long GestaltCallCount();
 void ResetGestaltCallCount();
-// Version 0x1058, no failure, count 0.
+
+// FSFindFolder(domain, type, …) answers this folder (a relative path is taken against the
+// current folder now); SetFolderMissing makes it answer fnfErr even when asked to create.
+void SetFolder(SInt16 domain, OSType type, const std::string& path);
+void SetFolderMissing(SInt16 domain, OSType type);
+// Only the built-in caches folder is known again.
+void ResetFolders();
+
+// Version 0x1058, no failure, count 0, folders reset.
 void ResetCoreServices();
 
 }  // namespace qwplatform::testing

@@ -14,7 +14,7 @@ std::atomic<long> sCallCount{0};
 
 }  // namespace
 
-extern "C" OSErr Gestalt(OSType selector, SInt32* response) {
+extern "C" OSErr Gestalt(OSType selector, SInt32* response) noexcept {
     sCallCount.fetch_add(1, std::memory_order_relaxed);
     if (response == nullptr) return paramErr;
     if (selector != gestaltSystemVersion) return gestaltUndefSelectorErr;
@@ -35,6 +35,7 @@ void ResetCoreServices() {
     sSystemVersion = kDefaultSystemVersion;
     sFailure = noErr;
     sCallCount = 0;
+    ResetFolders();
 }
 
 }  // namespace qwplatform::testing
