@@ -3,6 +3,7 @@
 
 #include "foundation/AQWExceptions.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -34,36 +35,68 @@ AAdjacencyListGraph::AAdjacencyListGraph(const AAdjacencyListGraph& other)
     Rebind();
 }
 
+// Builds in bulk: the lookups go through sorted arrays rather than the maps, and every map is
+// filled in key order, so the copy costs little more than one pass over the other graph.
 AAdjacencyListGraph::AAdjacencyListGraph(const AGraph& other)
     : fDirected(other.IsDirected()), fMultiGraph(other.IsMultiGraph()) {
     const std::vector<const AGraphVertex*> vertices = other.GetVertices();
+    std::vector<std::pair<unsigned long, AAdjacencyListGraphVertex*> > byID;
+    byID.reserve(vertices.size());
     for (const AGraphVertex* vertex : vertices) {
         const unsigned long id = vertex->GetID();
+        if (!fVertices.empty() && fVertices.rbegin()->first >= id && fVertices.count(id) != 0)
+            Internal();
         auto inserted = fVertices.emplace_hint(fVertices.end(), std::piecewise_construct,
                                                std::forward_as_tuple(id),
                                                std::forward_as_tuple(id, this));
         inserted->second.SetData(vertex->GetData());
+        byID.emplace_back(id, &inserted->second);
         if (id > fLastVertexID)
             fLastVertexID = id;
     }
+    std::sort(byID.begin(), byID.end());
+    auto find = [&byID](unsigned long id) -> AAdjacencyListGraphVertex* {
+        auto found = std::lower_bound(
+            byID.begin(), byID.end(), id,
+            [](const std::pair<unsigned long, AAdjacencyListGraphVertex*>& entry,
+               unsigned long key) { return entry.first < key; });
+        return found == byID.end() || found->first != id ? nullptr : found->second;
+    };
+
+    struct PendingEdge {
+        unsigned long id;
+        AAdjacencyListGraphVertex* source;
+        AAdjacencyListGraphVertex* target;
+    };
+    std::vector<PendingEdge> pending;
     for (const AGraphVertex* vertex : vertices) {
         for (const AGraphEdge* edge : vertex->GetOutEdges()) {
             const unsigned long id = edge->GetID();
             if (id > fLastEdgeID)
                 fLastEdgeID = id;
-            auto source = fVertices.find(edge->GetSource()->GetID());
-            auto target = fVertices.find(edge->GetTarget()->GetID());
-            if (source == fVertices.end() || target == fVertices.end())
+            AAdjacencyListGraphVertex* source = find(edge->GetSource()->GetID());
+            AAdjacencyListGraphVertex* target = find(edge->GetTarget()->GetID());
+            if (!source || !target)
                 BadParameter();
-            auto inserted = fEdges.emplace(std::piecewise_construct, std::forward_as_tuple(id),
-                                           std::forward_as_tuple(id, &source->second,
-                                                                 &target->second));
-            if (!inserted.second)
-                Internal();
-            fPairIndex.emplace(AGraphVertexPair(&source->second, &target->second), id);
-            inserted.first->second.AddToVertices();
+            pending.push_back({id, source, target});
         }
     }
+    std::sort(pending.begin(), pending.end(),
+              [](const PendingEdge& a, const PendingEdge& b) { return a.id < b.id; });
+    std::vector<std::pair<AGraphVertexPair, unsigned long> > pairs;
+    pairs.reserve(pending.size());
+    for (const PendingEdge& edge : pending) {
+        if (!fEdges.empty() && fEdges.rbegin()->first == edge.id)
+            Internal();
+        auto inserted = fEdges.emplace_hint(fEdges.end(), std::piecewise_construct,
+                                            std::forward_as_tuple(edge.id),
+                                            std::forward_as_tuple(edge.id, edge.source,
+                                                                  edge.target));
+        inserted->second.AddToVertices();
+        pairs.emplace_back(AGraphVertexPair(edge.source, edge.target), edge.id);
+    }
+    // A pair joined by several edges is named by the first one the walk meets: the lowest id.
+    FillPairIndex(pairs);
 }
 
 AAdjacencyListGraph& AAdjacencyListGraph::operator=(const AAdjacencyListGraph& other) {
@@ -256,15 +289,51 @@ void AAdjacencyListGraph::ConvertToUndirected(bool mirrorAll) {
 
 void AAdjacencyListGraph::ConvertToDirected() { fDirected = true; }
 
+// Every edge is reversed. Edges are held by value, so each is exactly an
+// AAdjacencyListGraphEdge and its reversal is known: the graph swaps every vertex's two sets
+// and every edge's two ends at once, which leaves the same sets as reversing edge by edge.
+// Index entries are moved to their new keys without reallocating.
 void AAdjacencyListGraph::Transpose() {
     if (!fDirected)
         return;
+    for (auto& entry : fVertices)
+        entry.second.SwapEdgeSets();
     for (auto& entry : fEdges)
-        entry.second.Reverse();
-    AGraphPairIndex index;
-    for (const auto& entry : fPairIndex)
-        index.emplace(AGraphVertexPair(entry.first.second, entry.first.first), entry.second);
-    fPairIndex.swap(index);
+        entry.second.SwapEnds();
+    std::vector<AGraphPairIndex::node_type> nodes;
+    nodes.reserve(fPairIndex.size());
+    while (!fPairIndex.empty()) {
+        nodes.push_back(fPairIndex.extract(fPairIndex.begin()));
+        AGraphVertexPair& key = nodes.back().key();
+        key = AGraphVertexPair(key.second, key.first);
+    }
+    const AGraphVertexPairOrder before;
+    std::sort(nodes.begin(), nodes.end(),
+              [&before](const AGraphPairIndex::node_type& a, const AGraphPairIndex::node_type& b) {
+                  return before(a.key(), b.key());
+              });
+    for (auto& node : nodes)
+        fPairIndex.insert(fPairIndex.end(), std::move(node));
+}
+
+// Enters (pair, id) entries into the empty pair index in key order; of the entries for one
+// pair, the one of lowest id.
+void AAdjacencyListGraph::FillPairIndex(std::vector<std::pair<AGraphVertexPair, unsigned long> >& pairs) {
+    const AGraphVertexPairOrder before;
+    std::sort(pairs.begin(), pairs.end(),
+              [&before](const std::pair<AGraphVertexPair, unsigned long>& a,
+                        const std::pair<AGraphVertexPair, unsigned long>& b) {
+                  if (before(a.first, b.first))
+                      return true;
+                  if (before(b.first, a.first))
+                      return false;
+                  return a.second < b.second;
+              });
+    for (const auto& entry : pairs) {
+        if (!fPairIndex.empty() && !before(fPairIndex.rbegin()->first, entry.first))
+            continue;
+        fPairIndex.emplace_hint(fPairIndex.end(), entry);
+    }
 }
 
 void AAdjacencyListGraph::Clear() {

@@ -7,6 +7,7 @@
 #include "runtime/AGraph.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace com_qw_dropwell_util_2_3_3 {
@@ -50,6 +51,7 @@ private:
     void Rebind();
     void RemoveNamedEdge(AGraphVertex* source, AGraphVertex* target);
     EdgeMap::iterator EraseEdge(EdgeMap::iterator edge);
+    void FillPairIndex(std::vector<std::pair<AGraphVertexPair, unsigned long> >& pairs);
 
     VertexMap fVertices;
     EdgeMap fEdges;

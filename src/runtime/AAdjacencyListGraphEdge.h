@@ -4,6 +4,8 @@
 
 #include "runtime/AGraphEdge.h"
 
+#include <utility>
+
 namespace com_qw_dropwell_util_2_3_3 {
 
 class AAdjacencyListGraph;
@@ -21,6 +23,9 @@ public:
     void RemoveFromVertices() override;
     // Replaces both endpoints by the vertices of `graph` with their ids.
     virtual void SetGraph(AAdjacencyListGraph* graph);
+    // Source and target change places, the vertices' sets untouched: the owner's
+    // transposition, which swaps those sets itself.
+    void SwapEnds() { std::swap(fSource, fTarget); }
 
 private:
     AGraphVertex* fSource;

@@ -23,6 +23,8 @@ public:
     const AGraphEdgeSet& GetInEdges() const override;
     // Binds the vertex to `graph`, replacing each edge by the edge of `graph` with its id.
     virtual void SetGraph(AAdjacencyListGraph* graph);
+    // Out-edges become in-edges and the reverse: the owner's transposition of every edge.
+    void SwapEdgeSets() { fOutEdges.swap(fInEdges); }
 
 private:
     AGraphEdgeSet fOutEdges;

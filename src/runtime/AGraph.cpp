@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <sstream>
+#include <utility>
 
 namespace com_qw_dropwell_util_2_3_3 {
 
@@ -41,6 +42,30 @@ DFSVertexData& Record(std::any& slot) {
         throw AQWInternalException(); // a vertex the search did not set up
     return *record;
 }
+
+// Finds vertices by id through one sorted array instead of a lookup per vertex in the graph.
+class AVertexIndex {
+public:
+    explicit AVertexIndex(std::vector<AGraphVertex*> vertices) {
+        fEntries.reserve(vertices.size());
+        for (AGraphVertex* vertex : vertices)
+            fEntries.emplace_back(vertex->GetID(), vertex);
+        std::sort(fEntries.begin(), fEntries.end());
+    }
+    AGraphVertex* Find(unsigned long id) const {
+        auto found = std::lower_bound(
+            fEntries.begin(), fEntries.end(), id,
+            [](const std::pair<unsigned long, AGraphVertex*>& entry, unsigned long key) {
+                return entry.first < key;
+            });
+        if (found == fEntries.end() || found->first != id)
+            throw AQWNotFoundException();
+        return found->second;
+    }
+
+private:
+    std::vector<std::pair<unsigned long, AGraphVertex*> > fEntries;
+};
 
 } // namespace
 
@@ -161,16 +186,20 @@ std::vector<std::vector<AGraphVertex*> > AGraph::StronglyConnectedComponents() {
     scratch.Transpose();
     std::vector<AGraphVertex*> scratchOrder;
     scratchOrder.reserve(order.size());
-    for (AGraphVertex* vertex : order)
-        scratchOrder.push_back(scratch.VertexFromID(vertex->GetID()));
+    {
+        const AVertexIndex scratchVertices(scratch.GetVertices());
+        for (AGraphVertex* vertex : order)
+            scratchOrder.push_back(scratchVertices.Find(vertex->GetID()));
+    }
 
     std::vector<std::vector<AGraphVertex*> > result;
     const AGraphVertexCallback enter = std::bind(&AGraph::ConnectedComponentsEnterVertex, &scratch,
                                                  std::placeholders::_1, &result);
     scratch.DepthFirstSearch(&enter, nullptr, &scratchOrder);
+    const AVertexIndex ownVertices(GetVertices());
     for (std::vector<AGraphVertex*>& component : result) {
         for (AGraphVertex*& vertex : component)
-            vertex = VertexFromID(vertex->GetID());
+            vertex = ownVertices.Find(vertex->GetID());
     }
     ClearVertexExtraData();
     return result;

@@ -16,16 +16,29 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
-using AGraphVertexPair = std::pair<AGraphVertex*, AGraphVertex*>;
+// A (source, target) key of a pair index. It carries both ids, so that ordering by id needs
+// no trip to the vertices; the addresses only separate vertices of different graphs that share
+// ids. Both vertices must be non-null.
+struct AGraphVertexPair {
+    AGraphVertexPair(AGraphVertex* source, AGraphVertex* target)
+        : first(source), second(target), firstID(source->GetID()), secondID(target->GetID()) {}
 
-// Orders (source, target) pairs by source id, then target id.
+    AGraphVertex* first;
+    AGraphVertex* second;
+    unsigned long firstID;
+    unsigned long secondID;
+};
+
+// Orders (source, target) keys by source id, then target id.
 struct AGraphVertexPairOrder {
     bool operator()(const AGraphVertexPair& a, const AGraphVertexPair& b) const {
+        if (a.firstID != b.firstID)
+            return a.firstID < b.firstID;
+        if (a.secondID != b.secondID)
+            return a.secondID < b.secondID;
         if (a.first != b.first)
-            return AGraphElement::Precedes(a.first, b.first);
-        if (a.second != b.second)
-            return AGraphElement::Precedes(a.second, b.second);
-        return false;
+            return a.first < b.first;
+        return a.second < b.second;
     }
 };
 
