@@ -6,3 +6,5 @@
 extern "C" void* QWGlobalAlloc(size_t size) { return ::operator new(size); }
 
 extern "C" void QWGlobalFree(void* pointer) { ::operator delete(pointer); }
+
+extern "C" CFAllocatorRef GetCFAllocator() { return kCFAllocatorDefault; }

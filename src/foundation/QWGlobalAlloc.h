@@ -1,6 +1,9 @@
-// QWGlobalAlloc / QWGlobalFree: the allocation pair behind every factory-made object.
+// QWGlobalAlloc / QWGlobalFree: the allocation pair behind every factory-made object;
+// GetCFAllocator: the allocator for CoreFoundation objects.
 #ifndef QW_FOUNDATION_QWGLOBALALLOC_H
 #define QW_FOUNDATION_QWGLOBALALLOC_H
+
+#include <CoreFoundation/CoreFoundation.h>
 
 #include <cstddef>
 
@@ -10,6 +13,8 @@ extern "C" {
 void* QWGlobalAlloc(size_t size);
 // operator delete; null is ignored.
 void QWGlobalFree(void* pointer);
+// kCFAllocatorDefault.
+CFAllocatorRef GetCFAllocator();
 
 }
 

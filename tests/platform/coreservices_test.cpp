@@ -3,6 +3,7 @@
 #include <CoreServices/Testing.h>
 #include <gtest/gtest.h>
 
+#include "platform/CFTestSupport.h"
 #include "platform/TempFolder.h"
 
 #include <sys/stat.h>
@@ -31,8 +32,13 @@ TEST(FSFindFolder, RedirectedCachesFolderIsCreatedSharedDespiteUmask) {
     EXPECT_EQ(01777u, info.st_mode & 07777);
     ASSERT_EQ(0, stat((temp / "a").c_str(), &info));
     EXPECT_EQ(0755u, info.st_mode & 07777);
-    // Found now without creating.
-    EXPECT_EQ(noErr, FSFindFolder(kLocalDomain, kCachedDataFolderType, false, &ref));
+    // Found now without creating; the ref names the folder as a folder URL.
+    FSRef found;
+    EXPECT_EQ(noErr, FSFindFolder(kLocalDomain, kCachedDataFolderType, false, &found));
+    CFOwned<CFURLRef> url(CFURLCreateFromFSRef(nullptr, &found));
+    EXPECT_EQ("file://" + caches + "/", URLText(url.get()));
+    FSRef invalid{};
+    EXPECT_EQ(nullptr, CFURLCreateFromFSRef(nullptr, &invalid));
 }
 
 TEST(FSFindFolder, MissingUnknownAndBadArguments) {

@@ -4,10 +4,7 @@
 
 #include <MacTypes.h>
 
-#if __has_include(<CoreFoundation/CFURL.h>)
 #include <CoreFoundation/CFURL.h>
-#define QW_CORESERVICES_HAS_CFURL 1
-#endif
 
 #ifdef __cplusplus
 #define QW_CORESERVICES_NOEXCEPT noexcept
@@ -52,10 +49,8 @@ enum {
 OSErr FSFindFolder(FSVolumeRefNum domain, OSType folderType, Boolean createFolder,
                    FSRef* foundRef) QW_CORESERVICES_NOEXCEPT;
 
-#ifdef QW_CORESERVICES_HAS_CFURL
 /* New folder URL of the ref; null for an invalid ref. */
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* ref) QW_CORESERVICES_NOEXCEPT;
-#endif
 
 /* ---- Time (nanoseconds of the monotonic clock) ---- */
 

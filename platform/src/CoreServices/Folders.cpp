@@ -3,6 +3,8 @@
 #include <CoreServices/CoreServices.h>
 #include <CoreServices/Testing.h>
 
+#include "CoreFoundation/CFURL-private.h"
+
 #include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -81,10 +83,6 @@ void FillRef(const std::string& path, FSRef* ref) {
     std::memcpy(ref->hidden + sizeof kRefMagic, &index, sizeof index);
 }
 
-}  // namespace
-
-namespace qwplatform::detail {
-
 // The folder path an FSRef names; false for a ref FSFindFolder did not fill.
 bool PathOfFSRef(const FSRef* ref, std::string* path) {
     if (ref == nullptr || std::memcmp(ref->hidden, kRefMagic, sizeof kRefMagic) != 0) return false;
@@ -96,7 +94,7 @@ bool PathOfFSRef(const FSRef* ref, std::string* path) {
     return true;
 }
 
-}  // namespace qwplatform::detail
+}  // namespace
 
 extern "C" OSErr FSFindFolder(FSVolumeRefNum domain, OSType folderType, Boolean createFolder,
                               FSRef* foundRef) noexcept {
@@ -111,6 +109,16 @@ extern "C" OSErr FSFindFolder(FSVolumeRefNum domain, OSType folderType, Boolean 
         return noErr;
     } catch (const std::bad_alloc&) {
         return fnfErr;
+    }
+}
+
+extern "C" CFURLRef CFURLCreateFromFSRef(CFAllocatorRef, const FSRef* ref) noexcept {
+    try {
+        std::string path;
+        if (!PathOfFSRef(ref, &path)) return nullptr;
+        return qwplatform::detail::CreateFileURL(path, true);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
 }
 

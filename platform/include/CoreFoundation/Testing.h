@@ -1,0 +1,33 @@
+// Test hooks of the CoreFoundation stand-in. Never included by library code.
+#ifndef QW_PLATFORM_CF_TESTING_H
+#define QW_PLATFORM_CF_TESTING_H
+
+#include <CoreFoundation/CFBase.h>
+
+#include <string>
+#include <vector>
+
+#pragma GCC visibility push(default)
+namespace qwplatform::testing {
+
+// Live CF objects that are not immortal: compare before and after a call for leaks.
+long LiveObjectCount();
+
+// Bundles. The main bundle's folder (its executable stays the main program), or none; clearing
+// goes back to the folder derived from the executable's path.
+void SetMainBundlePath(const std::string& path);
+void SetNoMainBundle();
+void ClearMainBundleOverride();
+// Drops the registry's bundle references and the plug-in tables (loaded code stays).
+void ResetBundles();
+// Languages tried by CFBundleCopyLocalizedString, in order (default "en", "English").
+void SetPreferredLocalizations(const std::vector<std::string>& languages);
+// CFPlugInAddInstanceForFactory minus CFPlugInRemoveInstanceForFactory for the id.
+long PlugInInstanceCount(CFUUIDRef factoryID);
+// Why the bundle's last CFBundleLoadExecutable failed (the dlerror() text), or "".
+std::string LastLoadError(CFBundleRef bundle);
+
+}  // namespace qwplatform::testing
+#pragma GCC visibility pop
+
+#endif

@@ -1,0 +1,322 @@
+// CFArray: ordered values kept through the array's callbacks.
+#include <CoreFoundation/CFArray.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "CoreFoundation/CFRuntime-private.h"
+
+using namespace qwplatform::detail;
+
+namespace {
+
+const void* RetainValue(CFAllocatorRef, const void* value) {
+    return CFRetain(value);
+}
+void ReleaseValue(CFAllocatorRef, const void* value) {
+    CFRelease(value);
+}
+
+class AArray final : public ACFObject {
+public:
+    static CFTypeID KindTypeID() noexcept { return kArrayTypeID; }
+
+    AArray(const CFArrayCallBacks* callBacks, bool isMutable)
+        : ACFObject(kArrayTypeID), mMutable(isMutable) {
+        if (callBacks != nullptr) mCallBacks = *callBacks;
+    }
+
+    ~AArray() override {
+        if (mCallBacks.release == nullptr) return;
+        for (const void* value : mValues) mCallBacks.release(kCFAllocatorDefault, value);
+    }
+
+    bool Equal(const ACFObject& other) const noexcept override {
+        const auto& that = static_cast<const AArray&>(other);
+        if (mValues.size() != that.mValues.size()) return false;
+        for (size_t i = 0; i < mValues.size(); ++i) {
+            if (!ValuesEqual(mValues[i], that.mValues[i])) return false;
+        }
+        return true;
+    }
+
+    CFHashCode Hash() const noexcept override { return mValues.size(); }
+
+    bool ValuesEqual(const void* a, const void* b) const noexcept {
+        if (a == b) return true;
+        return mCallBacks.equal != nullptr && mCallBacks.equal(a, b);
+    }
+
+    // The value as stored: what the retain callback answers (a CFSTR literal resolves).
+    const void* Take(const void* value, const char* call) const noexcept {
+        if (mCallBacks.retain == nullptr) return value;
+        if (value == nullptr && mCallBacks.retain == &RetainValue) Abort(call, "null value");
+        return mCallBacks.retain(kCFAllocatorDefault, value);
+    }
+
+    void Drop(const void* value) const noexcept {
+        if (mCallBacks.release != nullptr) mCallBacks.release(kCFAllocatorDefault, value);
+    }
+
+    const CFArrayCallBacks& CallBacks() const noexcept { return mCallBacks; }
+    const std::vector<const void*>& Values() const noexcept { return mValues; }
+    std::vector<const void*>& MutableValues(const char* call) noexcept {
+        if (!mMutable) Abort(call, "immutable array");
+        return mValues;
+    }
+    // For filling a new array.
+    std::vector<const void*>& Storage() noexcept { return mValues; }
+
+private:
+    CFArrayCallBacks mCallBacks{0, nullptr, nullptr, nullptr, nullptr};
+    std::vector<const void*> mValues;
+    bool mMutable;
+};
+
+const AArray& ArrayOf(CFArrayRef array, const char* call) {
+    return RequireKind<AArray>(array, call);
+}
+
+AArray& MutableArrayOf(CFMutableArrayRef array, const char* call) {
+    AArray& object = RequireMutableKind<AArray>(array, call);
+    object.MutableValues(call);
+    return object;
+}
+
+void CheckRange(CFRange range, size_t count, const char* call) {
+    const auto size = static_cast<CFIndex>(count);
+    if (range.location < 0 || range.length < 0 || range.location > size ||
+        range.length > size - range.location) {
+        Abort(call, "range out of bounds");
+    }
+}
+
+void CheckIndex(CFIndex index, size_t count, const char* call) {
+    if (index < 0 || index >= static_cast<CFIndex>(count)) Abort(call, "index out of bounds");
+}
+
+CFMutableArrayRef NewArray(const void** values, CFIndex count, const CFArrayCallBacks* callBacks,
+                           bool isMutable, const char* call) {
+    if (count < 0 || (values == nullptr && count > 0)) Abort(call, "null or negative count");
+    AArray* array = Make<AArray>(callBacks, isMutable);
+    if (array == nullptr) return nullptr;
+    try {
+        array->Storage().reserve(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        array->Release();
+        return nullptr;
+    }
+    for (CFIndex k = 0; k < count; ++k) array->Storage().push_back(array->Take(values[k], call));
+    return ToRef<CFMutableArrayRef>(array);
+}
+
+CFMutableArrayRef CopyArray(CFArrayRef theArray, bool isMutable, const char* call) {
+    const AArray& source = ArrayOf(theArray, call);
+    const std::vector<const void*>& values = source.Values();
+    return NewArray(const_cast<const void**>(values.data()), static_cast<CFIndex>(values.size()),
+                    &source.CallBacks(), isMutable, call);
+}
+
+void ReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newValues,
+                   CFIndex newCount, const char* call) noexcept {
+    AArray& array = MutableArrayOf(theArray, call);
+    std::vector<const void*>& values = array.MutableValues(call);
+    CheckRange(range, values.size(), call);
+    if (newCount < 0 || (newValues == nullptr && newCount > 0))
+        Abort(call, "null or negative count");
+    try {
+        std::vector<const void*> taken;
+        taken.reserve(static_cast<size_t>(newCount));
+        for (CFIndex k = 0; k < newCount; ++k) taken.push_back(array.Take(newValues[k], call));
+        // New values are retained before the old ones are released.
+        const std::vector<const void*> removed(values.begin() + range.location,
+                                               values.begin() + range.location + range.length);
+        values.erase(values.begin() + range.location,
+                     values.begin() + range.location + range.length);
+        values.insert(values.begin() + range.location, taken.begin(), taken.end());
+        for (const void* value : removed) array.Drop(value);
+    } catch (const std::bad_alloc&) {
+        Abort(call, "out of memory");
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+const CFArrayCallBacks kCFTypeArrayCallBacks = {0, &RetainValue, &ReleaseValue, &CFCopyDescription,
+                                                &CFEqual};
+
+CFTypeID CFArrayGetTypeID(void) noexcept {
+    return kArrayTypeID;
+}
+
+CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex numValues,
+                         const CFArrayCallBacks* callBacks) noexcept {
+    return NewArray(values, numValues, callBacks, false, "CFArrayCreate");
+}
+
+CFArrayRef CFArrayCreateCopy(CFAllocatorRef, CFArrayRef theArray) noexcept {
+    return CopyArray(theArray, false, "CFArrayCreateCopy");
+}
+
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef, CFIndex,
+                                       const CFArrayCallBacks* callBacks) noexcept {
+    return NewArray(nullptr, 0, callBacks, true, "CFArrayCreateMutable");
+}
+
+CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef, CFIndex, CFArrayRef theArray) noexcept {
+    return CopyArray(theArray, true, "CFArrayCreateMutableCopy");
+}
+
+CFIndex CFArrayGetCount(CFArrayRef theArray) noexcept {
+    return static_cast<CFIndex>(ArrayOf(theArray, "CFArrayGetCount").Values().size());
+}
+
+const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx) noexcept {
+    const std::vector<const void*>& values = ArrayOf(theArray, "CFArrayGetValueAtIndex").Values();
+    CheckIndex(idx, values.size(), "CFArrayGetValueAtIndex");
+    return values[static_cast<size_t>(idx)];
+}
+
+void CFArrayGetValues(CFArrayRef theArray, CFRange range, const void** values) noexcept {
+    const std::vector<const void*>& stored = ArrayOf(theArray, "CFArrayGetValues").Values();
+    CheckRange(range, stored.size(), "CFArrayGetValues");
+    if (range.length > 0 && values == nullptr) Abort("CFArrayGetValues", "null buffer");
+    std::copy_n(stored.begin() + range.location, range.length, values);
+}
+
+CFIndex CFArrayGetFirstIndexOfValue(CFArrayRef theArray, CFRange range,
+                                    const void* value) noexcept {
+    const AArray& array = ArrayOf(theArray, "CFArrayGetFirstIndexOfValue");
+    CheckRange(range, array.Values().size(), "CFArrayGetFirstIndexOfValue");
+    for (CFIndex k = range.location; k < range.location + range.length; ++k) {
+        if (array.ValuesEqual(array.Values()[static_cast<size_t>(k)], value)) return k;
+    }
+    return kCFNotFound;
+}
+
+CFIndex CFArrayGetLastIndexOfValue(CFArrayRef theArray, CFRange range, const void* value) noexcept {
+    const AArray& array = ArrayOf(theArray, "CFArrayGetLastIndexOfValue");
+    CheckRange(range, array.Values().size(), "CFArrayGetLastIndexOfValue");
+    for (CFIndex k = range.location + range.length; k-- > range.location;) {
+        if (array.ValuesEqual(array.Values()[static_cast<size_t>(k)], value)) return k;
+    }
+    return kCFNotFound;
+}
+
+CFIndex CFArrayGetCountOfValue(CFArrayRef theArray, CFRange range, const void* value) noexcept {
+    const AArray& array = ArrayOf(theArray, "CFArrayGetCountOfValue");
+    CheckRange(range, array.Values().size(), "CFArrayGetCountOfValue");
+    CFIndex count = 0;
+    for (CFIndex k = range.location; k < range.location + range.length; ++k) {
+        if (array.ValuesEqual(array.Values()[static_cast<size_t>(k)], value)) ++count;
+    }
+    return count;
+}
+
+Boolean CFArrayContainsValue(CFArrayRef theArray, CFRange range, const void* value) noexcept {
+    return CFArrayGetFirstIndexOfValue(theArray, range, value) != kCFNotFound;
+}
+
+void CFArrayApplyFunction(CFArrayRef theArray, CFRange range, CFArrayApplierFunction applier,
+                          void* context) noexcept {
+    const AArray& array = ArrayOf(theArray, "CFArrayApplyFunction");
+    CheckRange(range, array.Values().size(), "CFArrayApplyFunction");
+    if (applier == nullptr) Abort("CFArrayApplyFunction", "null function");
+    for (CFIndex k = range.location; k < range.location + range.length; ++k) {
+        if (k >= static_cast<CFIndex>(array.Values().size())) {
+            Abort("CFArrayApplyFunction", "array changed during the call");
+        }
+        applier(array.Values()[static_cast<size_t>(k)], context);
+    }
+}
+
+void CFArrayReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newValues,
+                          CFIndex newCount) noexcept {
+    ReplaceValues(theArray, range, newValues, newCount, "CFArrayReplaceValues");
+}
+
+void CFArrayAppendValue(CFMutableArrayRef theArray, const void* value) noexcept {
+    const size_t count = MutableArrayOf(theArray, "CFArrayAppendValue").Values().size();
+    ReplaceValues(theArray, CFRangeMake(static_cast<CFIndex>(count), 0), &value, 1,
+                  "CFArrayAppendValue");
+}
+
+void CFArrayInsertValueAtIndex(CFMutableArrayRef theArray, CFIndex idx,
+                               const void* value) noexcept {
+    const size_t count = MutableArrayOf(theArray, "CFArrayInsertValueAtIndex").Values().size();
+    if (idx < 0 || idx > static_cast<CFIndex>(count)) {
+        Abort("CFArrayInsertValueAtIndex", "index out of bounds");
+    }
+    ReplaceValues(theArray, CFRangeMake(idx, 0), &value, 1, "CFArrayInsertValueAtIndex");
+}
+
+void CFArraySetValueAtIndex(CFMutableArrayRef theArray, CFIndex idx, const void* value) noexcept {
+    const size_t count = MutableArrayOf(theArray, "CFArraySetValueAtIndex").Values().size();
+    // Setting at the count appends.
+    if (idx < 0 || idx > static_cast<CFIndex>(count)) {
+        Abort("CFArraySetValueAtIndex", "index out of bounds");
+    }
+    ReplaceValues(theArray, CFRangeMake(idx, idx == static_cast<CFIndex>(count) ? 0 : 1), &value, 1,
+                  "CFArraySetValueAtIndex");
+}
+
+void CFArrayRemoveValueAtIndex(CFMutableArrayRef theArray, CFIndex idx) noexcept {
+    const size_t count = MutableArrayOf(theArray, "CFArrayRemoveValueAtIndex").Values().size();
+    CheckIndex(idx, count, "CFArrayRemoveValueAtIndex");
+    ReplaceValues(theArray, CFRangeMake(idx, 1), nullptr, 0, "CFArrayRemoveValueAtIndex");
+}
+
+void CFArrayRemoveAllValues(CFMutableArrayRef theArray) noexcept {
+    const size_t count = MutableArrayOf(theArray, "CFArrayRemoveAllValues").Values().size();
+    ReplaceValues(theArray, CFRangeMake(0, static_cast<CFIndex>(count)), nullptr, 0,
+                  "CFArrayRemoveAllValues");
+}
+
+void CFArrayExchangeValuesAtIndices(CFMutableArrayRef theArray, CFIndex idx1,
+                                    CFIndex idx2) noexcept {
+    const char* call = "CFArrayExchangeValuesAtIndices";
+    std::vector<const void*>& values = MutableArrayOf(theArray, call).MutableValues(call);
+    CheckIndex(idx1, values.size(), call);
+    CheckIndex(idx2, values.size(), call);
+    std::swap(values[static_cast<size_t>(idx1)], values[static_cast<size_t>(idx2)]);
+}
+
+void CFArrayAppendArray(CFMutableArrayRef theArray, CFArrayRef otherArray,
+                        CFRange otherRange) noexcept {
+    const char* call = "CFArrayAppendArray";
+    const size_t count = MutableArrayOf(theArray, call).Values().size();
+    const AArray& other = ArrayOf(otherArray, call);
+    CheckRange(otherRange, other.Values().size(), call);
+    try {
+        // The other array may be this one.
+        std::vector<const void*> values(
+            other.Values().begin() + otherRange.location,
+            other.Values().begin() + otherRange.location + otherRange.length);
+        ReplaceValues(theArray, CFRangeMake(static_cast<CFIndex>(count), 0), values.data(),
+                      static_cast<CFIndex>(values.size()), "CFArrayAppendArray");
+    } catch (const std::bad_alloc&) {
+        Abort(call, "out of memory");
+    }
+}
+
+void CFArraySortValues(CFMutableArrayRef theArray, CFRange range, CFComparatorFunction comparator,
+                       void* context) noexcept {
+    const char* call = "CFArraySortValues";
+    std::vector<const void*>& values = MutableArrayOf(theArray, call).MutableValues(call);
+    CheckRange(range, values.size(), call);
+    if (comparator == nullptr) Abort(call, "null comparator");
+    try {
+        std::vector<const void*> part(values.begin() + range.location,
+                                      values.begin() + range.location + range.length);
+        std::stable_sort(part.begin(), part.end(), [&](const void* a, const void* b) {
+            return comparator(a, b, context) == kCFCompareLessThan;
+        });
+        std::copy(part.begin(), part.end(), values.begin() + range.location);
+    } catch (const std::bad_alloc&) {
+        Abort(call, "out of memory");
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,406 @@
+// CFDictionary: key-value pairs kept in insertion order, keys found through the callbacks.
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFString.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "CoreFoundation/CFRuntime-private.h"
+
+using namespace qwplatform::detail;
+
+namespace {
+
+const void* RetainValue(CFAllocatorRef, const void* value) {
+    return CFRetain(value);
+}
+void ReleaseValue(CFAllocatorRef, const void* value) {
+    CFRelease(value);
+}
+
+// Stores a private copy of a string key, so a later change to a mutable key changes nothing.
+const void* CopyStringKey(CFAllocatorRef, const void* key) {
+    const ACFObject& object = Require(key, "CFDictionary key");
+    if (object.TypeID() != kStringTypeID || object.IsImmortal()) return CFRetain(&object);
+    CFStringRef copy = CFStringCreateCopy(kCFAllocatorDefault, static_cast<CFStringRef>(key));
+    if (copy == nullptr) Abort("CFDictionary key", "out of memory");
+    return copy;
+}
+
+CFHashCode HashAddress(const void* pointer) {
+    return static_cast<CFHashCode>(reinterpret_cast<uintptr_t>(pointer) >> 3) *
+           0x9E3779B97F4A7C15ULL;
+}
+
+class ADictionary final : public ACFObject {
+public:
+    static CFTypeID KindTypeID() noexcept { return kDictionaryTypeID; }
+
+    ADictionary(const CFDictionaryKeyCallBacks* keyCallBacks,
+                const CFDictionaryValueCallBacks* valueCallBacks, bool isMutable)
+        : ACFObject(kDictionaryTypeID), mMutable(isMutable) {
+        if (keyCallBacks != nullptr) mKeyCallBacks = *keyCallBacks;
+        if (valueCallBacks != nullptr) mValueCallBacks = *valueCallBacks;
+    }
+
+    ~ADictionary() override {
+        for (const AEntry& entry : mEntries) {
+            if (entry.live) ReleaseEntry(entry);
+        }
+    }
+
+    bool Equal(const ACFObject& other) const noexcept override {
+        const auto& that = static_cast<const ADictionary&>(other);
+        if (mLive != that.mLive) return false;
+        for (const AEntry& entry : mEntries) {
+            if (!entry.live) continue;
+            const long at = that.Find(entry.key);
+            if (at < 0) return false;
+            if (!ValuesEqual(entry.value, that.mEntries[static_cast<size_t>(at)].value))
+                return false;
+        }
+        return true;
+    }
+
+    CFHashCode Hash() const noexcept override { return mLive; }
+
+    const CFDictionaryKeyCallBacks& KeyCallBacks() const noexcept { return mKeyCallBacks; }
+    const CFDictionaryValueCallBacks& ValueCallBacks() const noexcept { return mValueCallBacks; }
+
+    void CheckMutable(const char* call) const noexcept {
+        if (!mMutable) Abort(call, "immutable dictionary");
+    }
+
+    void CheckKey(const void* key, const char* call) const noexcept {
+        if (key == nullptr && mKeyCallBacks.hash == &CFHash) Abort(call, "null key");
+    }
+
+    void CheckValue(const void* value, const char* call) const noexcept {
+        if (value == nullptr && mValueCallBacks.retain == &RetainValue) Abort(call, "null value");
+    }
+
+    size_t Count() const noexcept { return mLive; }
+
+    long Find(const void* key) const noexcept {
+        const auto range = mIndex.equal_range(HashKey(key));
+        for (auto it = range.first; it != range.second; ++it) {
+            if (KeysEqual(mEntries[it->second].key, key)) return static_cast<long>(it->second);
+        }
+        return -1;
+    }
+
+    const void* ValueAt(long index) const noexcept {
+        return mEntries[static_cast<size_t>(index)].value;
+    }
+
+    bool ValuesEqual(const void* a, const void* b) const noexcept {
+        if (a == b) return true;
+        return mValueCallBacks.equal != nullptr && mValueCallBacks.equal(a, b);
+    }
+
+    // Adds an absent key at the end.
+    void Insert(const void* key, const void* value, const char* call) noexcept {
+        CheckKey(key, call);
+        CheckValue(value, call);
+        try {
+            mEntries.reserve(mEntries.size() + 1);
+            mIndex.reserve(mEntries.size() + 1);
+        } catch (const std::bad_alloc&) {
+            Abort(call, "out of memory");
+        }
+        const void* storedKey =
+            mKeyCallBacks.retain != nullptr ? mKeyCallBacks.retain(kCFAllocatorDefault, key) : key;
+        const void* storedValue = mValueCallBacks.retain != nullptr
+                                      ? mValueCallBacks.retain(kCFAllocatorDefault, value)
+                                      : value;
+        mEntries.push_back(AEntry{storedKey, storedValue, true});
+        try {
+            mIndex.emplace(HashKey(storedKey), mEntries.size() - 1);
+        } catch (const std::bad_alloc&) {
+            Abort(call, "out of memory");
+        }
+        ++mLive;
+        ++mMutations;
+    }
+
+    // The new value is retained before the old one is released; the entry keeps its place.
+    void Replace(long index, const void* value, const char* call) noexcept {
+        CheckValue(value, call);
+        AEntry& entry = mEntries[static_cast<size_t>(index)];
+        const void* stored = mValueCallBacks.retain != nullptr
+                                 ? mValueCallBacks.retain(kCFAllocatorDefault, value)
+                                 : value;
+        const void* old = entry.value;
+        entry.value = stored;
+        ++mMutations;
+        if (mValueCallBacks.release != nullptr) mValueCallBacks.release(kCFAllocatorDefault, old);
+    }
+
+    void RemoveAt(long index) noexcept {
+        AEntry entry = mEntries[static_cast<size_t>(index)];
+        mEntries[static_cast<size_t>(index)].live = false;
+        const auto range = mIndex.equal_range(HashKey(entry.key));
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == static_cast<size_t>(index)) {
+                mIndex.erase(it);
+                break;
+            }
+        }
+        --mLive;
+        ++mMutations;
+        if (mEntries.size() > 2 * mLive + 8) Compact();
+        ReleaseEntry(entry);
+    }
+
+    void RemoveAll() noexcept {
+        std::vector<AEntry> entries;
+        entries.swap(mEntries);
+        mIndex.clear();
+        mLive = 0;
+        ++mMutations;
+        for (const AEntry& entry : entries) {
+            if (entry.live) ReleaseEntry(entry);
+        }
+    }
+
+    // Calls fn(key, value) in insertion order; aborts when fn changes the dictionary.
+    template <class F>
+    void ForEach(F fn, const char* call) const {
+        const uint64_t mutations = mMutations;
+        for (size_t i = 0; i < mEntries.size(); ++i) {
+            if (!mEntries[i].live) continue;
+            fn(mEntries[i].key, mEntries[i].value);
+            if (mMutations != mutations) Abort(call, "dictionary changed during the call");
+        }
+    }
+
+private:
+    struct AEntry {
+        const void* key;
+        const void* value;
+        bool live;
+    };
+
+    CFHashCode HashKey(const void* key) const noexcept {
+        return mKeyCallBacks.hash != nullptr ? mKeyCallBacks.hash(key) : HashAddress(key);
+    }
+
+    bool KeysEqual(const void* a, const void* b) const noexcept {
+        if (a == b) return true;
+        return mKeyCallBacks.equal != nullptr && mKeyCallBacks.equal(a, b);
+    }
+
+    void ReleaseEntry(const AEntry& entry) const noexcept {
+        if (mKeyCallBacks.release != nullptr) mKeyCallBacks.release(kCFAllocatorDefault, entry.key);
+        if (mValueCallBacks.release != nullptr) {
+            mValueCallBacks.release(kCFAllocatorDefault, entry.value);
+        }
+    }
+
+    // Drops removed entries, keeping the order.
+    void Compact() noexcept {
+        size_t kept = 0;
+        for (size_t i = 0; i < mEntries.size(); ++i) {
+            if (mEntries[i].live) mEntries[kept++] = mEntries[i];
+        }
+        mEntries.resize(kept);
+        mIndex.clear();
+        try {
+            for (size_t i = 0; i < mEntries.size(); ++i)
+                mIndex.emplace(HashKey(mEntries[i].key), i);
+        } catch (const std::bad_alloc&) {
+            Abort("CFDictionaryRemoveValue", "out of memory");
+        }
+    }
+
+    CFDictionaryKeyCallBacks mKeyCallBacks{0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    CFDictionaryValueCallBacks mValueCallBacks{0, nullptr, nullptr, nullptr, nullptr};
+    std::vector<AEntry> mEntries;
+    std::unordered_multimap<CFHashCode, size_t> mIndex;
+    size_t mLive = 0;
+    uint64_t mMutations = 0;
+    bool mMutable;
+};
+
+const ADictionary& DictOf(CFDictionaryRef dict, const char* call) {
+    return RequireKind<ADictionary>(dict, call);
+}
+
+ADictionary& MutableDictOf(CFMutableDictionaryRef dict, const char* call) {
+    ADictionary& object = RequireMutableKind<ADictionary>(dict, call);
+    object.CheckMutable(call);
+    return object;
+}
+
+CFMutableDictionaryRef NewDictionary(const CFDictionaryKeyCallBacks* keyCallBacks,
+                                     const CFDictionaryValueCallBacks* valueCallBacks,
+                                     bool isMutable) {
+    return ToRef<CFMutableDictionaryRef>(
+        Make<ADictionary>(keyCallBacks, valueCallBacks, isMutable));
+}
+
+CFMutableDictionaryRef CopyDictionary(CFDictionaryRef theDict, bool isMutable, const char* call) {
+    const ADictionary& source = DictOf(theDict, call);
+    CFMutableDictionaryRef copy =
+        NewDictionary(&source.KeyCallBacks(), &source.ValueCallBacks(), isMutable);
+    if (copy == nullptr) return nullptr;
+    auto& target = RequireMutableKind<ADictionary>(copy, call);
+    source.ForEach([&](const void* key, const void* value) { target.Insert(key, value, call); },
+                   call);
+    return copy;
+}
+
+}  // namespace
+
+extern "C" {
+
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
+    0, &RetainValue, &ReleaseValue, &CFCopyDescription, &CFEqual, &CFHash};
+const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
+    0, &CopyStringKey, &ReleaseValue, &CFCopyDescription, &CFEqual, &CFHash};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, &RetainValue, &ReleaseValue,
+                                                                    &CFCopyDescription, &CFEqual};
+
+CFTypeID CFDictionaryGetTypeID(void) noexcept {
+    return kDictionaryTypeID;
+}
+
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values,
+                                   CFIndex numValues, const CFDictionaryKeyCallBacks* keyCallBacks,
+                                   const CFDictionaryValueCallBacks* valueCallBacks) noexcept {
+    const char* call = "CFDictionaryCreate";
+    if (numValues < 0 || (numValues > 0 && (keys == nullptr || values == nullptr))) {
+        Abort(call, "null or negative count");
+    }
+    CFMutableDictionaryRef dict = NewDictionary(keyCallBacks, valueCallBacks, false);
+    if (dict == nullptr) return nullptr;
+    auto& object = RequireMutableKind<ADictionary>(dict, call);
+    for (CFIndex k = 0; k < numValues; ++k) {
+        const long at = object.Find(keys[k]);
+        if (at >= 0)
+            object.Replace(at, values[k], call);
+        else
+            object.Insert(keys[k], values[k], call);
+    }
+    return dict;
+}
+
+CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef, CFDictionaryRef theDict) noexcept {
+    return CopyDictionary(theDict, false, "CFDictionaryCreateCopy");
+}
+
+CFMutableDictionaryRef CFDictionaryCreateMutable(
+    CFAllocatorRef, CFIndex, const CFDictionaryKeyCallBacks* keyCallBacks,
+    const CFDictionaryValueCallBacks* valueCallBacks) noexcept {
+    return NewDictionary(keyCallBacks, valueCallBacks, true);
+}
+
+CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex,
+                                                     CFDictionaryRef theDict) noexcept {
+    return CopyDictionary(theDict, true, "CFDictionaryCreateMutableCopy");
+}
+
+CFIndex CFDictionaryGetCount(CFDictionaryRef theDict) noexcept {
+    return static_cast<CFIndex>(DictOf(theDict, "CFDictionaryGetCount").Count());
+}
+
+CFIndex CFDictionaryGetCountOfKey(CFDictionaryRef theDict, const void* key) noexcept {
+    return CFDictionaryContainsKey(theDict, key) ? 1 : 0;
+}
+
+CFIndex CFDictionaryGetCountOfValue(CFDictionaryRef theDict, const void* value) noexcept {
+    const char* call = "CFDictionaryGetCountOfValue";
+    const ADictionary& dict = DictOf(theDict, call);
+    CFIndex count = 0;
+    dict.ForEach([&](const void*, const void* stored) { count += dict.ValuesEqual(stored, value); },
+                 call);
+    return count;
+}
+
+Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void* key) noexcept {
+    const ADictionary& dict = DictOf(theDict, "CFDictionaryContainsKey");
+    dict.CheckKey(key, "CFDictionaryContainsKey");
+    return dict.Find(key) >= 0;
+}
+
+Boolean CFDictionaryContainsValue(CFDictionaryRef theDict, const void* value) noexcept {
+    return CFDictionaryGetCountOfValue(theDict, value) > 0;
+}
+
+const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key) noexcept {
+    const ADictionary& dict = DictOf(theDict, "CFDictionaryGetValue");
+    dict.CheckKey(key, "CFDictionaryGetValue");
+    const long at = dict.Find(key);
+    return at >= 0 ? dict.ValueAt(at) : nullptr;
+}
+
+Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const void* key,
+                                      const void** value) noexcept {
+    const ADictionary& dict = DictOf(theDict, "CFDictionaryGetValueIfPresent");
+    dict.CheckKey(key, "CFDictionaryGetValueIfPresent");
+    const long at = dict.Find(key);
+    if (at < 0) return false;
+    if (value != nullptr) *value = dict.ValueAt(at);
+    return true;
+}
+
+void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void** keys,
+                                  const void** values) noexcept {
+    const char* call = "CFDictionaryGetKeysAndValues";
+    size_t k = 0;
+    DictOf(theDict, call)
+        .ForEach(
+            [&](const void* key, const void* value) {
+                if (keys != nullptr) keys[k] = key;
+                if (values != nullptr) values[k] = value;
+                ++k;
+            },
+            call);
+}
+
+void CFDictionaryApplyFunction(CFDictionaryRef theDict, CFDictionaryApplierFunction applier,
+                               void* context) noexcept {
+    const char* call = "CFDictionaryApplyFunction";
+    const ADictionary& dict = DictOf(theDict, call);
+    if (applier == nullptr) Abort(call, "null function");
+    dict.ForEach([&](const void* key, const void* value) { applier(key, value, context); }, call);
+}
+
+void CFDictionaryAddValue(CFMutableDictionaryRef theDict, const void* key,
+                          const void* value) noexcept {
+    ADictionary& dict = MutableDictOf(theDict, "CFDictionaryAddValue");
+    dict.CheckKey(key, "CFDictionaryAddValue");
+    if (dict.Find(key) < 0) dict.Insert(key, value, "CFDictionaryAddValue");
+}
+
+void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void* key,
+                          const void* value) noexcept {
+    ADictionary& dict = MutableDictOf(theDict, "CFDictionarySetValue");
+    dict.CheckKey(key, "CFDictionarySetValue");
+    const long at = dict.Find(key);
+    if (at >= 0)
+        dict.Replace(at, value, "CFDictionarySetValue");
+    else
+        dict.Insert(key, value, "CFDictionarySetValue");
+}
+
+void CFDictionaryReplaceValue(CFMutableDictionaryRef theDict, const void* key,
+                              const void* value) noexcept {
+    ADictionary& dict = MutableDictOf(theDict, "CFDictionaryReplaceValue");
+    dict.CheckKey(key, "CFDictionaryReplaceValue");
+    const long at = dict.Find(key);
+    if (at >= 0) dict.Replace(at, value, "CFDictionaryReplaceValue");
+}
+
+void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key) noexcept {
+    ADictionary& dict = MutableDictOf(theDict, "CFDictionaryRemoveValue");
+    dict.CheckKey(key, "CFDictionaryRemoveValue");
+    const long at = dict.Find(key);
+    if (at >= 0) dict.RemoveAt(at);
+}
+
+void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict) noexcept {
+    MutableDictOf(theDict, "CFDictionaryRemoveAllValues").RemoveAll();
+}
+
+}  // extern "C"

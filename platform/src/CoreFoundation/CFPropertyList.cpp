@@ -1,0 +1,743 @@
+// Property lists in the XML and binary formats: libplist reads and writes the bytes, this file
+// converts its trees to and from CoreFoundation objects.
+#include <CoreFoundation/CFPropertyList.h>
+
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFDate.h>
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFNumber.h>
+#include <locale.h>
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CoreFoundation/CFString-private.h"
+#include "CoreFoundation/PropertyListInputCheck.h"
+
+namespace {
+
+using qwplatform::detail::kMaxPropertyListDepth;
+
+using CFOwner = qwplatform::detail::Owned<CFTypeRef>;
+
+struct PlistFree {
+    void operator()(void* node) const { plist_free(node); }
+};
+using PlistOwner = std::unique_ptr<void, PlistFree>;
+
+// libplist formats and parses reals with the C library: keep it in the C locale on this
+// thread whatever the process chose.
+class CLocaleScope {
+public:
+    CLocaleScope() {
+        const locale_t cLocale = qwplatform::detail::CLocale();
+        if (cLocale != static_cast<locale_t>(0)) mPrevious = uselocale(cLocale);
+    }
+    ~CLocaleScope() {
+        if (mPrevious != static_cast<locale_t>(0)) uselocale(mPrevious);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t mPrevious = static_cast<locale_t>(0);
+};
+
+void SetError(CFStringRef* errorString, const std::string& message) {
+    if (errorString == nullptr) return;
+    *errorString = CFStringCreateWithCString(kCFAllocatorDefault, message.c_str(),
+                                             kCFStringEncodingUTF8);
+}
+
+bool IsFloatType(CFNumberType type) {
+    return type == kCFNumberFloat32Type || type == kCFNumberFloat64Type ||
+           type == kCFNumberFloatType || type == kCFNumberDoubleType;
+}
+
+// UTF-8 of a whole string; false for text UTF-8 cannot hold or a NUL libplist would cut at.
+bool ToUTF8(CFStringRef string, std::string& out, std::string& error) {
+    if (!qwplatform::detail::StringToUTF8(string, out, "CFPropertyListCreateXMLData")) {
+        error = "string not representable in UTF-8";
+        return false;
+    }
+    if (out.find('\0') != std::string::npos) {
+        error = "string holds a NUL character";
+        return false;
+    }
+    return true;
+}
+
+// A new string from strict UTF-8, mutable on request; null when the bytes are invalid.
+CFTypeRef CreateFromUTF8(const char* text, size_t length, bool mutableLeaf) {
+    std::u16string units;
+    if (!qwplatform::detail::DecodeUTF8(std::string_view(text, length), units)) return nullptr;
+    return qwplatform::detail::Make<qwplatform::detail::AString>(std::move(units), mutableLeaf);
+}
+
+// ---- dates ----
+
+// libplist's date calls split a date into 32-bit seconds and truncated microseconds, losing
+// the sign of a fraction in (-1, 0) and dates beyond 32-bit seconds: dates other than whole
+// seconds in range travel through a one-object binary list, which holds the exact double.
+constexpr size_t kDateListLength = 8 + 9 + 1 + 32;
+constexpr double kFirstXMLDate = -63113904000.0;  // 0001-01-01
+constexpr double kEndOfXMLDates = 252423993600.0;  // 10000-01-01
+
+plist_t NewExactDate(double at) {
+    uint8_t bytes[kDateListLength] = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x33};
+    uint64_t bits = 0;
+    std::memcpy(&bits, &at, sizeof bits);
+    for (size_t i = 0; i < 8; ++i) bytes[9 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+    bytes[17] = 8;       // the offset table: one object, at 8
+    bytes[18 + 6] = 1;   // offset size
+    bytes[18 + 7] = 1;   // reference size
+    bytes[18 + 15] = 1;  // one object; the top object is object 0
+    bytes[18 + 31] = 17; // where the offset table starts
+    plist_t node = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(bytes), sizeof bytes, &node);
+    if (node != nullptr && plist_get_node_type(node) != PLIST_DATE) {
+        plist_free(node);
+        node = nullptr;
+    }
+    return node;
+}
+
+bool ExactDate(plist_t node, double& at) {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    if (bytes == nullptr) return false;
+    bool found = false;
+    if (length >= 8 + 9 + 32) {
+        // The top object's offset, from the trailer.
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes);
+        const uint8_t* trailer = data + length - 32;
+        const size_t offsetSize = trailer[6];
+        uint64_t table = 0;
+        for (size_t i = 0; i < 8; ++i) table = (table << 8) | trailer[24 + i];
+        uint64_t offset = 0;
+        if (offsetSize >= 1 && offsetSize <= 8 && table + offsetSize <= length - 32) {
+            for (size_t i = 0; i < offsetSize; ++i) offset = (offset << 8) | data[table + i];
+        }
+        if (offset >= 8 && offset + 9 <= length - 32 && data[offset] == 0x33) {
+            uint64_t bits = 0;
+            for (size_t i = 0; i < 8; ++i) bits = (bits << 8) | data[offset + 1 + i];
+            std::memcpy(&at, &bits, sizeof at);
+            found = true;
+        }
+    }
+    plist_to_bin_free(bytes);
+    return found;
+}
+
+// ---- CoreFoundation objects to libplist nodes ----
+
+plist_t ToNode(CFTypeRef object, bool xml, size_t depth, std::string& error);
+
+plist_t ArrayToNode(CFArrayRef array, bool xml, size_t depth, std::string& error) {
+    PlistOwner node(plist_new_array());
+    const CFIndex count = CFArrayGetCount(array);
+    for (CFIndex i = 0; i < count; ++i) {
+        plist_t child = ToNode(CFArrayGetValueAtIndex(array, i), xml, depth + 1, error);
+        if (child == nullptr) return nullptr;
+        plist_array_append_item(node.get(), child);
+    }
+    return node.release();
+}
+
+plist_t DictionaryToNode(CFDictionaryRef dictionary, bool xml, size_t depth,
+                         std::string& error) {
+    PlistOwner node(plist_new_dict());
+    const CFIndex count = CFDictionaryGetCount(dictionary);
+    std::vector<const void*> keys(static_cast<size_t>(count));
+    std::vector<const void*> values(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+    std::string key;
+    for (CFIndex i = 0; i < count; ++i) {
+        if (keys[i] == nullptr || CFGetTypeID(keys[i]) != CFStringGetTypeID()) {
+            error = "dictionary key is not a string";
+            return nullptr;
+        }
+        if (!ToUTF8(static_cast<CFStringRef>(keys[i]), key, error)) return nullptr;
+        plist_t child = ToNode(values[i], xml, depth + 1, error);
+        if (child == nullptr) return nullptr;
+        plist_dict_set_item(node.get(), key.c_str(), child);
+    }
+    return node.release();
+}
+
+plist_t ToNode(CFTypeRef object, bool xml, size_t depth, std::string& error) {
+    if (object == nullptr) {
+        error = "null object in a property list";
+        return nullptr;
+    }
+    const CFTypeID type = CFGetTypeID(object);
+    if (type == CFStringGetTypeID()) {
+        std::string text;
+        if (!ToUTF8(static_cast<CFStringRef>(object), text, error)) return nullptr;
+        return plist_new_string(text.c_str());
+    }
+    if (type == CFNumberGetTypeID()) {
+        const CFNumberRef number = static_cast<CFNumberRef>(object);
+        if (IsFloatType(CFNumberGetType(number))) {
+            Float64 value = 0;
+            CFNumberGetValue(number, kCFNumberFloat64Type, &value);
+            return plist_new_real(value);
+        }
+        SInt64 value = 0;
+        CFNumberGetValue(number, kCFNumberSInt64Type, &value);
+        return plist_new_uint(static_cast<uint64_t>(value));
+    }
+    if (type == CFBooleanGetTypeID()) {
+        return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(object)) ? 1 : 0);
+    }
+    if (type == CFDataGetTypeID()) {
+        const CFDataRef data = static_cast<CFDataRef>(object);
+        return plist_new_data(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                              static_cast<uint64_t>(CFDataGetLength(data)));
+    }
+    if (type == CFDateGetTypeID()) {
+        double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(object));
+        if (!std::isfinite(at)) {
+            error = "date out of range";
+            return nullptr;
+        }
+        if (xml) {
+            // XML dates hold whole seconds of the years 1 to 9999.
+            at = std::floor(at);
+            if (at < kFirstXMLDate || at >= kEndOfXMLDates) {
+                error = "date out of range";
+                return nullptr;
+            }
+        }
+        if (at == std::floor(at) && at > INT32_MIN && at <= INT32_MAX) {
+            return plist_new_date(static_cast<int32_t>(at), 0);
+        }
+        plist_t node = NewExactDate(at);
+        if (node == nullptr) error = "date could not be written";
+        return node;
+    }
+    if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) {
+        if (depth >= kMaxPropertyListDepth) {
+            error = "property list nested too deeply";
+            return nullptr;
+        }
+        return type == CFArrayGetTypeID()
+                   ? ArrayToNode(static_cast<CFArrayRef>(object), xml, depth, error)
+                   : DictionaryToNode(static_cast<CFDictionaryRef>(object), xml, depth, error);
+    }
+    error = "object cannot be part of a property list";
+    return nullptr;
+}
+
+// ---- libplist nodes to CoreFoundation objects ----
+
+// How the bytes are turned into objects.
+struct ReadOptions {
+    CFOptionFlags mutability;
+    bool binary;
+};
+
+CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::string& error);
+
+CFTypeRef ArrayFromNode(plist_t node, const ReadOptions& options, size_t depth,
+                        std::string& error) {
+    if (options.mutability == kCFPropertyListImmutable) {
+        const uint32_t count = plist_array_get_size(node);
+        std::vector<CFOwner> owners;
+        std::vector<const void*> values;
+        owners.reserve(count);
+        values.reserve(count);
+        plist_array_iter iter = nullptr;
+        plist_array_new_iter(node, &iter);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iter, &item);
+            if (item == nullptr) break;
+            owners.emplace_back(FromNode(item, options, depth + 1, error));
+            if (!owners.back()) {
+                std::free(iter);
+                return nullptr;
+            }
+            values.push_back(owners.back().get());
+        }
+        std::free(iter);
+        return CFArrayCreate(kCFAllocatorDefault, values.data(),
+                             static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks);
+    }
+    CFOwner array(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+    if (!array) return nullptr;
+    const CFMutableArrayRef target = static_cast<CFMutableArrayRef>(const_cast<void*>(array.get()));
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(node, &iter);
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(node, iter, &item);
+        if (item == nullptr) break;
+        CFOwner value(FromNode(item, options, depth + 1, error));
+        if (!value) {
+            std::free(iter);
+            return nullptr;
+        }
+        CFArrayAppendValue(target, value.get());
+    }
+    std::free(iter);
+    return array.release();
+}
+
+CFTypeRef DictionaryFromNode(plist_t node, const ReadOptions& options, size_t depth,
+                             std::string& error) {
+    std::vector<CFOwner> owners;
+    std::vector<const void*> keys;
+    std::vector<const void*> values;
+    const uint32_t count = plist_dict_get_size(node);
+    owners.reserve(2 * static_cast<size_t>(count));
+    keys.reserve(count);
+    values.reserve(count);
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(node, &iter);
+    bool ok = true;
+    for (;;) {
+        char* keyText = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, iter, &keyText, &item);
+        if (item == nullptr) {
+            std::free(keyText);
+            break;
+        }
+        owners.emplace_back(keyText != nullptr ? CreateFromUTF8(keyText, std::strlen(keyText), false)
+                                               : nullptr);
+        std::free(keyText);
+        if (!owners.back()) {
+            error = "dictionary key is not valid UTF-8";
+            ok = false;
+            break;
+        }
+        keys.push_back(owners.back().get());
+        owners.emplace_back(FromNode(item, options, depth + 1, error));
+        if (!owners.back()) {
+            ok = false;
+            break;
+        }
+        values.push_back(owners.back().get());
+    }
+    std::free(iter);
+    if (!ok) return nullptr;
+    // In file order: a repeated key keeps its first place and takes its last value.
+    const CFIndex n = static_cast<CFIndex>(keys.size());
+    if (options.mutability == kCFPropertyListImmutable) {
+        return CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(), n,
+                                  &kCFTypeDictionaryKeyCallBacks,
+                                  &kCFTypeDictionaryValueCallBacks);
+    }
+    CFMutableDictionaryRef dictionary =
+        CFDictionaryCreateMutable(kCFAllocatorDefault, n, &kCFTypeDictionaryKeyCallBacks,
+                                  &kCFTypeDictionaryValueCallBacks);
+    if (dictionary == nullptr) return nullptr;
+    for (CFIndex i = 0; i < n; ++i) CFDictionarySetValue(dictionary, keys[i], values[i]);
+    return dictionary;
+}
+
+CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::string& error) {
+    const bool mutableLeaves = options.mutability == kCFPropertyListMutableContainersAndLeaves;
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            return CFRetain(value != 0 ? kCFBooleanTrue : kCFBooleanFalse);
+        }
+        case PLIST_UINT: {
+            uint64_t bits = 0;
+            plist_get_uint_val(node, &bits);
+            const SInt64 value = static_cast<SInt64>(bits);
+            return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value);
+        }
+        case PLIST_REAL: {
+            Float64 value = 0;
+            plist_get_real_val(node, &value);
+            return CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &value);
+        }
+        case PLIST_STRING: {
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            CFTypeRef string = text != nullptr
+                                   ? CreateFromUTF8(text, static_cast<size_t>(length),
+                                                    mutableLeaves)
+                                   : nullptr;
+            if (string == nullptr) error = "string is not valid UTF-8";
+            return string;
+        }
+        case PLIST_DATA: {
+            uint64_t length = 0;
+            const char* bytes = plist_get_data_ptr(node, &length);
+            const UInt8* start = reinterpret_cast<const UInt8*>(bytes);
+            if (!mutableLeaves) {
+                return CFDataCreate(kCFAllocatorDefault, start, static_cast<CFIndex>(length));
+            }
+            CFMutableDataRef data = CFDataCreateMutable(kCFAllocatorDefault, 0);
+            if (data != nullptr && length > 0) {
+                CFDataAppendBytes(data, start, static_cast<CFIndex>(length));
+            }
+            return data;
+        }
+        case PLIST_DATE: {
+            // XML dates are whole seconds, exact in the split when in range; binary dates may
+            // hold any double, which the split truncates to microseconds.
+            int32_t seconds = 0;
+            int32_t micros = 0;
+            plist_get_date_val(node, &seconds, &micros);
+            double at = seconds;
+            const bool exact = !options.binary && micros == 0 && seconds != 0 && seconds != INT32_MIN;
+            if (!exact && !ExactDate(node, at)) {
+                error = "date could not be read";
+                return nullptr;
+            }
+            return CFDateCreate(kCFAllocatorDefault, at);
+        }
+        case PLIST_ARRAY:
+        case PLIST_DICT:
+            if (depth >= kMaxPropertyListDepth) {
+                error = "property list nested too deeply";
+                return nullptr;
+            }
+            return plist_get_node_type(node) == PLIST_ARRAY
+                       ? ArrayFromNode(node, options, depth, error)
+                       : DictionaryFromNode(node, options, depth, error);
+        default:
+            break;
+    }
+    error = "unsupported object in the property list";
+    return nullptr;
+}
+
+// ---- bytes ----
+
+bool IsSupportedOption(CFOptionFlags options) {
+    return options == kCFPropertyListImmutable || options == kCFPropertyListMutableContainers ||
+           options == kCFPropertyListMutableContainersAndLeaves;
+}
+
+// `terminated`: a NUL follows the last byte.
+CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
+                             CFOptionFlags options, CFPropertyListFormat* format,
+                             std::string& error) {
+    if (length == 0) {
+        error = "empty property list";
+        return nullptr;
+    }
+    if (length > UINT32_MAX) {
+        error = "property list too large";
+        return nullptr;
+    }
+    const bool binary = qwplatform::detail::LooksLikeBinaryPropertyList(bytes, length);
+    const bool checked = binary ? qwplatform::detail::CheckBinaryPropertyList(bytes, length, error)
+                                : qwplatform::detail::CheckXMLPropertyList(bytes, length, error);
+    if (!checked) return nullptr;
+    // The XML reader converts numbers with the C library, which reads to a terminator: give it
+    // a NUL after the last byte.
+    std::string text;
+    const char* input = reinterpret_cast<const char*>(bytes);
+    if (!binary && !terminated) {
+        text.assign(input, length);
+        input = text.c_str();
+    }
+    PlistOwner root;
+    {
+        CLocaleScope locale;
+        plist_t node = nullptr;
+        plist_from_memory(input, static_cast<uint32_t>(length), &node);
+        root.reset(node);
+    }
+    if (!root) {
+        error = binary ? "malformed binary property list" : "malformed XML property list";
+        return nullptr;
+    }
+    CFPropertyListRef result = FromNode(root.get(), ReadOptions{options, binary}, 0, error);
+    if (result != nullptr && format != nullptr) {
+        *format = binary ? kCFPropertyListBinaryFormat_v1_0 : kCFPropertyListXMLFormat_v1_0;
+    }
+    return result;
+}
+
+// Bytes written by libplist, freed with the call that matches the writer.
+class ASerialized {
+public:
+    explicit ASerialized(bool xml) : mXML(xml) {}
+    ~ASerialized() {
+        if (mBytes == nullptr) return;
+        if (mXML) {
+            plist_to_xml_free(mBytes);
+        } else {
+            plist_to_bin_free(mBytes);
+        }
+    }
+    ASerialized(const ASerialized&) = delete;
+    ASerialized& operator=(const ASerialized&) = delete;
+
+    const UInt8* Bytes() const { return reinterpret_cast<const UInt8*>(mBytes); }
+    size_t Length() const { return mLength; }
+
+    // False with a reason when the tree holds something a property list cannot.
+    bool Write(CFPropertyListRef plist, std::string& error) {
+        PlistOwner root(ToNode(plist, mXML, 0, error));
+        if (!root) return false;
+        uint32_t length = 0;
+        {
+            CLocaleScope locale;
+            if (mXML) {
+                plist_to_xml(root.get(), &mBytes, &length);
+            } else {
+                plist_to_bin(root.get(), &mBytes, &length);
+            }
+        }
+        if (mBytes == nullptr) {
+            error = "property list could not be written";
+            return false;
+        }
+        mLength = length;
+        return true;
+    }
+
+private:
+    bool mXML;
+    char* mBytes = nullptr;
+    size_t mLength = 0;
+};
+
+bool IsSupportedFormat(CFPropertyListFormat format) {
+    return format == kCFPropertyListXMLFormat_v1_0 || format == kCFPropertyListBinaryFormat_v1_0;
+}
+
+// ---- deep copy ----
+
+CFTypeRef DeepCopy(CFTypeRef object, CFOptionFlags options, size_t depth) {
+    if (object == nullptr) return nullptr;
+    const bool mutableLeaves = options == kCFPropertyListMutableContainersAndLeaves;
+    const CFTypeID type = CFGetTypeID(object);
+    if (type == CFStringGetTypeID()) {
+        const CFStringRef string = static_cast<CFStringRef>(object);
+        return mutableLeaves ? static_cast<CFTypeRef>(
+                                   CFStringCreateMutableCopy(kCFAllocatorDefault, 0, string))
+                             : CFStringCreateCopy(kCFAllocatorDefault, string);
+    }
+    if (type == CFNumberGetTypeID()) {
+        const CFNumberRef number = static_cast<CFNumberRef>(object);
+        alignas(16) unsigned char value[16] = {};
+        const CFNumberType numberType = CFNumberGetType(number);
+        CFNumberGetValue(number, numberType, value);
+        return CFNumberCreate(kCFAllocatorDefault, numberType, value);
+    }
+    if (type == CFBooleanGetTypeID()) return CFRetain(object);
+    if (type == CFDataGetTypeID()) {
+        const CFDataRef data = static_cast<CFDataRef>(object);
+        return mutableLeaves ? static_cast<CFTypeRef>(
+                                   CFDataCreateMutableCopy(kCFAllocatorDefault, 0, data))
+                             : CFDataCreate(kCFAllocatorDefault, CFDataGetBytePtr(data),
+                                            CFDataGetLength(data));
+    }
+    if (type == CFDateGetTypeID()) {
+        return CFDateCreate(kCFAllocatorDefault,
+                            CFDateGetAbsoluteTime(static_cast<CFDateRef>(object)));
+    }
+    if (depth >= kMaxPropertyListDepth) return nullptr;
+    if (type == CFArrayGetTypeID()) {
+        const CFArrayRef array = static_cast<CFArrayRef>(object);
+        const CFIndex count = CFArrayGetCount(array);
+        std::vector<CFOwner> owners;
+        std::vector<const void*> values;
+        owners.reserve(static_cast<size_t>(count));
+        values.reserve(static_cast<size_t>(count));
+        for (CFIndex i = 0; i < count; ++i) {
+            owners.emplace_back(DeepCopy(CFArrayGetValueAtIndex(array, i), options, depth + 1));
+            if (!owners.back()) return nullptr;
+            values.push_back(owners.back().get());
+        }
+        if (options == kCFPropertyListImmutable) {
+            return CFArrayCreate(kCFAllocatorDefault, values.data(), count,
+                                 &kCFTypeArrayCallBacks);
+        }
+        CFMutableArrayRef copy = CFArrayCreateMutable(kCFAllocatorDefault, 0,
+                                                      &kCFTypeArrayCallBacks);
+        if (copy == nullptr) return nullptr;
+        for (const void* value : values) CFArrayAppendValue(copy, value);
+        return copy;
+    }
+    if (type == CFDictionaryGetTypeID()) {
+        const CFDictionaryRef dictionary = static_cast<CFDictionaryRef>(object);
+        const CFIndex count = CFDictionaryGetCount(dictionary);
+        std::vector<const void*> keys(static_cast<size_t>(count));
+        std::vector<const void*> values(static_cast<size_t>(count));
+        CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+        std::vector<CFOwner> owners;
+        owners.reserve(2 * static_cast<size_t>(count));
+        for (CFIndex i = 0; i < count; ++i) {
+            if (keys[i] == nullptr || CFGetTypeID(keys[i]) != CFStringGetTypeID()) return nullptr;
+            owners.emplace_back(CFStringCreateCopy(kCFAllocatorDefault,
+                                                   static_cast<CFStringRef>(keys[i])));
+            if (!owners.back()) return nullptr;
+            keys[i] = owners.back().get();
+            owners.emplace_back(DeepCopy(values[i], options, depth + 1));
+            if (!owners.back()) return nullptr;
+            values[i] = owners.back().get();
+        }
+        if (options == kCFPropertyListImmutable) {
+            return CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(), count,
+                                      &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks);
+        }
+        CFMutableDictionaryRef copy =
+            CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks);
+        if (copy == nullptr) return nullptr;
+        for (CFIndex i = 0; i < count; ++i) CFDictionarySetValue(copy, keys[i], values[i]);
+        return copy;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc,
+                                                 CFPropertyListRef propertyList) noexcept {
+    (void)alloc;
+    try {
+        ASerialized bytes(true);
+        std::string error;
+        if (!bytes.Write(propertyList, error)) return nullptr;
+        return CFDataCreate(kCFAllocatorDefault, bytes.Bytes(), static_cast<CFIndex>(bytes.Length()));
+    } catch (const std::exception&) {  // allocation failures
+        return nullptr;
+    }
+}
+
+extern "C" CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef alloc,
+                                                             CFDataRef xmlData,
+                                                             CFOptionFlags mutabilityOption,
+                                                             CFStringRef* errorString) noexcept {
+    (void)alloc;
+    if (errorString != nullptr) *errorString = nullptr;
+    std::string error;
+    try {
+        if (xmlData == nullptr) {
+            error = "no property list data";
+        } else if (!IsSupportedOption(mutabilityOption)) {
+            error = "unsupported mutability option";
+        } else {
+            CFPropertyListRef result =
+                ParseBytes(CFDataGetBytePtr(xmlData), static_cast<size_t>(CFDataGetLength(xmlData)),
+                           false, mutabilityOption, nullptr, error);
+            if (result != nullptr) return result;
+        }
+    } catch (const std::exception&) {  // allocation failures
+        error = "out of memory";
+    }
+    SetError(errorString, error.empty() ? "property list could not be read" : error);
+    return nullptr;
+}
+
+extern "C" CFPropertyListRef CFPropertyListCreateFromStream(CFAllocatorRef alloc,
+                                                            CFReadStreamRef stream,
+                                                            CFIndex streamLength,
+                                                            CFOptionFlags mutabilityOption,
+                                                            CFPropertyListFormat* format,
+                                                            CFStringRef* errorString) noexcept {
+    (void)alloc;
+    if (errorString != nullptr) *errorString = nullptr;
+    std::string error;
+    try {
+        if (stream == nullptr) {
+            error = "no stream";
+        } else if (streamLength < 0) {
+            error = "negative stream length";
+        } else if (!IsSupportedOption(mutabilityOption)) {
+            error = "unsupported mutability option";
+        } else {
+            // Read what was asked (0: everything) in chunks.
+            std::vector<UInt8> bytes;
+            constexpr size_t kChunk = 64 * 1024;
+            const size_t wanted = static_cast<size_t>(streamLength);
+            bool failed = false;
+            for (;;) {
+                size_t chunk = kChunk;
+                if (wanted != 0) {
+                    if (bytes.size() >= wanted) break;
+                    chunk = std::min(chunk, wanted - bytes.size());
+                }
+                const size_t old = bytes.size();
+                bytes.resize(old + chunk);
+                const CFIndex got = CFReadStreamRead(stream, bytes.data() + old,
+                                                     static_cast<CFIndex>(chunk));
+                if (got < 0) {
+                    failed = true;
+                    break;
+                }
+                bytes.resize(old + static_cast<size_t>(got));
+                if (got == 0) break;
+            }
+            if (failed) {
+                error = "stream could not be read";
+            } else {
+                const size_t length = bytes.size();
+                bytes.push_back(0);
+                CFPropertyListRef result =
+                    ParseBytes(bytes.data(), length, true, mutabilityOption, format, error);
+                if (result != nullptr) return result;
+            }
+        }
+    } catch (const std::exception&) {  // allocation failures
+        error = "out of memory";
+    }
+    SetError(errorString, error.empty() ? "property list could not be read" : error);
+    return nullptr;
+}
+
+extern "C" CFIndex CFPropertyListWriteToStream(CFPropertyListRef propertyList,
+                                               CFWriteStreamRef stream,
+                                               CFPropertyListFormat format,
+                                               CFStringRef* errorString) noexcept {
+    if (errorString != nullptr) *errorString = nullptr;
+    std::string error;
+    try {
+        ASerialized bytes(format == kCFPropertyListXMLFormat_v1_0);
+        if (stream == nullptr) {
+            error = "no stream";
+        } else if (!IsSupportedFormat(format)) {
+            error = "unsupported property list format";
+        } else if (bytes.Write(propertyList, error)) {
+            size_t done = 0;
+            while (done < bytes.Length()) {
+                const CFIndex wrote = CFWriteStreamWrite(
+                    stream, bytes.Bytes() + done, static_cast<CFIndex>(bytes.Length() - done));
+                if (wrote <= 0) break;
+                done += static_cast<size_t>(wrote);
+            }
+            if (done == bytes.Length()) return static_cast<CFIndex>(done);
+            error = "stream could not be written";
+        }
+    } catch (const std::exception&) {  // allocation failures
+        error = "out of memory";
+    }
+    SetError(errorString, error.empty() ? "property list could not be written" : error);
+    return 0;
+}
+
+extern "C" CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef alloc,
+                                                          CFPropertyListRef propertyList,
+                                                          CFOptionFlags mutabilityOption) noexcept {
+    (void)alloc;
+    if (!IsSupportedOption(mutabilityOption)) return nullptr;
+    try {
+        return DeepCopy(propertyList, mutabilityOption, 0);
+    } catch (const std::exception&) {  // allocation failures
+        return nullptr;
+    }
+}

@@ -1,0 +1,288 @@
+// The CF object runtime: counting, kinds, literal resolution, allocators and kCFNull.
+#include <CoreFoundation/CFString.h>
+#include <CoreFoundation/Testing.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "CoreFoundation/CFRuntime-private.h"
+
+namespace qwplatform::detail {
+
+namespace {
+
+std::atomic<long> sLiveObjects{0};
+
+constexpr char kLiteralMarker[8] = {'Q', 'W', 'C', 'F', 'S', 'T', 'R', '\xFF'};
+
+const char* CoreKindName(CFTypeID type) noexcept {
+    switch (type) {
+        case kStringTypeID:
+            return "CFString";
+        case kNumberTypeID:
+            return "CFNumber";
+        case kBooleanTypeID:
+            return "CFBoolean";
+        case kNullTypeID:
+            return "CFNull";
+        case kDataTypeID:
+            return "CFData";
+        case kArrayTypeID:
+            return "CFArray";
+        case kDictionaryTypeID:
+            return "CFDictionary";
+        case kDateTypeID:
+            return "CFDate";
+        case kUUIDTypeID:
+            return "CFUUID";
+        case kAllocatorTypeID:
+            return "CFAllocator";
+        default:
+            return nullptr;
+    }
+}
+
+struct AKindRegistry {
+    std::mutex mutex;
+    std::deque<std::string> names;  // index i: id kFirstRegisteredTypeID + i
+};
+
+AKindRegistry& Kinds() {
+    static AKindRegistry* sRegistry = new AKindRegistry;  // lives to the end of the process
+    return *sRegistry;
+}
+
+}  // namespace
+
+CFTypeID RegisterKind(const char* name) noexcept {
+    AKindRegistry& kinds = Kinds();
+    std::lock_guard<std::mutex> lock(kinds.mutex);
+    try {
+        kinds.names.emplace_back(name != nullptr ? name : "CFType");
+    } catch (const std::bad_alloc&) {
+        Abort("RegisterKind", "out of memory");
+    }
+    return kFirstRegisteredTypeID + kinds.names.size() - 1;
+}
+
+const char* KindName(CFTypeID type) noexcept {
+    if (const char* core = CoreKindName(type)) return core;
+    if (type < kFirstRegisteredTypeID) return "CFType";
+    AKindRegistry& kinds = Kinds();
+    std::lock_guard<std::mutex> lock(kinds.mutex);
+    const CFTypeID index = type - kFirstRegisteredTypeID;
+    if (index >= kinds.names.size()) return "CFType";
+    return kinds.names[index].c_str();
+}
+
+ACFObject::ACFObject(CFTypeID type) noexcept : mType(type), mCount(1), mImmortal(false) {
+    sLiveObjects.fetch_add(1, std::memory_order_relaxed);
+}
+
+ACFObject::~ACFObject() {
+    if (!mImmortal) sLiveObjects.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void ACFObject::MakeImmortal() noexcept {
+    if (mImmortal) return;
+    mImmortal = true;
+    sLiveObjects.fetch_sub(1, std::memory_order_relaxed);
+}
+
+long ACFObject::RetainCount() const noexcept {
+    if (mImmortal) return LONG_MAX;
+    return mCount.load(std::memory_order_acquire);
+}
+
+void ACFObject::Retain() const noexcept {
+    if (mImmortal) return;
+    mCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ACFObject::Release() const noexcept {
+    if (mImmortal) return;
+    const long before = mCount.fetch_sub(1, std::memory_order_acq_rel);
+    if (before <= 0) Abort("CFRelease", "object released too often");
+    if (before == 1) delete this;
+}
+
+bool ACFObject::Equal(const ACFObject& other) const noexcept {
+    return this == &other;
+}
+
+CFHashCode ACFObject::Hash() const noexcept {
+    const auto address = reinterpret_cast<uintptr_t>(this);
+    return static_cast<CFHashCode>(address >> 4) * 0x9E3779B97F4A7C15ULL;
+}
+
+std::string ACFObject::Description() const {
+    char text[96];
+    std::snprintf(text, sizeof text, "<%s %p>", KindName(mType), static_cast<const void*>(this));
+    return text;
+}
+
+void Abort(const char* call, const char* problem) noexcept {
+    std::fprintf(stderr, "%s: %s\n", call != nullptr ? call : "CoreFoundation", problem);
+    std::fflush(stderr);
+    std::abort();
+}
+
+bool IsLiteral(CFTypeRef cf) noexcept {
+    return cf != nullptr && std::memcmp(cf, kLiteralMarker, sizeof kLiteralMarker) == 0;
+}
+
+const ACFObject* Resolve(CFTypeRef cf) noexcept {
+    if (cf == nullptr) return nullptr;
+    if (IsLiteral(cf)) return InternLiteral(static_cast<const char*>(cf) + sizeof kLiteralMarker);
+    return static_cast<const ACFObject*>(cf);
+}
+
+const ACFObject& Require(CFTypeRef cf, const char* call) noexcept {
+    const ACFObject* object = Resolve(cf);
+    if (object == nullptr) Abort(call, "null object");
+    return *object;
+}
+
+void AReleaser::operator()(const void* ref) const noexcept {
+    if (ref != nullptr) CFRelease(ref);
+}
+
+locale_t CLocale() noexcept {
+    static const locale_t sLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (sLocale == static_cast<locale_t>(nullptr)) Abort("CLocale", "no C locale");
+    return sLocale;
+}
+
+long LiveObjects() noexcept {
+    return sLiveObjects.load(std::memory_order_relaxed);
+}
+
+std::string DescribeUTF8(CFTypeRef cf) {
+    const ACFObject* object = Resolve(cf);
+    if (object == nullptr) return "(null)";
+    return object->Description();
+}
+
+}  // namespace qwplatform::detail
+
+using namespace qwplatform::detail;
+
+// The public reference types name these classes, so the constants below need no cast and are
+// initialised statically.
+struct QWCFAllocator final : public ACFObject {
+    constexpr QWCFAllocator() : ACFObject(kAllocatorTypeID, ImmortalTag{}) {}
+};
+
+struct QWCFNull final : public ACFObject {
+    constexpr QWCFNull() : ACFObject(kNullTypeID, ImmortalTag{}) {}
+    std::string Description() const override { return "(null)"; }
+};
+
+namespace {
+
+AImmortal<QWCFAllocator> sSystemAllocator;
+AImmortal<QWCFAllocator> sMallocAllocator;
+AImmortal<QWCFAllocator> sNullAllocator;
+AImmortal<QWCFNull> sNull;
+
+}  // namespace
+
+extern "C" {
+
+const CFAllocatorRef kCFAllocatorDefault = nullptr;
+const CFAllocatorRef kCFAllocatorSystemDefault = sSystemAllocator.Get();
+const CFAllocatorRef kCFAllocatorMalloc = sMallocAllocator.Get();
+const CFAllocatorRef kCFAllocatorNull = sNullAllocator.Get();
+const CFNullRef kCFNull = sNull.Get();
+
+CFTypeID CFAllocatorGetTypeID(void) noexcept {
+    return kAllocatorTypeID;
+}
+
+void* CFAllocatorAllocate(CFAllocatorRef allocator, CFIndex size, CFOptionFlags) noexcept {
+    if (allocator == kCFAllocatorNull || size <= 0) return nullptr;
+    return std::malloc(static_cast<size_t>(size));
+}
+
+void CFAllocatorDeallocate(CFAllocatorRef allocator, void* ptr) noexcept {
+    if (allocator == kCFAllocatorNull) return;
+    std::free(ptr);
+}
+
+CFTypeRef CFRetain(CFTypeRef cf) noexcept {
+    const ACFObject& object = Require(cf, "CFRetain");
+    object.Retain();
+    return &object;
+}
+
+void CFRelease(CFTypeRef cf) noexcept {
+    Require(cf, "CFRelease").Release();
+}
+
+CFIndex CFGetRetainCount(CFTypeRef cf) noexcept {
+    return Require(cf, "CFGetRetainCount").RetainCount();
+}
+
+CFTypeID CFGetTypeID(CFTypeRef cf) noexcept {
+    return Require(cf, "CFGetTypeID").TypeID();
+}
+
+CFStringRef CFCopyTypeIDDescription(CFTypeID type) noexcept {
+    const char* name = KindName(type);
+    if (std::strncmp(name, "CF", 2) == 0) name += 2;
+    return CreateStringFromUTF8(name);
+}
+
+Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2) noexcept {
+    const ACFObject& a = Require(cf1, "CFEqual");
+    const ACFObject& b = Require(cf2, "CFEqual");
+    if (&a == &b) return true;
+    if (a.TypeID() != b.TypeID()) return false;
+    return a.Equal(b);
+}
+
+CFHashCode CFHash(CFTypeRef cf) noexcept {
+    return Require(cf, "CFHash").Hash();
+}
+
+CFStringRef CFCopyDescription(CFTypeRef cf) noexcept {
+    const ACFObject& object = Require(cf, "CFCopyDescription");
+    if (object.TypeID() == kStringTypeID) {
+        return CFStringCreateCopy(kCFAllocatorDefault, ToRef<CFStringRef>(&object));
+    }
+    try {
+        return CreateStringFromUTF8(object.Description());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+CFAllocatorRef CFGetAllocator(CFTypeRef cf) noexcept {
+    Require(cf, "CFGetAllocator");
+    return kCFAllocatorSystemDefault;
+}
+
+void CFShow(CFTypeRef cf) noexcept {
+    try {
+        std::string text = DescribeUTF8(cf);
+        std::fprintf(stderr, "%s\n", text.c_str());
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+CFTypeID CFNullGetTypeID(void) noexcept {
+    return kNullTypeID;
+}
+
+}  // extern "C"
+
+namespace qwplatform::testing {
+
+long LiveObjectCount() {
+    return qwplatform::detail::LiveObjects();
+}
+
+}  // namespace qwplatform::testing

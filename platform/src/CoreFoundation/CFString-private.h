@@ -1,0 +1,41 @@
+// The string kind and its encoding helpers, shared by the CoreFoundation core sources.
+#ifndef QW_PLATFORM_CF_STRING_PRIVATE_H
+#define QW_PLATFORM_CF_STRING_PRIVATE_H
+
+#include <CoreFoundation/CFString.h>
+
+#include <string>
+#include <string_view>
+
+#include "CoreFoundation/CFRuntime-private.h"
+
+namespace qwplatform::detail {
+
+class AString final : public ACFObject {
+public:
+    static CFTypeID KindTypeID() noexcept { return kStringTypeID; }
+
+    AString(std::u16string units, bool isMutable)
+        : ACFObject(kStringTypeID), mUnits(std::move(units)), mMutable(isMutable) {}
+
+    bool Equal(const ACFObject& other) const noexcept override;
+    CFHashCode Hash() const noexcept override;
+    std::string Description() const override;
+
+    const std::u16string& Units() const noexcept { return mUnits; }
+    std::u16string& MutableUnits(const char* call) noexcept;
+    bool IsMutable() const noexcept { return mMutable; }
+
+private:
+    std::u16string mUnits;
+    bool mMutable;
+};
+
+// Strict UTF-8 (no overlongs, surrogates or values above U+10FFFF) to UTF-16; false when invalid.
+bool DecodeUTF8(std::string_view bytes, std::u16string& out);
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD when lossy, else answers false.
+bool EncodeUTF8(std::u16string_view units, std::string& out, bool lossy);
+
+}  // namespace qwplatform::detail
+
+#endif

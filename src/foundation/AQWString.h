@@ -1,0 +1,199 @@
+// AQWString: the library's string, a copy-on-write value over one CoreFoundation string,
+// counted and indexed in UTF-16 units, with cached UTF-16, C-string and Pascal-string forms.
+#ifndef QW_FOUNDATION_AQWSTRING_H
+#define QW_FOUNDATION_AQWSTRING_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <vector>
+
+#include "foundation/refcounted_array.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+// Category tags: their types pick how a constructor holds raw text; their values are null.
+struct __QWStringImmutable;
+struct __QWStringImmutableNoCopy;
+struct __QWStringMutable;
+
+// An immutable string with its own copy of the text.
+constexpr __QWStringImmutable const* kQWStringCategoryImmutable = nullptr;
+// An immutable string over the caller's buffer, which must outlive every copy unchanged.
+constexpr __QWStringImmutableNoCopy const* kQWStringCategoryImmutableNoCopy = nullptr;
+// A new mutable string holding a copy of the text.
+constexpr __QWStringMutable* kQWStringCategoryMutable = nullptr;
+
+class AQWString {
+public:
+    static constexpr unsigned int kNotFound = 0xFFFFFFFFu;
+    // Stands for the default encoding in the mutable C-string constructor, GetCString and
+    // GetPString.
+    static constexpr unsigned int kDefaultEncodingMark = 0xFFFFFFFFu;
+
+    static CFStringEncoding GetDefaultEncoding() { return kCFStringEncodingUTF8; }
+
+    // One UTF-16 unit of a string, read when converted; change units with SetCharacter.
+    class ProxyRef {
+    public:
+        ProxyRef(AQWString const* string, unsigned int index) : fString(string), fIndex(index) {}
+        operator UniChar() const;
+
+    private:
+        AQWString const* fString;
+        unsigned int fIndex;
+    };
+
+    AQWString();
+    AQWString(AQWString const& other);
+    // The other is left holding the empty string.
+    AQWString(AQWString&& other) noexcept;
+    // A new mutable string of one unit.
+    explicit AQWString(UniChar unit);
+    AQWString(UniChar const* units, unsigned int count,
+              __QWStringImmutable const* tag = kQWStringCategoryImmutable);
+    AQWString(UniChar const* units, unsigned int count, __QWStringImmutableNoCopy const* tag);
+    AQWString(UniChar const* units, unsigned int count, __QWStringMutable* tag);
+    AQWString(unsigned char const* pascal, __QWStringImmutable const* tag,
+              CFStringEncoding encoding = kCFStringEncodingUTF8);
+    AQWString(unsigned char const* pascal, __QWStringImmutableNoCopy const* tag,
+              CFStringEncoding encoding = kCFStringEncodingUTF8);
+    AQWString(unsigned char const* pascal, __QWStringMutable* tag,
+              CFStringEncoding encoding = kCFStringEncodingUTF8);
+    AQWString(char const* text, __QWStringImmutable const* tag = kQWStringCategoryImmutable,
+              CFStringEncoding encoding = kCFStringEncodingUTF8);
+    AQWString(char const* text, __QWStringImmutableNoCopy const* tag,
+              CFStringEncoding encoding = kCFStringEncodingUTF8);
+    // 0xFFFFFFFF stands for the default encoding here.
+    AQWString(char const* text, __QWStringMutable* tag,
+              CFStringEncoding encoding = kCFStringEncodingUTF8);
+    // The bytes decoded in the default encoding into a new mutable string.
+    explicit AQWString(CFDataRef data);
+    // Shares the object (retained).
+    AQWString(CFStringRef text, __QWStringImmutable const* tag = kQWStringCategoryImmutable);
+    // Shares the caller's mutable object: changes go into it in place once no other holder
+    // keeps a reference to it.
+    AQWString(CFMutableStringRef text,
+              __QWStringImmutable const* tag = kQWStringCategoryImmutable);
+    // A private mutable copy.
+    AQWString(CFStringRef text, __QWStringMutable* tag);
+    AQWString(CFMutableStringRef text, __QWStringMutable* tag);
+    // The substring from `start` (above Length(): AQWBadParameterException), cut to fit.
+    AQWString(AQWString const& other, unsigned int start, unsigned int length);
+    ~AQWString();
+
+    AQWString& operator=(AQWString const& other);
+    AQWString& operator=(AQWString&& other) noexcept;
+    AQWString& operator=(CFStringRef text);
+    AQWString& operator=(char const* text);
+    void Swap(AQWString& other) noexcept;
+
+    AQWString& Assign(AQWString const& other);
+    AQWString& Assign(CFStringRef text);
+    AQWString& Assign(UniChar unit);
+    AQWString& Assign(UniChar const* units, unsigned int count);
+    AQWString& Assign(char const* text, CFStringEncoding encoding = kCFStringEncodingUTF8);
+    AQWString& Assign(unsigned char const* pascal,
+                      CFStringEncoding encoding = kCFStringEncodingUTF8);
+    AQWString& Clear();
+
+    unsigned int Length() const;
+    bool IsEmpty() const;
+    // Not retained.
+    CFStringRef GetCFString() const { return fText; }
+    // Private and mutable after the call; not retained; the caller may change it.
+    CFMutableStringRef GetCFMutableString();
+
+    UniChar operator[](unsigned int index) const;  // unchecked
+    ProxyRef operator[](unsigned int index);       // unchecked
+    UniChar GetCharacter(unsigned int index) const;
+    UniChar At(unsigned int index) const;
+    ProxyRef At(unsigned int index);
+    AQWString GetSubString(unsigned int start, unsigned int length) const;
+
+    // The cached forms: valid until this string changes, is assigned, swapped or destroyed
+    // (the byte forms also until asked for in another encoding). An incomplete byte
+    // conversion throws AQWBadParameterException.
+    UniChar const* GetUCString() const;
+    char const* GetCString(CFStringEncoding encoding = kDefaultEncodingMark) const;
+    // Length byte, then at most 255 bytes; no terminator.
+    unsigned char const* GetPString(CFStringEncoding encoding = kDefaultEncodingMark) const;
+
+    // Owned by the caller.
+    CFDataRef CreateExternalRepresentation(CFStringEncoding encoding, UInt8 lossByte) const;
+    // The localized text for this key from the bundle's (null: the main bundle's) default
+    // table, this string itself when missing.
+    AQWString Localize(CFBundleRef bundle) const;
+
+    // Searches answer the first unit of the match (the last when backwards) in the range
+    // from `start` to the end, or kNotFound.
+    unsigned int Find(AQWString const& needle, unsigned int start = 0, bool caseSensitive = true,
+                      bool backwards = false) const;
+    unsigned int Find(CFStringRef needle, unsigned int start = 0, bool caseSensitive = true,
+                      bool backwards = false) const;
+    unsigned int Find(UniChar unit, unsigned int start = 0, bool caseSensitive = true,
+                      bool backwards = false) const;
+    unsigned int Find(char const* needle, unsigned int start, bool caseSensitive, bool backwards,
+                      CFStringEncoding encoding) const;
+    unsigned int Find(unsigned char const* needle, unsigned int start, bool caseSensitive,
+                      bool backwards, CFStringEncoding encoding) const;
+
+    // -1, 0 or 1 with CFStringCompareFlags.
+    int Compare(AQWString const& other, unsigned long options = 0) const;
+    int Compare(char const* other, unsigned long options = 0) const;
+    int Compare(unsigned char const* other, unsigned long options = 0) const;
+
+    bool operator==(AQWString const& other) const;
+    bool operator!=(AQWString const& other) const;
+
+    AQWString& Append(UniChar unit);
+    AQWString& Append(UniChar const* units, unsigned int count);
+    AQWString& Append(unsigned char const* pascal,
+                      CFStringEncoding encoding = kCFStringEncodingUTF8);
+    AQWString& Append(char const* text, CFStringEncoding encoding = kCFStringEncodingUTF8);
+    AQWString& Append(CFStringRef text);
+    AQWString& Append(AQWString const& other);
+    AQWString& Insert(AQWString const& other, unsigned int position);
+    AQWString& Replace(AQWString const& replacement, unsigned int start, unsigned int length);
+    AQWString& Erase(unsigned int start, unsigned int length);
+    AQWString& SetCharacter(unsigned int index, UniChar unit);
+    AQWString& FindAndReplace(AQWString const& what, AQWString const& replacement,
+                              unsigned int start = 0, bool caseSensitive = true,
+                              bool backwards = false);
+    AQWString& Uppercase();
+    AQWString& Lowercase();
+    void TrimWhitespace();
+
+    AQWString operator+(AQWString const& other) const;
+    AQWString operator+(CFStringRef other) const;
+    AQWString operator+(char const* other) const;
+
+    // Appends the pieces between delimiters (empty ones kept) to `pieces`; an empty string
+    // leaves it as it was, a null delimiter empties it.
+    void ParseDelimitedString(CFStringRef delimiter, std::vector<AQWString>& pieces) const;
+    void ParseDelimitedString(UniChar delimiter, std::vector<AQWString>& pieces) const;
+
+private:
+    void ClearCaches() const;
+    // Copy-on-write: afterwards the text is mutable and held by this object alone.
+    CFMutableStringRef MakePrivate();
+    void TakeEmpty();
+    void CheckPosition(unsigned int position) const;
+    CFMutableStringRef MakeEmptyPrivate();
+
+    CFStringRef fText;
+    bool fMutable;
+    mutable refcounted_array<unsigned short> fUniCache;
+    mutable refcounted_array<char> fCCache;
+    mutable CFStringEncoding fCEncoding;
+    mutable refcounted_array<unsigned char> fPCache;
+    mutable CFStringEncoding fPEncoding;
+};
+
+bool operator==(CFStringRef left, AQWString const& right);
+bool operator==(AQWString const& left, CFStringRef right);
+// Exact order by UTF-16 unit, the order of maps and sets keyed by strings.
+bool operator<(AQWString const& left, AQWString const& right);
+
+}  // namespace com_qw_dropwell_util_2_3_3
+
+#endif

@@ -1,0 +1,862 @@
+// Property lists: round trips in both formats, python3's plistlib as an independent reader and
+// writer, dictionary order through a file, mutability, deep copies, and bad input.
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/Testing.h>
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cf_test_support.h"
+
+namespace {
+
+struct Releaser {
+    void operator()(const void* object) const {
+        if (object != nullptr) CFRelease(object);
+    }
+};
+using CFPtr = std::unique_ptr<const void, Releaser>;
+using Bytes = std::vector<uint8_t>;
+
+const CFPropertyListFormat kFormats[] = {kCFPropertyListXMLFormat_v1_0,
+                                         kCFPropertyListBinaryFormat_v1_0};
+
+CFPtr Str(const char* utf8) {
+    return CFPtr(CFStringCreateWithCString(kCFAllocatorDefault, utf8, kCFStringEncodingUTF8));
+}
+CFPtr Int(SInt64 value, CFNumberType type = kCFNumberSInt64Type) {
+    // CFNumberCreate reads the value in `type`'s own width.
+    union {
+        SInt8 s8;
+        SInt16 s16;
+        SInt32 s32;
+        SInt64 s64;
+    } v;
+    v.s64 = 0;
+    if (type == kCFNumberSInt8Type) v.s8 = static_cast<SInt8>(value);
+    else if (type == kCFNumberSInt16Type) v.s16 = static_cast<SInt16>(value);
+    else if (type == kCFNumberSInt32Type) v.s32 = static_cast<SInt32>(value);
+    else v.s64 = value;
+    return CFPtr(CFNumberCreate(kCFAllocatorDefault, type, &v));
+}
+CFPtr Real(double value) {
+    return CFPtr(CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &value));
+}
+CFPtr Real32(float value) {
+    return CFPtr(CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat32Type, &value));
+}
+CFPtr Data(const Bytes& bytes) {
+    return CFPtr(CFDataCreate(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size())));
+}
+CFPtr Date(double at) { return CFPtr(CFDateCreate(kCFAllocatorDefault, at)); }
+CFPtr Array(std::initializer_list<CFTypeRef> values) {
+    CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    for (CFTypeRef value : values) CFArrayAppendValue(array, value);
+    return CFPtr(array);
+}
+CFPtr Dict(std::initializer_list<std::pair<const char*, CFTypeRef>> entries) {
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    for (const auto& entry : entries) {
+        CFPtr key = Str(entry.first);
+        CFDictionarySetValue(dict, key.get(), entry.second);
+    }
+    return CFPtr(dict);
+}
+CFTypeRef Get(CFTypeRef dict, const char* key) {
+    CFPtr k = Str(key);
+    return CFDictionaryGetValue(static_cast<CFDictionaryRef>(dict), k.get());
+}
+std::string UTF8(CFTypeRef string) {
+    if (string == nullptr) return "(null)";
+    char buffer[1024] = {};
+    CFStringGetCString(static_cast<CFStringRef>(string), buffer, sizeof buffer,
+                       kCFStringEncodingUTF8);
+    return buffer;
+}
+std::vector<std::string> Keys(CFTypeRef dict) {
+    const CFIndex count = CFDictionaryGetCount(static_cast<CFDictionaryRef>(dict));
+    std::vector<const void*> keys(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(dict), keys.data(), nullptr);
+    std::vector<std::string> out;
+    for (const void* key : keys) out.push_back(UTF8(key));
+    return out;
+}
+
+// Every kind a property list holds, with the edge values of each.
+CFPtr SampleTree() {
+    CFPtr s = Str("h\xC3\xA9llo w\xC3\xB6rld \xF0\x9F\x98\x80 <&> ]]>");
+    CFPtr empty = Str("");
+    CFPtr minusOne = Int(-1, kCFNumberSInt32Type);
+    CFPtr small = Int(200, kCFNumberSInt16Type);
+    CFPtr min = Int(std::numeric_limits<SInt64>::min());
+    CFPtr max = Int(std::numeric_limits<SInt64>::max());
+    CFPtr tenth = Real(0.1);
+    CFPtr whole = Real(1.0);
+    CFPtr half = Real32(1.5f);
+    CFPtr tiny = Real(5e-324);
+    CFPtr huge = Real(-1.7976931348623157e308);
+    CFPtr inf = Real(std::numeric_limits<double>::infinity());
+    CFPtr ninf = Real(-std::numeric_limits<double>::infinity());
+    CFPtr data = Data({0x00, 0x01, 0x02, 0xFF, 0x00});
+    CFPtr noData = Data({});
+    CFPtr date = Date(97445.0);  // 2001-01-02 03:04:05 UTC
+    CFPtr oldDate = Date(-31622400.0);  // 2000-01-01
+    CFPtr emptyArray = Array({});
+    CFPtr emptyDict = Dict({});
+    CFPtr two = Str("two");
+    CFPtr list = Array({minusOne.get(), two.get(), emptyArray.get(), emptyDict.get()});
+    CFPtr deep = Array({kCFBooleanTrue});
+    CFPtr inner = Dict({{"deep", deep.get()}});
+    CFPtr nested = Dict({{"z", minusOne.get()}, {"a", inner.get()}});
+    return Dict({{"string", s.get()},     {"empty", empty.get()},    {"int", minusOne.get()},
+                 {"small", small.get()},  {"min", min.get()},        {"max", max.get()},
+                 {"real", tenth.get()},   {"whole", whole.get()},    {"float", half.get()},
+                 {"tiny", tiny.get()},    {"huge", huge.get()},      {"inf", inf.get()},
+                 {"-inf", ninf.get()},    {"nan", kCFNumberNaN},     {"true", kCFBooleanTrue},
+                 {"false", kCFBooleanFalse}, {"data", data.get()},   {"nodata", noData.get()},
+                 {"date", date.get()},    {"old", oldDate.get()},    {"array", list.get()},
+                 {"nested", nested.get()}});
+}
+
+// Written through a write stream, as the library does.
+Bytes Write(CFTypeRef plist, CFPropertyListFormat format, std::string* error = nullptr) {
+    CFWriteStreamRef stream = CFWriteStreamCreateWithAllocatedBuffers(kCFAllocatorDefault,
+                                                                      kCFAllocatorDefault);
+    EXPECT_TRUE(CFWriteStreamOpen(stream));
+    CFStringRef errorString = reinterpret_cast<CFStringRef>(uintptr_t{1});
+    const CFIndex written = CFPropertyListWriteToStream(plist, stream, format, &errorString);
+    CFPtr errorOwner(errorString);
+    if (error != nullptr) *error = errorString != nullptr ? UTF8(errorString) : "";
+    CFPtr data(CFWriteStreamCopyProperty(stream, kCFStreamPropertyDataWritten));
+    CFWriteStreamClose(stream);
+    CFRelease(stream);
+    if (written == 0) {
+        EXPECT_NE(nullptr, errorString);
+        return {};
+    }
+    EXPECT_EQ(nullptr, errorString);
+    const CFDataRef d = static_cast<CFDataRef>(data.get());
+    EXPECT_EQ(written, CFDataGetLength(d));
+    return Bytes(CFDataGetBytePtr(d), CFDataGetBytePtr(d) + CFDataGetLength(d));
+}
+
+// Read through a read stream over the bytes; `error` gets the error text or "".
+CFPtr Read(const Bytes& bytes, CFOptionFlags options, CFPropertyListFormat* format,
+           std::string* error = nullptr) {
+    CFReadStreamRef stream = CFReadStreamCreateWithBytesNoCopy(
+        kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size()), kCFAllocatorNull);
+    EXPECT_TRUE(CFReadStreamOpen(stream));
+    CFStringRef errorString = reinterpret_cast<CFStringRef>(uintptr_t{1});
+    CFPtr plist(CFPropertyListCreateFromStream(kCFAllocatorDefault, stream, 0, options, format,
+                                               &errorString));
+    CFPtr errorOwner(errorString);
+    CFReadStreamClose(stream);
+    CFRelease(stream);
+    if (plist) {
+        EXPECT_EQ(nullptr, errorString);
+    } else {
+        EXPECT_NE(nullptr, errorString);
+        EXPECT_GT(CFStringGetLength(errorString), 0);
+    }
+    if (error != nullptr) *error = errorString != nullptr ? UTF8(errorString) : "";
+    return plist;
+}
+
+// Read from data, the other entry point.
+CFPtr ReadData(const Bytes& bytes, CFOptionFlags options, std::string* error = nullptr) {
+    CFPtr data = Data(bytes);
+    CFStringRef errorString = reinterpret_cast<CFStringRef>(uintptr_t{1});
+    CFPtr plist(CFPropertyListCreateFromXMLData(kCFAllocatorDefault,
+                                                static_cast<CFDataRef>(data.get()), options,
+                                                &errorString));
+    CFPtr errorOwner(errorString);
+    EXPECT_EQ(plist == nullptr, errorString != nullptr);
+    if (error != nullptr) *error = errorString != nullptr ? UTF8(errorString) : "";
+    return plist;
+}
+
+std::string TempDir() {
+    char pattern[] = "/tmp/qwplist.XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir != nullptr ? dir : "/tmp";
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs python3 on a script; answers its exit status, its output in `output`.
+int RunPython(const std::string& script, const std::string& args, std::string& output) {
+    const std::string dir = TempDir();
+    const std::string path = dir + "/check.py";
+    WriteFile(path, Bytes(script.begin(), script.end()));
+    FILE* pipe = popen(("python3 " + path + " " + args + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[512];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    return pclose(pipe);
+}
+
+// The sample tree as python sees it.
+const char* const kPythonSample = R"(
+import datetime, math, plistlib, sys
+SAMPLE = {
+    'string': 'h\u00e9llo w\u00f6rld \U0001F600 <&> ]]>', 'empty': '', 'int': -1, 'small': 200,
+    'min': -2**63, 'max': 2**63 - 1, 'real': 0.1, 'whole': 1.0, 'float': 1.5, 'tiny': 5e-324,
+    'huge': -1.7976931348623157e308, 'inf': math.inf, '-inf': -math.inf, 'nan': math.nan,
+    'true': True, 'false': False, 'data': b'\x00\x01\x02\xff\x00', 'nodata': b'',
+    'date': datetime.datetime(2001, 1, 2, 3, 4, 5), 'old': datetime.datetime(2000, 1, 1),
+    'array': [-1, 'two', [], {}], 'nested': {'z': -1, 'a': {'deep': [True]}},
+}
+def same(a, b):
+    if isinstance(a, float) and isinstance(b, float) and math.isnan(a) and math.isnan(b):
+        return True
+    if type(a) != type(b):
+        return False
+    if isinstance(a, dict):
+        return list(a.keys()) == list(b.keys()) and all(same(a[k], b[k]) for k in a)
+    if isinstance(a, list):
+        return len(a) == len(b) and all(same(x, y) for x, y in zip(a, b))
+    return a == b
+)";
+
+TEST(CFPropertyList, EveryTypeRoundTripsInBothFormats) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        CFPtr tree = SampleTree();
+        for (CFPropertyListFormat format : kFormats) {
+            SCOPED_TRACE(format);
+            const Bytes bytes = Write(tree.get(), format);
+            ASSERT_FALSE(bytes.empty());
+            CFPropertyListFormat seen = 0;
+            CFPtr back = Read(bytes, kCFPropertyListImmutable, &seen);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(format, seen);
+            EXPECT_TRUE(CFEqual(tree.get(), back.get()));
+            EXPECT_EQ(Keys(tree.get()), Keys(back.get()));
+            EXPECT_TRUE(CFEqual(kCFNumberNaN, Get(back.get(), "nan")));
+            // Integers come back 64-bit, reals double, whatever they were created as.
+            for (const char* key : {"int", "small", "min", "max"}) {
+                EXPECT_EQ(kCFNumberSInt64Type,
+                          CFNumberGetType(static_cast<CFNumberRef>(Get(back.get(), key))));
+            }
+            for (const char* key : {"real", "float", "nan", "inf"}) {
+                EXPECT_EQ(kCFNumberFloat64Type,
+                          CFNumberGetType(static_cast<CFNumberRef>(Get(back.get(), key))));
+            }
+            SInt64 min = 0;
+            CFNumberGetValue(static_cast<CFNumberRef>(Get(back.get(), "min")), kCFNumberSInt64Type,
+                             &min);
+            EXPECT_EQ(std::numeric_limits<SInt64>::min(), min);
+        }
+        // The data entry points agree with the stream ones.
+        CFPtr xml(CFPropertyListCreateXMLData(kCFAllocatorDefault, tree.get()));
+        ASSERT_TRUE(xml);
+        const CFDataRef d = static_cast<CFDataRef>(xml.get());
+        const Bytes xmlBytes(CFDataGetBytePtr(d), CFDataGetBytePtr(d) + CFDataGetLength(d));
+        EXPECT_EQ(Write(tree.get(), kCFPropertyListXMLFormat_v1_0), xmlBytes);
+        CFPtr back = ReadData(xmlBytes, kCFPropertyListImmutable);
+        EXPECT_TRUE(CFEqual(tree.get(), back.get()));
+        CFPtr fromBinary = ReadData(Write(tree.get(), kCFPropertyListBinaryFormat_v1_0),
+                                    kCFPropertyListImmutable);
+        EXPECT_TRUE(CFEqual(tree.get(), fromBinary.get()));
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
+TEST(CFPropertyList, DatesKeepTheirValue) {
+    // Binary dates keep fractions of a second; XML dates hold whole seconds (rounded down).
+    const struct {
+        double at, binary, xml;
+    } cases[] = {{0, 0, 0},
+                 {-4.5, -4.5, -5},
+                 {-0.25, -0.25, -1},
+                 {0.5, 0.5, 0},
+                 {-1e-6, -1e-6, -1},
+                 {123.000001, 123.000001, 123},
+                 {-1.0, -1.0, -1.0},
+                 {6279811200.0, 6279811200.0, 6279811200.0},       // 2200-01-01
+                 {-3187296000.5, -3187296000.5, -3187296001.0}};  // before 1900
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        CFPtr date = Date(c.at);
+        CFPtr binary = Read(Write(date.get(), kCFPropertyListBinaryFormat_v1_0),
+                            kCFPropertyListImmutable, nullptr);
+        ASSERT_TRUE(binary);
+        EXPECT_DOUBLE_EQ(c.binary, CFDateGetAbsoluteTime(static_cast<CFDateRef>(binary.get())));
+        CFPtr xml = Read(Write(date.get(), kCFPropertyListXMLFormat_v1_0),
+                         kCFPropertyListImmutable, nullptr);
+        ASSERT_TRUE(xml);
+        EXPECT_DOUBLE_EQ(c.xml, CFDateGetAbsoluteTime(static_cast<CFDateRef>(xml.get())));
+    }
+    CFPtr nan = Read(Write(kCFNumberNaN, kCFPropertyListXMLFormat_v1_0), kCFPropertyListImmutable,
+                     nullptr);
+    EXPECT_TRUE(CFEqual(kCFNumberNaN, nan.get()));
+}
+
+TEST(CFPropertyList, IntegersKeepTheirBits) {
+    const SInt64 values[] = {0, 1, -1, 127, 128, 255, 256, -129, 65535, 65536, -32769,
+                             4294967295LL, 4294967296LL, -2147483649LL,
+                             std::numeric_limits<SInt64>::max(),
+                             std::numeric_limits<SInt64>::min()};
+    for (CFPropertyListFormat format : kFormats) {
+        for (SInt64 value : values) {
+            SCOPED_TRACE(value);
+            CFPtr number = Int(value);
+            CFPtr wrapped = Array({number.get()});
+            CFPtr back = Read(Write(wrapped.get(), format), kCFPropertyListImmutable, nullptr);
+            ASSERT_TRUE(back);
+            SInt64 read = 0;
+            EXPECT_TRUE(CFNumberGetValue(
+                static_cast<CFNumberRef>(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(back.get()), 0)),
+                kCFNumberSInt64Type, &read));
+            EXPECT_EQ(value, read);
+        }
+    }
+}
+
+TEST(CFPropertyList, OurBytesAreReadByPlistlib) {
+    CFPtr tree = SampleTree();
+    const std::string dir = TempDir();
+    WriteFile(dir + "/ours.xml", Write(tree.get(), kCFPropertyListXMLFormat_v1_0));
+    WriteFile(dir + "/ours.bin", Write(tree.get(), kCFPropertyListBinaryFormat_v1_0));
+    const std::string script = std::string(kPythonSample) + R"(
+for path in sys.argv[1:]:
+    with open(path, 'rb') as f:
+        loaded = plistlib.load(f)
+    if not same(loaded, SAMPLE):
+        print('differs:', path, loaded)
+        sys.exit(1)
+print('ok')
+)";
+    std::string output;
+    EXPECT_EQ(0, RunPython(script, dir + "/ours.xml " + dir + "/ours.bin", output)) << output;
+    EXPECT_EQ("ok\n", output);
+}
+
+TEST(CFPropertyList, PlistlibBytesAreReadByUs) {
+    const std::string dir = TempDir();
+    const std::string script = std::string(kPythonSample) + R"(
+out = sys.argv[1]
+extra = dict(SAMPLE)
+extra['wide'] = 2**64 - 1
+for name, fmt in (('theirs.xml', plistlib.FMT_XML), ('theirs.bin', plistlib.FMT_BINARY)):
+    with open(out + '/' + name, 'wb') as f:
+        plistlib.dump(extra, f, fmt=fmt, sort_keys=False)
+print('ok')
+)";
+    std::string output;
+    ASSERT_EQ(0, RunPython(script, dir, output)) << output;
+    CFPtr tree = SampleTree();
+    for (const char* name : {"theirs.xml", "theirs.bin"}) {
+        SCOPED_TRACE(name);
+        CFPropertyListFormat format = 0;
+        CFPtr back = Read(ReadFile(dir + "/" + name), kCFPropertyListImmutable, &format);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(name[7] == 'x' ? kCFPropertyListXMLFormat_v1_0
+                                 : kCFPropertyListBinaryFormat_v1_0,
+                  format);
+        // An unsigned 64-bit value arrives as its two's complement bits.
+        SInt64 wide = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(Get(back.get(), "wide")), kCFNumberSInt64Type,
+                         &wide);
+        EXPECT_EQ(-1, wide);
+        CFMutableDictionaryRef copy = CFDictionaryCreateMutableCopy(
+            kCFAllocatorDefault, 0, static_cast<CFDictionaryRef>(back.get()));
+        CFPtr copyOwner(copy);
+        CFPtr wideKey = Str("wide");
+        CFDictionaryRemoveValue(copy, wideKey.get());
+        EXPECT_TRUE(CFEqual(tree.get(), copy));
+        EXPECT_EQ(Keys(tree.get()), Keys(copy));
+        EXPECT_TRUE(CFEqual(kCFNumberNaN, Get(copy, "nan")));
+    }
+}
+
+TEST(CFPropertyList, DictionaryOrderSurvivesAFile) {
+    // Keys in an order that is neither sorted nor hash order, nested too.
+    CFMutableDictionaryRef root = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFPtr rootOwner(root);
+    std::vector<std::string> order;
+    for (int i = 0; i < 200; ++i) {
+        const std::string key = "k" + std::to_string((i * 7919) % 1000);
+        order.push_back(key);
+        CFPtr k = Str(key.c_str());
+        CFPtr inner = Dict({{"zz", kCFBooleanTrue}, {"aa", kCFBooleanFalse}});
+        CFDictionarySetValue(root, k.get(), inner.get());
+    }
+    const std::string dir = TempDir();
+    for (CFPropertyListFormat format : kFormats) {
+        SCOPED_TRACE(format);
+        const std::string path = dir + "/order.plist";
+        WriteFile(path, Write(root, format));
+        CFPtr back = ReadData(ReadFile(path), kCFPropertyListMutableContainers);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(order, Keys(back.get()));
+        EXPECT_EQ((std::vector<std::string>{"zz", "aa"}), Keys(Get(back.get(), "k0")));
+    }
+}
+
+TEST(CFPropertyList, MutabilityOptions) {
+    CFPtr s = Str("text");
+    CFPtr d = Data({1, 2});
+    CFPtr list = Array({s.get(), d.get()});
+    CFPtr tree = Dict({{"list", list.get()}, {"s", s.get()}, {"d", d.get()}});
+    const Bytes bytes = Write(tree.get(), kCFPropertyListBinaryFormat_v1_0);
+    for (CFOptionFlags options :
+         {kCFPropertyListMutableContainers, kCFPropertyListMutableContainersAndLeaves}) {
+        SCOPED_TRACE(options);
+        std::vector<CFPtr> reads;
+        reads.push_back(Read(bytes, options, nullptr));
+        reads.push_back(ReadData(bytes, options));
+        for (const CFPtr& back : reads) {
+            ASSERT_TRUE(back);
+            auto root = static_cast<CFMutableDictionaryRef>(const_cast<void*>(back.get()));
+            auto array = static_cast<CFMutableArrayRef>(const_cast<void*>(Get(root, "list")));
+            CFArrayAppendValue(array, kCFBooleanTrue);
+            EXPECT_EQ(3, CFArrayGetCount(array));
+            CFDictionarySetValue(root, CFSTR("new"), kCFBooleanTrue);
+            EXPECT_EQ(4, CFDictionaryGetCount(root));
+            if (options == kCFPropertyListMutableContainersAndLeaves) {
+                CFStringAppend(static_cast<CFMutableStringRef>(const_cast<void*>(Get(root, "s"))),
+                               CFSTR("!"));
+                EXPECT_TRUE(CFEqual(CFSTR("text!"), Get(root, "s")));
+                const UInt8 more = 3;
+                CFDataAppendBytes(static_cast<CFMutableDataRef>(const_cast<void*>(Get(root, "d"))),
+                                  &more, 1);
+                EXPECT_EQ(3, CFDataGetLength(static_cast<CFDataRef>(Get(root, "d"))));
+            }
+        }
+    }
+    CFPtr plain = Read(bytes, kCFPropertyListImmutable, nullptr);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(CFEqual(tree.get(), plain.get()));
+    // An option this platform does not know is refused.
+    std::string error;
+    EXPECT_FALSE(ReadData(bytes, 7, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(CFPropertyListDeath, ImmutableReadRefusesChanges) {
+    CFPtr s = Str("text");
+    CFPtr list = Array({s.get()});
+    CFPtr tree = Dict({{"list", list.get()}, {"s", s.get()}});
+    CFPtr back = ReadData(Write(tree.get(), kCFPropertyListXMLFormat_v1_0),
+                          kCFPropertyListImmutable);
+    ASSERT_TRUE(back);
+    auto root = static_cast<CFMutableDictionaryRef>(const_cast<void*>(back.get()));
+    EXPECT_DEATH(CFDictionarySetValue(root, CFSTR("x"), kCFBooleanTrue), "");
+    EXPECT_DEATH(CFArrayAppendValue(
+                     static_cast<CFMutableArrayRef>(const_cast<void*>(Get(root, "list"))),
+                     kCFBooleanTrue),
+                 "");
+    CFPtr containers = ReadData(Write(tree.get(), kCFPropertyListXMLFormat_v1_0),
+                                kCFPropertyListMutableContainers);
+    EXPECT_DEATH(CFStringAppend(static_cast<CFMutableStringRef>(
+                                    const_cast<void*>(Get(containers.get(), "s"))),
+                                CFSTR("!")),
+                 "");
+}
+
+TEST(CFPropertyList, DeepCopyMakesNewObjects) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        CFPtr tree = SampleTree();
+        const CFTypeRef list = Get(tree.get(), "array");
+        const CFIndex listCount = CFGetRetainCount(list);
+        for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                                      kCFPropertyListMutableContainersAndLeaves}) {
+            CFPtr copy(CFPropertyListCreateDeepCopy(kCFAllocatorDefault, tree.get(), options));
+            ASSERT_TRUE(copy);
+            EXPECT_EQ(1, CFGetRetainCount(copy.get()));
+            EXPECT_TRUE(CFEqual(tree.get(), copy.get()));
+            EXPECT_EQ(Keys(tree.get()), Keys(copy.get()));
+            EXPECT_NE(list, Get(copy.get(), "array"));
+            EXPECT_NE(Get(tree.get(), "string"), Get(copy.get(), "string"));
+            EXPECT_EQ(listCount, CFGetRetainCount(list));
+            // Numbers keep their creation type in a copy.
+            EXPECT_EQ(kCFNumberSInt16Type,
+                      CFNumberGetType(static_cast<CFNumberRef>(Get(copy.get(), "small"))));
+            if (options != kCFPropertyListImmutable) {
+                CFArrayAppendValue(static_cast<CFMutableArrayRef>(
+                                       const_cast<void*>(Get(copy.get(), "array"))),
+                                   kCFBooleanTrue);
+                EXPECT_EQ(4, CFArrayGetCount(static_cast<CFArrayRef>(list)));
+            }
+        }
+        CFPtr bad = Array({kCFNull});
+        EXPECT_FALSE(CFPropertyListCreateDeepCopy(kCFAllocatorDefault, bad.get(),
+                                                  kCFPropertyListImmutable));
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
+TEST(CFPropertyList, UnwritableTreesAnswerAnError) {
+    const UniChar lone[] = {'a', 0xD800};
+    CFPtr surrogate(CFStringCreateWithCharacters(kCFAllocatorDefault, lone, 2));
+    const UniChar withNul[] = {'a', 0, 'b'};
+    CFPtr nul(CFStringCreateWithCharacters(kCFAllocatorDefault, withNul, 3));
+    CFPtr one = Int(1);
+    CFMutableDictionaryRef numberKey = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFPtr numberKeyOwner(numberKey);
+    CFDictionarySetValue(numberKey, one.get(), one.get());
+    CFMutableArrayRef cycle = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(cycle, cycle);
+    CFPtr far = Date(std::numeric_limits<double>::infinity());
+    CFPtr nullValue = Dict({{"x", kCFNull}});
+    CFPtr surrogateArray = Array({surrogate.get()});
+    CFPtr nulArray = Array({nul.get()});
+    struct Case {
+        const char* name;
+        CFTypeRef plist;
+    } cases[] = {{"null object", nullValue.get()},   {"number key", numberKey},
+                 {"lone surrogate", surrogateArray.get()}, {"NUL in a string", nulArray.get()},
+                 {"contains itself", cycle},          {"date out of range", far.get()}};
+    for (const Case& c : cases) {
+        for (CFPropertyListFormat format : kFormats) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(format));
+            std::string error;
+            EXPECT_TRUE(Write(c.plist, format, &error).empty());
+            EXPECT_FALSE(error.empty());
+        }
+        EXPECT_EQ(nullptr, CFPropertyListCreateXMLData(kCFAllocatorDefault, c.plist)) << c.name;
+    }
+    std::string error;
+    CFPtr year10000 = Date(252423993600.0);
+    EXPECT_TRUE(Write(year10000.get(), kCFPropertyListXMLFormat_v1_0, &error).empty());
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(Write(year10000.get(), kCFPropertyListBinaryFormat_v1_0).empty());
+    EXPECT_TRUE(Write(one.get(), kCFPropertyListOpenStepFormat, &error).empty());
+    EXPECT_FALSE(error.empty());
+    // Break the cycle so that the array can be freed.
+    CFArrayRemoveAllValues(cycle);
+    CFRelease(cycle);
+}
+
+// ---- bad input ----
+
+// A binary property list assembled object by object, with every trailer field settable.
+struct BinaryList {
+    std::vector<Bytes> objects;
+    unsigned refSize = 1;
+    unsigned offsetSize = 0;  // 0: smallest that fits
+    uint64_t top = 0;
+    int64_t objectCount = -1;    // -1: objects.size()
+    int64_t offsetTable = -1;    // -1: where it is
+    std::vector<uint64_t> offsets;  // empty: where the objects are
+
+    Bytes Build() const {
+        Bytes out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+        std::vector<uint64_t> at;
+        for (const Bytes& object : objects) {
+            at.push_back(out.size());
+            out.insert(out.end(), object.begin(), object.end());
+        }
+        if (!offsets.empty()) at = offsets;
+        const uint64_t table = out.size();
+        unsigned width = offsetSize;
+        if (width == 0) width = table < 256 ? 1 : table < 65536 ? 2 : 4;
+        for (uint64_t offset : at) Put(out, offset, width);
+        out.insert(out.end(), 6, 0);
+        out.push_back(static_cast<uint8_t>(width));
+        out.push_back(static_cast<uint8_t>(refSize));
+        Put(out, objectCount < 0 ? objects.size() : static_cast<uint64_t>(objectCount), 8);
+        Put(out, top, 8);
+        Put(out, offsetTable < 0 ? table : static_cast<uint64_t>(offsetTable), 8);
+        return out;
+    }
+    static void Put(Bytes& out, uint64_t value, unsigned width) {
+        for (unsigned i = width; i-- > 0;) {
+            out.push_back(i < 8 ? static_cast<uint8_t>(value >> (8 * i)) : 0);
+        }
+    }
+};
+
+Bytes ArrayObject(const std::vector<uint64_t>& refs, unsigned refSize = 1) {
+    Bytes out;
+    if (refs.size() < 15) {
+        out.push_back(static_cast<uint8_t>(0xA0 | refs.size()));
+    } else {
+        out = {0xAF, 0x13};
+        BinaryList::Put(out, refs.size(), 8);
+    }
+    for (uint64_t ref : refs) BinaryList::Put(out, ref, refSize);
+    return out;
+}
+
+// An object whose length field claims `count` units.
+Bytes Claiming(uint8_t kind, uint64_t count) {
+    Bytes out = {static_cast<uint8_t>(kind | 0x0F), 0x13};
+    BinaryList::Put(out, count, 8);
+    out.push_back(0);
+    return out;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes NestedXML(size_t depth) {
+    std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (size_t i = 0; i < depth; ++i) text += "<array>";
+    for (size_t i = 0; i < depth; ++i) text += "</array>";
+    return Text(text + "</plist>");
+}
+
+Bytes NestedBinary(size_t depth) {
+    BinaryList list;
+    list.refSize = 2;
+    for (size_t i = 0; i < depth; ++i) list.objects.push_back(ArrayObject({i + 1}, 2));
+    list.objects.push_back({0x09});
+    return list.Build();
+}
+
+TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
+    CFPtr sample = SampleTree();
+    const Bytes xml = Write(sample.get(), kCFPropertyListXMLFormat_v1_0);
+    const Bytes binary = Write(sample.get(), kCFPropertyListBinaryFormat_v1_0);
+
+    BinaryList good;
+    good.objects = {ArrayObject({1, 2}), {0x10, 0x05}, {0x51, 'a'}};
+    const Bytes goodBytes = good.Build();
+    ASSERT_TRUE(ReadData(goodBytes, kCFPropertyListImmutable));
+
+    std::vector<std::pair<std::string, Bytes>> cases;
+    auto add = [&](const std::string& name, const Bytes& bytes) { cases.emplace_back(name, bytes); };
+    add("empty", {});
+    add("not a property list", Text("hello, world"));
+    add("XML cut in half", Bytes(xml.begin(), xml.begin() + xml.size() / 2));
+    add("binary cut in half", Bytes(binary.begin(), binary.begin() + binary.size() / 2));
+    add("binary without its last bytes", Bytes(binary.begin(), binary.end() - 5));
+    add("header only", Text("bplist00"));
+    add("mismatched tags", Text("<plist><dict><key>a</key><array></dict></plist>"));
+    add("unknown element", Text("<plist><thing>1</thing></plist>"));
+    add("key without value", Text("<plist><dict><key>a</key></dict></plist>"));
+    add("value without key", Text("<plist><dict><true/></dict></plist>"));
+    add("two top-level objects", Text("<plist><true/><false/></plist>"));
+    add("element inside a string", Text("<plist><string>a<true/></string></plist>"));
+    add("unclosed integer", Text("<plist><integer>12"));
+    add("invalid UTF-8 string", Text("<plist><string>\xC3\x28</string></plist>"));
+    add("invalid UTF-8 key", Text("<plist><dict><key>\xFF</key><true/></dict></plist>"));
+    add("surrogate in UTF-8", Text("<plist><string>\xED\xA0\x80</string></plist>"));
+    add("entity declarations",
+        Text("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\">"
+             "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+             "<plist><string>&b;&b;&b;</string></plist>"));
+    add("XML nested too deeply", NestedXML(600));
+    add("XML nested far too deeply", NestedXML(200000));
+    add("binary nested too deeply", NestedBinary(600));
+    {
+        BinaryList list = good;
+        list.objects[1] = {0x77};
+        add("unknown object type", list.Build());
+    }
+    {
+        BinaryList list = good;
+        list.objects[1] = {0x80, 0x01};
+        add("keyed-archive UID", list.Build());
+    }
+    {
+        BinaryList list = good;
+        list.offsets = {8, 100000, 12};
+        list.offsetSize = 4;
+        add("object offset past the end", list.Build());
+    }
+    {
+        BinaryList list = good;
+        list.offsets = {8, 3, 12};
+        add("object offset inside the header", list.Build());
+    }
+    {
+        BinaryList list = good;
+        list.offsetTable = int64_t{1} << 40;
+        add("offset table past the end", list.Build());
+    }
+    {
+        BinaryList list = good;
+        list.objectCount = int64_t{1} << 60;
+        add("huge object count", list.Build());
+    }
+    {
+        BinaryList list = good;
+        list.top = 3;
+        add("top object out of range", list.Build());
+    }
+    {
+        BinaryList list = good;
+        list.objects[0] = ArrayObject({1, 9});
+        add("reference out of range", list.Build());
+    }
+    {
+        BinaryList list = good;
+        list.refSize = 0;
+        add("reference size 0", list.Build());
+    }
+    {
+        BinaryList list = good;
+        list.offsetSize = 9;
+        add("offset size 9", list.Build());
+    }
+    {
+        BinaryList list;
+        list.objects = {ArrayObject({0})};
+        add("array holding itself", list.Build());
+    }
+    {
+        BinaryList list;
+        list.objects = {{0xD1, 0x01, 0x02}, {0x51, 'k'}, ArrayObject({0})};
+        add("cycle through a dictionary", list.Build());
+    }
+    for (uint8_t kind : {0x40, 0x50, 0x60, 0xA0, 0xD0}) {
+        BinaryList list;
+        list.objects = {Claiming(kind, uint64_t{1} << 40)};
+        add("huge count of kind " + std::to_string(kind >> 4), list.Build());
+        list.objects = {Claiming(kind, ~uint64_t{0})};
+        add("maximal count of kind " + std::to_string(kind >> 4), list.Build());
+    }
+    {
+        // Each array refers twice to the next: 2^40 objects once expanded.
+        BinaryList list;
+        for (uint64_t i = 0; i < 40; ++i) list.objects.push_back(ArrayObject({i + 1, i + 1}));
+        list.objects.push_back({0x09});
+        add("exponential sharing", list.Build());
+    }
+    {
+        BinaryList list;
+        list.objects = {{0x17, 1, 2}};  // an 8-byte integer with 2 bytes
+        add("integer past the end", list.Build());
+    }
+
+    const long live = qwplatform::testing::LiveObjectCount();
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(ReadData(bytes, kCFPropertyListMutableContainersAndLeaves, &error));
+        EXPECT_FALSE(error.empty());
+        CFPropertyListFormat format = -1;
+        EXPECT_FALSE(Read(bytes, kCFPropertyListImmutable, &format));
+        EXPECT_EQ(-1, format);
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+
+    // A null error pointer is allowed.
+    CFPtr garbage = Data(Text("garbage"));
+    EXPECT_EQ(nullptr, CFPropertyListCreateFromXMLData(kCFAllocatorDefault,
+                                                       static_cast<CFDataRef>(garbage.get()),
+                                                       kCFPropertyListImmutable, nullptr));
+}
+
+TEST(CFPropertyList, DeepButBoundedNestingIsRead) {
+    for (const Bytes& bytes : {NestedXML(500), NestedBinary(500)}) {
+        CFPtr plist = ReadData(bytes, kCFPropertyListImmutable);
+        ASSERT_TRUE(plist);
+        // And written back in both formats.
+        for (CFPropertyListFormat format : kFormats) {
+            EXPECT_TRUE(CFEqual(plist.get(),
+                                ReadData(Write(plist.get(), format), kCFPropertyListImmutable)
+                                    .get()));
+        }
+    }
+}
+
+TEST(CFPropertyList, SharedObjectsInABinaryListAreExpanded) {
+    // One string referred to by every element, as writers that unique values produce.
+    BinaryList list;
+    std::vector<uint64_t> refs(1000, 1);
+    list.refSize = 1;
+    list.objects = {ArrayObject(refs), {0x53, 'a', 'b', 'c'}};
+    CFPtr plist = ReadData(list.Build(), kCFPropertyListImmutable);
+    ASSERT_TRUE(plist);
+    EXPECT_EQ(1000, CFArrayGetCount(static_cast<CFArrayRef>(plist.get())));
+    EXPECT_TRUE(CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(plist.get()), 999)));
+}
+
+TEST(CFPropertyList, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
+    BinaryList list;
+    list.objects = {{0xD3, 1, 2, 1, 3, 4, 5}, {0x51, 'a'}, {0x51, 'b'},
+                    {0x10, 1},                {0x10, 2},   {0x10, 3}};
+    std::string xml =
+        "<plist><dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
+        "<key>a</key><integer>3</integer></dict></plist>";
+    for (const Bytes& bytes : {list.Build(), Text(xml)}) {
+        for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers}) {
+            CFPtr plist = ReadData(bytes, options);
+            ASSERT_TRUE(plist);
+            EXPECT_EQ((std::vector<std::string>{"a", "b"}), Keys(plist.get()));
+            SInt64 a = 0;
+            CFNumberGetValue(static_cast<CFNumberRef>(Get(plist.get(), "a")), kCFNumberSInt64Type,
+                             &a);
+            EXPECT_EQ(3, a);
+        }
+    }
+}
+
+TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
+    CFPtr tree = Dict({{"a", kCFBooleanTrue}});
+    for (CFPropertyListFormat format : kFormats) {
+        Bytes bytes = Write(tree.get(), format);
+        const CFIndex length = static_cast<CFIndex>(bytes.size());
+        bytes.insert(bytes.end(), {'j', 'u', 'n', 'k', '<', '<'});
+        CFReadStreamRef stream = CFReadStreamCreateWithBytesNoCopy(
+            kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size()), kCFAllocatorNull);
+        ASSERT_TRUE(CFReadStreamOpen(stream));
+        CFPropertyListFormat seen = 0;
+        CFPtr plist(CFPropertyListCreateFromStream(kCFAllocatorDefault, stream, length,
+                                                   kCFPropertyListImmutable, &seen, nullptr));
+        EXPECT_TRUE(CFEqual(tree.get(), plist.get()));
+        EXPECT_EQ(format, seen);
+        // The rest of the stream is still there.
+        UInt8 rest[16];
+        EXPECT_EQ(6, CFReadStreamRead(stream, rest, sizeof rest));
+        CFRelease(stream);
+    }
+    // A stream never opened cannot be read.
+    const UInt8 bytes[] = "<plist><true/></plist>";
+    CFReadStreamRef closed = CFReadStreamCreateWithBytesNoCopy(kCFAllocatorDefault, bytes,
+                                                               sizeof bytes - 1, kCFAllocatorNull);
+    CFStringRef error = nullptr;
+    EXPECT_EQ(nullptr, CFPropertyListCreateFromStream(kCFAllocatorDefault, closed, 0,
+                                                      kCFPropertyListImmutable, nullptr, &error));
+    EXPECT_NE(nullptr, error);
+    if (error != nullptr) CFRelease(error);
+    CFRelease(closed);
+}
+
+// Reals are written and read the same under a locale whose decimal mark is a comma.
+TEST(CFPropertyList, RealsIgnoreTheProcessLocale) {
+    if (!cftest::SetCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    ASSERT_STREQ("0,5", probe);
+
+    CFPtr half = Real(0.5);
+    CFPtr tree = Array({half.get()});
+    const Bytes xml = Write(tree.get(), kCFPropertyListXMLFormat_v1_0);
+    const std::string text(xml.begin(), xml.end());
+    EXPECT_NE(std::string::npos, text.find("<real>0.5</real>")) << text;
+    CFPtr back = ReadData(xml, kCFPropertyListImmutable);
+    EXPECT_TRUE(CFEqual(tree.get(), back.get()));
+    setlocale(LC_ALL, "C");
+}
+
+}  // namespace

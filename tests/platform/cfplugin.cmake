@@ -1,0 +1,1 @@
+add_dependencies(platform_cfplugin_test qwfixture_testplugin)
