@@ -47,7 +47,9 @@ void BM_StronglyConnectedComponents(benchmark::State& state, Shape shape) {
         auto components = graph->StronglyConnectedComponents();
         benchmark::DoNotOptimize(components.data());
     }
-    state.SetComplexityN(static_cast<benchmark::IterationCount>(vertices * (1 + kEdgesPerVertex)));
+    const auto elements = static_cast<benchmark::IterationCount>(vertices * (1 + kEdgesPerVertex));
+    state.SetComplexityN(elements);
+    state.SetItemsProcessed(state.iterations() * elements); // vertices + edges per second
 }
 
 void BM_TopologicalSort(benchmark::State& state, Shape shape) {
@@ -57,7 +59,9 @@ void BM_TopologicalSort(benchmark::State& state, Shape shape) {
         auto order = graph->TopologicalSort();
         benchmark::DoNotOptimize(order.data());
     }
-    state.SetComplexityN(static_cast<benchmark::IterationCount>(vertices * (1 + kEdgesPerVertex)));
+    const auto elements = static_cast<benchmark::IterationCount>(vertices * (1 + kEdgesPerVertex));
+    state.SetComplexityN(elements);
+    state.SetItemsProcessed(state.iterations() * elements); // vertices + edges per second
 }
 
 #define QW_GRAPH_BENCHMARK(function, shape, name)                                            \
