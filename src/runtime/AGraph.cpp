@@ -219,7 +219,7 @@ void AGraph::Dump(std::ostream& os) {
     }
 }
 
-std::string DumpVertexList(std::vector<AGraphVertex*>& list) {
+std::string DumpVertexList(const std::vector<AGraphVertex*>& list) {
     std::ostringstream text;
     text << "vertex list(";
     const char* separator = "";

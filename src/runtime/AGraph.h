@@ -97,7 +97,7 @@ protected:
 };
 
 // "vertex list(" followed by the ids separated by ", " and ")".
-std::string DumpVertexList(std::vector<AGraphVertex*>& list);
+std::string DumpVertexList(const std::vector<AGraphVertex*>& list);
 
 } // namespace com_qw_dropwell_util_2_3_3
 
