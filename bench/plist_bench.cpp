@@ -95,8 +95,9 @@ CFPropertyListRef ReadWithStandIn(CFDataRef data) {
     CFReadStreamRef stream = CFReadStreamCreateWithBytesNoCopy(
         kCFAllocatorDefault, CFDataGetBytePtr(data), CFDataGetLength(data), kCFAllocatorNull);
     CFReadStreamOpen(stream);
-    CFPropertyListRef plist = CFPropertyListCreateFromStream(
-        kCFAllocatorDefault, stream, 0, kCFPropertyListMutableContainersAndLeaves, nullptr, nullptr);
+    CFPropertyListRef plist =
+        CFPropertyListCreateFromStream(kCFAllocatorDefault, stream, 0,
+                                       kCFPropertyListMutableContainersAndLeaves, nullptr, nullptr);
     if (plist == nullptr) std::abort();
     CFReadStreamClose(stream);
     CFRelease(stream);

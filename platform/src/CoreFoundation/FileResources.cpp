@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,23 @@ namespace qwplatform::detail::files {
 
 namespace {
 
-int Errno() { return errno != 0 ? errno : -1; }
+int Errno() {
+    return errno != 0 ? errno : -1;
+}
+
+// The URL calls are noexcept, so a cancellation unwind must never start inside them: open,
+// read, write and close are cancellation points. Cancellation is held off for the call and
+// acted on at the caller's next cancellation point.
+class ANoCancel {
+public:
+    ANoCancel() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &mOld); }
+    ~ANoCancel() { pthread_setcancelstate(mOld, nullptr); }
+    ANoCancel(const ANoCancel&) = delete;
+    ANoCancel& operator=(const ANoCancel&) = delete;
+
+private:
+    int mOld = PTHREAD_CANCEL_ENABLE;
+};
 
 struct Descriptor {
     int fd;
@@ -59,13 +76,13 @@ bool IsUTF8(const std::string& bytes) {
 }
 
 int Exists(const std::string& path, bool* exists) {
-    struct stat info{};
+    struct stat info {};
     *exists = stat(path.c_str(), &info) == 0;
     return 0;
 }
 
 int Length(const std::string& path, std::int64_t* length) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0) return Errno();
     if (S_ISDIR(info.st_mode)) return EISDIR;
     *length = static_cast<std::int64_t>(info.st_size);
@@ -73,13 +90,14 @@ int Length(const std::string& path, std::int64_t* length) {
 }
 
 int Mode(const std::string& path, std::int32_t* mode) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0) return Errno();
     *mode = static_cast<std::int32_t>(info.st_mode & 07777);
     return 0;
 }
 
 int List(const std::string& path, std::vector<Entry>* entries) {
+    ANoCancel noCancel;
     DIR* folder = opendir(path.c_str());
     if (folder == nullptr) return Errno();
     const int fd = dirfd(folder);
@@ -88,7 +106,7 @@ int List(const std::string& path, std::vector<Entry>* entries) {
     while (struct dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
         if (name == "." || name == ".." || !IsUTF8(name)) continue;
-        struct stat info{};
+        struct stat info {};
         const bool isFolder =
             fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
         found.push_back({name, isFolder});
@@ -104,9 +122,10 @@ int List(const std::string& path, std::vector<Entry>* entries) {
 }
 
 int ReadAll(const std::string& path, std::string* bytes) {
+    ANoCancel noCancel;
     Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return Errno();
-    struct stat info{};
+    struct stat info {};
     if (fstat(file.fd, &info) != 0) return Errno();
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode)) return EINVAL;
@@ -128,7 +147,7 @@ int ReadAll(const std::string& path, std::string* bytes) {
 int MakeFolder(const std::string& path, bool hasMode, mode_t mode) {
     if (mkdir(path.c_str(), hasMode ? 0700 : 0777) != 0) {
         if (errno != EEXIST) return Errno();
-        struct stat info{};
+        struct stat info {};
         if (stat(path.c_str(), &info) != 0) return Errno();
         if (!S_ISDIR(info.st_mode)) return EEXIST;
         if (!hasMode || (info.st_mode & 07777) == (mode & 07777)) return 0;
@@ -139,10 +158,11 @@ int MakeFolder(const std::string& path, bool hasMode, mode_t mode) {
 
 int WriteFile(const std::string& path, const void* bytes, std::size_t length, bool hasMode,
               mode_t mode) {
+    ANoCancel noCancel;
     Descriptor file{open(path.c_str(),
                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)};
     if (file.fd < 0) return Errno();
-    struct stat info{};
+    struct stat info {};
     if (fstat(file.fd, &info) != 0) return Errno();
     if (!S_ISREG(info.st_mode)) return EINVAL;
     const char* next = static_cast<const char*>(bytes);
@@ -173,7 +193,7 @@ int WriteMode(const std::string& path, mode_t mode) {
 }
 
 int Destroy(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (lstat(path.c_str(), &info) != 0) return Errno();
     const int status = S_ISDIR(info.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str());
     return status == 0 ? 0 : Errno();

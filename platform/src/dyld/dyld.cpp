@@ -1,11 +1,8 @@
 // The loaded-image calls over dl_iterate_phdr, with records kept for the life of the process.
-#include <mach-o/dyld.h>
-
-#include "dyld/OwnSymbol.h"
-
 #include <dlfcn.h>
-#include <link.h>
 #include <limits.h>
+#include <link.h>
+#include <mach-o/dyld.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -15,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "dyld/OwnSymbol.h"
 
 struct __NSModule {
     const void* header;
@@ -50,8 +49,15 @@ const std::string& MainProgramPath() {
     return path;
 }
 
-int Collect(struct dl_phdr_info* info, size_t, void* data) {
-    auto* images = static_cast<std::vector<Loaded>*>(data);
+struct Collection {
+    std::vector<Loaded> images;
+    bool failed = false;
+};
+
+// dl_iterate_phdr callback: no exception may cross the loader's C frames.
+int Collect(struct dl_phdr_info* info, size_t, void* data) noexcept {
+    auto* collection = static_cast<Collection*>(data);
+    std::vector<Loaded>* images = &collection->images;
     const bool first = images->empty();
     const char* name = info->dlpi_name;
     if (!first && (name == nullptr || name[0] != '/')) return 0;  // vDSO, nameless entries
@@ -59,29 +65,41 @@ int Collect(struct dl_phdr_info* info, size_t, void* data) {
     for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
         if (segment.p_type != PT_LOAD) continue;
-        header = reinterpret_cast<const void*>(info->dlpi_addr + segment.p_vaddr -
-                                               segment.p_offset);
+        header =
+            reinterpret_cast<const void*>(info->dlpi_addr + segment.p_vaddr - segment.p_offset);
         break;
     }
     if (header == nullptr) return 0;
-    images->push_back({header, first ? MainProgramPath() : std::string(name)});
+    try {
+        images->push_back({header, first ? MainProgramPath() : std::string(name)});
+    } catch (const std::bad_alloc&) {
+        collection->failed = true;
+        return 1;  // stops the walk
+    }
     return 0;
 }
 
-// The current image list, interned: index i of the answer is image i.
-std::vector<__NSModule*> Images() {
-    std::vector<Loaded> loaded;
-    dl_iterate_phdr(Collect, &loaded);
-    std::vector<__NSModule*> answer;
-    answer.reserve(loaded.size());
-    std::lock_guard<std::mutex> lock(sMutex);
-    for (std::size_t i = 0; i < loaded.size(); ++i) {
-        auto key = std::make_pair(loaded[i].header, loaded[i].path);
-        auto& slot = sModules[key];
-        if (!slot) slot.reset(new __NSModule{loaded[i].header, loaded[i].path, i == 0});
-        answer.push_back(slot.get());
+// The current image list, interned: index i of the answer is image i. Empty when memory runs
+// out.
+std::vector<__NSModule*> Images() noexcept {
+    try {
+        Collection collection;
+        dl_iterate_phdr(Collect, &collection);
+        if (collection.failed) return std::vector<__NSModule*>();
+        const std::vector<Loaded>& loaded = collection.images;
+        std::vector<__NSModule*> answer;
+        answer.reserve(loaded.size());
+        std::lock_guard<std::mutex> lock(sMutex);
+        for (std::size_t i = 0; i < loaded.size(); ++i) {
+            auto key = std::make_pair(loaded[i].header, loaded[i].path);
+            auto& slot = sModules[key];
+            if (!slot) slot.reset(new __NSModule{loaded[i].header, loaded[i].path, i == 0});
+            answer.push_back(slot.get());
+        }
+        return answer;
+    } catch (const std::bad_alloc&) {
+        return std::vector<__NSModule*>();
     }
-    return answer;
 }
 
 __NSModule* ImageAt(uint32_t index) {
@@ -131,10 +149,14 @@ extern "C" NSSymbol NSLookupSymbolInImage(const struct mach_header* header, cons
                 symbolName ? symbolName : "(null)", image ? image->path.c_str() : "(unknown)");
         abort();
     }
-    std::lock_guard<std::mutex> lock(sMutex);
-    auto& slot = sSymbols[std::make_pair(image, address)];
-    if (!slot) slot.reset(new __NSSymbol{image, address});
-    return slot.get();
+    try {
+        std::lock_guard<std::mutex> lock(sMutex);
+        auto& slot = sSymbols[std::make_pair(image, address)];
+        if (!slot) slot.reset(new __NSSymbol{image, address});
+        return slot.get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 extern "C" NSModule NSModuleForSymbol(NSSymbol symbol) noexcept {
