@@ -236,6 +236,22 @@ TEST(AdjacencyListGraph, ConvertToUndirectedWalksPairsInIdOrder) {
     EXPECT_THROW(g.EdgeFromID(7), AQWNotFoundException);
 }
 
+TEST(AdjacencyListGraph, PairOrderIgnoresWhereVerticesLive) {
+    // Vertices 4 and 5 take the storage that 1 and 2 gave back, below vertex 3's.
+    AAdjacencyListGraph g(3, true, false);
+    g.RemoveVertex(g.VertexFromID(1));
+    g.RemoveVertex(g.VertexFromID(2));
+    AGraphVertex* v4 = g.AddVertex();
+    AGraphVertex* v5 = g.AddVertex();
+    AGraphVertex* v3 = g.VertexFromID(3);
+    g.AddEdge(v4, v3); // 1
+    g.AddEdge(v3, v5); // 2
+    g.ConvertToUndirected(false);
+    EXPECT_EQ(3u, g.EdgeFromVertices(v5, v3)->GetID()); // pair (3, 5) comes first
+    EXPECT_EQ(4u, g.EdgeFromVertices(v3, v4)->GetID());
+    EXPECT_EQ(Idv({3, 5, 4}), Ids(g.ConnectedComponents().at(0)));
+}
+
 TEST(AdjacencyListGraph, ConvertToUndirectedMirrorAll) {
     AAdjacencyListGraph single(2, true, false);
     AGraphVertex* v = single.VertexFromID(1);
