@@ -732,6 +732,10 @@ TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
         add("NUL in an ASCII string", list.Build());
         list.objects[2] = {0x62, 0, 'a', 0, 0};
         add("NUL in a UTF-16 string", list.Build());
+        list.objects[2] = {0x33, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0};
+        add("date that is NaN", list.Build());
+        list.objects[2] = {0x33, 0xFF, 0xF0, 0, 0, 0, 0, 0, 0};
+        add("date at minus infinity", list.Build());
     }
     {
         BinaryList list = good;

@@ -406,6 +406,11 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
                 error = "date could not be read";
                 return nullptr;
             }
+            // A date that is no time at all (NaN, infinite) would never equal itself.
+            if (!std::isfinite(at)) {
+                error = "date is not a finite time";
+                return nullptr;
+            }
             return CFDateCreate(kCFAllocatorDefault, at);
         }
         case PLIST_ARRAY:
