@@ -112,7 +112,7 @@ public:
     std::map<std::vector<AQWString>, AAttribute*> GetMatrixElements() const;
 
     // Borrowed: the element's tag name ("" for the document).
-    CFStringRef GetCFName() const { return CFXMLNodeGetString(fNode); }
+    CFStringRef GetCFName() const { return fString; }
 
 private:
     AQWString OwnAttribute(CFStringRef name) const;
