@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,31 @@ TEST(AXMLItem, NameAndAvailability) {
     item.SetAvailable(false);
     EXPECT_FALSE(item.IsAvailable());
     EXPECT_EQ(kCFXMLNodeTypeText, item.GetTypeCode());
+}
+
+TEST(AXMLNode, AnElementOutlivesTheParserNodeWithoutHoldingIt) {
+    FakeAttributeMgr mgr;
+    CFMutableDictionaryRef attributes = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(attributes, CFSTR("Type"), CFSTR("STRING"));
+    CFStringRef tag = CFStringCreateWithCString(kCFAllocatorDefault, "tag", kCFStringEncodingUTF8);
+    CFXMLElementInfo info{};
+    info.attributes = attributes;
+    CFXMLNodeRef node = CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, tag, &info, 1);
+    CFRelease(tag);
+    CFRelease(attributes);
+    const long before = qwplatform::testing::LiveObjectCount();
+    std::unique_ptr<AAttribute> element(AAttribute::Create(mgr, 0, node));
+    CFRelease(node);
+    // Only the node itself is gone: its string and dictionary stay with the element.
+    EXPECT_EQ(before - 1, qwplatform::testing::LiveObjectCount());
+    EXPECT_EQ(kCFXMLNodeTypeElement, element->GetTypeCode());
+    EXPECT_EQ("tag", Text(element->GetName()));
+    EXPECT_TRUE(CFEqual(CFSTR("tag"), element->GetCFName()));
+    EXPECT_TRUE(CFEqual(CFSTR("STRING"), element->GetXMLAttributeProperty(CFSTR("Type"))));
+    EXPECT_EQ(nullptr, element->GetXMLAttributeProperty(nullptr));
+    element.reset();
+    EXPECT_EQ(before - 3, qwplatform::testing::LiveObjectCount());
 }
 
 TEST(AXMLNode, DestroyingATreeReleasesEveryNode) {
