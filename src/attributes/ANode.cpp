@@ -26,9 +26,12 @@ namespace {
 
 typedef ANode::NameMap NameMap;
 
-// Pending additions merged by a lookup beyond this many, or beyond the square root of the
-// sorted entries: a lookup scans at most that many, and a wide node is merged O(sqrt n) times.
+// A lookup merges the pending additions when there are more than kMinPendingEntries and more
+// than sqrt(sorted / kScanCostRatio) of them: it scans at most that many names, and a wide
+// node built with lookups in between is merged O(sqrt n) times. The ratio weighs a name
+// comparison in the scan against moving an entry in a merge.
 constexpr uint32_t kMinPendingEntries = 16;
+constexpr size_t kScanCostRatio = 16;
 
 bool Less(CFStringRef a, CFStringRef b) {
     return CFStringCompare(a, b, 0) == kCFCompareLessThan;
@@ -70,31 +73,51 @@ uint32_t ANode::AddChild(ANode* child) {
 
 void ANode::SortNameMap() const {
     if (fSortedCount == fNameMap.size()) return;
+    auto const byName = [](ANameEntry const& a, ANameEntry const& b) {
+        return Less(a.name.get(), b.name.get());
+    };
     // The pending entries by name, equal names kept in the order they were added.
-    std::stable_sort(fNameMap.begin() + fSortedCount, fNameMap.end(),
-                     [](ANameEntry const& a, ANameEntry const& b) {
-                         return Less(a.name.get(), b.name.get());
-                     });
-    NameMap merged;
-    merged.reserve(fNameMap.size());
-    size_t s = 0;
-    size_t p = fSortedCount;
-    const size_t sortedEnd = fSortedCount;
-    const size_t end = fNameMap.size();
-    while (s < sortedEnd || p < end) {
-        CFStringRef name;
-        if (p == end || (s < sortedEnd && !Less(fNameMap[p].name.get(), fNameMap[s].name.get()))) {
-            name = fNameMap[s].name.get();
-        } else {
-            name = fNameMap[p].name.get();
-        }
-        // The sorted entry of this name came first, then its pending entries in order.
+    const auto sortedEnd = fNameMap.begin() + fSortedCount;
+    std::stable_sort(sortedEnd, fNameMap.end(), byName);
+    // One entry per pending name, or none when the name is already sorted (its entry then
+    // takes the winner's child and index); the survivors are packed behind the sorted ones.
+    auto out = sortedEnd;
+    for (auto run = sortedEnd; run != fNameMap.end();) {
         ANameEntry* winner = nullptr;
-        if (s < sortedEnd && Same(fNameMap[s].name.get(), name)) Apply(winner, fNameMap[s++]);
-        while (p < end && Same(fNameMap[p].name.get(), name)) Apply(winner, fNameMap[p++]);
-        merged.push_back(std::move(*winner));
+        auto next = run;
+        while (next != fNameMap.end() && Same(next->name.get(), run->name.get())) {
+            Apply(winner, *next);
+            ++next;
+        }
+        auto found = FindSorted(fNameMap, fSortedCount, run->name.get());
+        if (found != fNameMap.end()) {
+            ANameEntry& sorted = fNameMap[static_cast<size_t>(found - fNameMap.cbegin())];
+            if (winner->value.second < sorted.value.second) sorted.value = winner->value;
+        } else {
+            if (&*out != winner) *out = std::move(*winner);
+            ++out;
+        }
+        run = next;
     }
-    fNameMap.swap(merged);
+    // Each survivor's place among the sorted entries, found by a binary search; the merge then
+    // moves entries from the back without comparing names again.
+    std::vector<ANameEntry> added(std::make_move_iterator(sortedEnd), std::make_move_iterator(out));
+    std::vector<size_t> places(added.size());
+    for (size_t i = 0; i < added.size(); ++i) {
+        places[i] = static_cast<size_t>(
+            std::lower_bound(fNameMap.begin(), sortedEnd, added[i].name.get(),
+                             [](ANameEntry const& e, CFStringRef n) {
+                                 return Less(e.name.get(), n);
+                             }) -
+            fNameMap.begin());
+    }
+    fNameMap.erase(out, fNameMap.end());
+    size_t to = fNameMap.size();
+    size_t from = fSortedCount;
+    for (size_t i = added.size(); i-- > 0;) {
+        while (from > places[i]) fNameMap[--to] = std::move(fNameMap[--from]);
+        fNameMap[--to] = std::move(added[i]);
+    }
     fSortedCount = static_cast<uint32_t>(fNameMap.size());
 }
 
@@ -118,7 +141,7 @@ ANode* ANode::GetChildAtIndex(unsigned int index) const {
 std::pair<ANode*, uint32_t> const* ANode::FindInMap(CFStringRef name) const {
     const size_t pending = fNameMap.size() - fSortedCount;
     if (pending > kMinPendingEntries &&
-        pending * pending > static_cast<size_t>(fSortedCount)) {
+        pending * pending * kScanCostRatio > static_cast<size_t>(fSortedCount)) {
         SortNameMap();
     }
     auto found = FindSorted(fNameMap, fSortedCount, name);
