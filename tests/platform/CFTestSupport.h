@@ -37,7 +37,9 @@ inline std::string TakeText(CFStringRef string) {
     return Text(string);
 }
 
-inline std::string URLText(CFURLRef url) { return url ? Text(CFURLGetString(url)) : "(null)"; }
+inline std::string URLText(CFURLRef url) {
+    return url ? Text(CFURLGetString(url)) : "(null)";
+}
 
 inline CFOwned<CFURLRef> PathURL(const std::string& path, bool isFolder) {
     return CFOwned<CFURLRef>(CFURLCreateWithFileSystemPath(nullptr, MakeString(path).get(),

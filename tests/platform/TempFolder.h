@@ -10,7 +10,8 @@
 class ATempFolder {
 public:
     ATempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qwplatform-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qwplatform-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
         if (made != nullptr) {
             char* resolved = realpath(made, nullptr);

@@ -2,18 +2,20 @@
 // bundle and its hooks, loading code and function lookup confined to the bundle's executable.
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/Testing.h>
-#include <gtest/gtest.h>
-
-#include "platform/CFTestSupport.h"
-#include "platform/TempFolder.h"
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
-extern "C" __attribute__((visibility("default"))) int QWBundleTestMainExport(void) { return 3; }
+#include "platform/CFTestSupport.h"
+#include "platform/TempFolder.h"
+
+extern "C" __attribute__((visibility("default"))) int QWBundleTestMainExport(void) {
+    return 3;
+}
 
 namespace {
 
@@ -78,18 +80,18 @@ TEST(CFBundle, OneObjectPerFolderAndNullForNoFolder) {
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(count + 1, CFGetRetainCount(first.get()));
     EXPECT_EQ(CFBundleGetTypeID(), CFGetTypeID(first.get()));
-    EXPECT_EQ(first.get(),
-              CFBundleGetBundleWithIdentifier(CFSTR("com.qw.fixture.sample")));
+    EXPECT_EQ(first.get(), CFBundleGetBundleWithIdentifier(CFSTR("com.qw.fixture.sample")));
 
     EXPECT_FALSE(OpenBundle(kFixtures + "Missing.bundle"));
     EXPECT_FALSE(OpenBundle(kFixtures + "Sample.bundle/Contents/Info.plist"));
-    EXPECT_EQ(nullptr, CFBundleGetBundleWithIdentifier(CFSTR("com.apple.print.framework.PrintCore")));
+    EXPECT_EQ(nullptr,
+              CFBundleGetBundleWithIdentifier(CFSTR("com.apple.print.framework.PrintCore")));
     EXPECT_EQ(nullptr, CFBundleGetBundleWithIdentifier(CFSTR("com.qw.fixture.never-made")));
 }
 
 TEST(CFBundle, MissingEmptyOrMalformedInfoPlistAnswersEmpty) {
-    for (const char* name : {"NoInfo.bundle", "EmptyInfo.bundle", "MalformedInfo.bundle",
-                             "ArrayInfo.bundle"}) {
+    for (const char* name :
+         {"NoInfo.bundle", "EmptyInfo.bundle", "MalformedInfo.bundle", "ArrayInfo.bundle"}) {
         CFOwned<CFBundleRef> bundle = OpenBundle(kFixtures + name);
         ASSERT_TRUE(bundle) << name;
         CFDictionaryRef info = CFBundleGetInfoDictionary(bundle.get());
@@ -110,9 +112,17 @@ TEST(CFBundle, VersionNumbers) {
         const char* version;
         UInt32 number;
     } cases[] = {
-        {"1", 0x01000000}, {"1.2", 0x01020000},   {"1.2.3", 0x01020300},
-        {"255.255.255", 0xFFFFFF00}, {"256", 0}, {"1.2.3.4", 0}, {"1.x", 0},
-        {"", 0},          {"1..2", 0},           {"1.2.", 0},   {" 1", 0},
+        {"1", 0x01000000},
+        {"1.2", 0x01020000},
+        {"1.2.3", 0x01020300},
+        {"255.255.255", 0xFFFFFF00},
+        {"256", 0},
+        {"1.2.3.4", 0},
+        {"1.x", 0},
+        {"", 0},
+        {"1..2", 0},
+        {"1.2.", 0},
+        {" 1", 0},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -132,9 +142,9 @@ TEST(CFBundle, VersionNumbers) {
 TEST(CFBundle, LocalizedStringsFollowThePreferredLanguagesThenTheBaseTable) {
     CFOwned<CFBundleRef> bundle = OpenBundle(kFixtures + "Sample.bundle");
     const auto localized = [&](const char* key, const char* value, const char* table) {
-        return TakeText(CFBundleCopyLocalizedString(
-            bundle.get(), MakeString(key).get(), value ? MakeString(value).get() : nullptr,
-            table ? MakeString(table).get() : nullptr));
+        return TakeText(CFBundleCopyLocalizedString(bundle.get(), MakeString(key).get(),
+                                                    value ? MakeString(value).get() : nullptr,
+                                                    table ? MakeString(table).get() : nullptr));
     };
     EXPECT_EQ("Paper (en)", localized("Paper", nullptr, nullptr));
     EXPECT_EQ("Paper (en)", localized("Paper", nullptr, "Localizable"));
@@ -163,6 +173,19 @@ TEST(CFBundle, MainBundleIsDerivedFromTheExecutable) {
     EXPECT_TRUE(CFBundleLoadExecutable(main));
     EXPECT_EQ(reinterpret_cast<void*>(&QWBundleTestMainExport),
               CFBundleGetFunctionPointerForName(main, CFSTR("QWBundleTestMainExport")));
+}
+
+TEST(CFBundle, AProgramInsideABundleHasThatBundleAsMain) {
+    const std::string program = kBuilt + "MainApp.app/Contents/MacOS/MainApp";
+    FILE* output = popen(("'" + program + "'").c_str(), "r");
+    ASSERT_NE(nullptr, output);
+    std::string text;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, output) != nullptr) text += buffer;
+    EXPECT_EQ(0, pclose(output)) << text;
+    EXPECT_EQ("url file://" + RealPath(kBuilt + "MainApp.app") +
+                  "/\nidentifier com.qw.fixture.mainapp\nloaded 1\nanchor 1\n",
+              text);
 }
 
 TEST(CFBundle, MainBundleHooks) {
@@ -201,8 +224,8 @@ TEST(CFBundle, LoadsItsExecutableAndFindsOnlyItsOwnFunctions) {
     ASSERT_TRUE(bundle);
     EXPECT_FALSE(CFBundleIsExecutableLoaded(bundle.get()));
     // Lookup never loads.
-    EXPECT_EQ(nullptr, CFBundleGetFunctionPointerForName(bundle.get(),
-                                                         CFSTR("QWFixtureDependentEntry")));
+    EXPECT_EQ(nullptr,
+              CFBundleGetFunctionPointerForName(bundle.get(), CFSTR("QWFixtureDependentEntry")));
     EXPECT_FALSE(CFBundleIsExecutableLoaded(bundle.get()));
     ASSERT_TRUE(CFBundleLoadExecutable(bundle.get())) << LastLoadError(bundle.get());
     EXPECT_TRUE(CFBundleIsExecutableLoaded(bundle.get()));
@@ -212,10 +235,10 @@ TEST(CFBundle, LoadsItsExecutableAndFindsOnlyItsOwnFunctions) {
     ASSERT_NE(nullptr, entry);
     EXPECT_EQ(8, entry());
     // The library it links defines this one, not the bundle.
-    EXPECT_EQ(nullptr, CFBundleGetFunctionPointerForName(bundle.get(),
-                                                         CFSTR("QWFixtureDependencySymbol")));
-    EXPECT_EQ(nullptr, CFBundleGetFunctionPointerForName(bundle.get(),
-                                                         CFSTR("_QWFixtureDependentEntry")));
+    EXPECT_EQ(nullptr,
+              CFBundleGetFunctionPointerForName(bundle.get(), CFSTR("QWFixtureDependencySymbol")));
+    EXPECT_EQ(nullptr,
+              CFBundleGetFunctionPointerForName(bundle.get(), CFSTR("_QWFixtureDependentEntry")));
 }
 
 TEST(CFBundle, FailedLoadsAreReported) {

@@ -4,9 +4,9 @@
 #include <CoreFoundation/Testing.h>
 #include <gtest/gtest.h>
 
-#include "platform/CFTestSupport.h"
-
 #include <cstring>
+
+#include "platform/CFTestSupport.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ TEST(CFPlugIn, FactoryCreatesACountedInstance) {
 
     CFOwned<CFUUIDRef> factory = UUID(kFactory);
     CFOwned<CFUUIDRef> type = UUID(kType);
-    auto* instance = static_cast<IUnknown*>(CFPlugInInstanceCreate(nullptr, factory.get(), type.get()));
+    auto* instance =
+        static_cast<IUnknown*>(CFPlugInInstanceCreate(nullptr, factory.get(), type.get()));
     ASSERT_NE(nullptr, instance) << qwplatform::testing::LastLoadError(plugIn.get());
     EXPECT_TRUE(CFBundleIsExecutableLoaded(plugIn.get()));
     EXPECT_EQ(1, PlugInInstanceCount(factory.get()));
@@ -67,7 +68,8 @@ TEST(CFPlugIn, NoInstanceWithoutARegisteredFactoryListingTheType) {
     // A second create of the same plug-in changes nothing and still works.
     CFOwned<CFPlugInRef> again = OpenPlugIn(kTestPlugIn);
     EXPECT_EQ(plugIn.get(), again.get());
-    auto* instance = static_cast<IUnknown*>(CFPlugInInstanceCreate(nullptr, factory.get(), type.get()));
+    auto* instance =
+        static_cast<IUnknown*>(CFPlugInInstanceCreate(nullptr, factory.get(), type.get()));
     ASSERT_NE(nullptr, instance);
     instance->Release();
 }
@@ -79,7 +81,8 @@ TEST(CFPlugIn, AFactoryIdStaysWithItsFirstPlugIn) {
     ASSERT_TRUE(duplicate);
     CFOwned<CFUUIDRef> factory = UUID(kFactory);
     CFOwned<CFUUIDRef> type = UUID(kType);
-    auto* instance = static_cast<IUnknown*>(CFPlugInInstanceCreate(nullptr, factory.get(), type.get()));
+    auto* instance =
+        static_cast<IUnknown*>(CFPlugInInstanceCreate(nullptr, factory.get(), type.get()));
     ASSERT_NE(nullptr, instance);
     instance->Release();
     EXPECT_FALSE(CFBundleIsExecutableLoaded(duplicate.get()));

@@ -1,18 +1,17 @@
 // URL resource calls: existence, length, mode, folder listings, reads, writes and destruction.
 #include <CoreFoundation/CoreFoundation.h>
-#include <gtest/gtest.h>
-
-#include "platform/CFTestSupport.h"
-#include "platform/TempFolder.h"
-
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/CFTestSupport.h"
+#include "platform/TempFolder.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ std::string ReadText(const std::string& path) {
 }
 
 mode_t ModeOf(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0xFFFF;
 }
 
@@ -47,8 +46,7 @@ CFOwned<CFDictionaryRef> ModeProperties(SInt32 mode) {
 }
 
 // Property of a path, and its error code.
-CFOwned<CFTypeRef> Property(const std::string& path, bool folder, CFStringRef key,
-                            SInt32* error) {
+CFOwned<CFTypeRef> Property(const std::string& path, bool folder, CFStringRef key, SInt32* error) {
     CFOwned<CFURLRef> url = PathURL(path, folder);
     return CFOwned<CFTypeRef>(CFURLCreatePropertyFromResource(nullptr, url.get(), key, error));
 }
@@ -61,8 +59,7 @@ TEST(CFURLAccess, ListingIsInByteOrderAndMarksFoldersButNeverLinks) {
     ASSERT_EQ(0, mkdir((temp / "dir").c_str(), 0755));
     ASSERT_EQ(0, symlink((temp / "dir").c_str(), (temp / "link").c_str()));
     SInt32 error = 99;
-    CFOwned<CFTypeRef> listing =
-        Property(temp.Path(), true, kCFURLFileDirectoryContents, &error);
+    CFOwned<CFTypeRef> listing = Property(temp.Path(), true, kCFURLFileDirectoryContents, &error);
     ASSERT_TRUE(listing);
     EXPECT_EQ(0, error);
     ASSERT_EQ(CFArrayGetTypeID(), CFGetTypeID(listing.get()));
@@ -72,9 +69,9 @@ TEST(CFURLAccess, ListingIsInByteOrderAndMarksFoldersButNeverLinks) {
         texts.push_back(URLText(static_cast<CFURLRef>(CFArrayGetValueAtIndex(array, i))));
     }
     const std::string base = "file://" + temp.Path() + "/";
-    const std::vector<std::string> expected = {
-        base + "B", base + "Z", base + "_x", base + "a", base + "b",
-        base + "caf%C3%A9", base + "dir/", base + "link"};
+    const std::vector<std::string> expected = {base + "B",    base + "Z",   base + "_x",
+                                               base + "a",    base + "b",   base + "caf%C3%A9",
+                                               base + "dir/", base + "link"};
     EXPECT_EQ(expected, texts);
 
     CFOwned<CFTypeRef> empty = Property(temp / "dir", true, kCFURLFileDirectoryContents, &error);
@@ -118,8 +115,8 @@ TEST(CFURLAccess, ExistenceLengthAndMode) {
 
     // Only local file URLs name resources.
     CFOwned<CFURLRef> http = StringURL("http://host/file");
-    EXPECT_EQ(nullptr, CFURLCreatePropertyFromResource(nullptr, http.get(), kCFURLFileExists,
-                                                       &error));
+    EXPECT_EQ(nullptr,
+              CFURLCreatePropertyFromResource(nullptr, http.get(), kCFURLFileExists, &error));
     EXPECT_EQ(kCFURLUnknownError, error);
 }
 
@@ -139,13 +136,13 @@ TEST(CFURLAccess, WritingReplacesInPlaceAndAppliesModesDespiteUmask) {
     EXPECT_TRUE(CFURLWriteDataAndPropertiesToResource(file.get(), Data("a longer text").get(),
                                                       ModeProperties(0666).get(), &error));
     EXPECT_EQ(0666u, ModeOf(path));
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(0, stat(path.c_str(), &before));
-    EXPECT_TRUE(CFURLWriteDataAndPropertiesToResource(file.get(), Data("short").get(), nullptr,
-                                                      &error));
+    EXPECT_TRUE(
+        CFURLWriteDataAndPropertiesToResource(file.get(), Data("short").get(), nullptr, &error));
     umask(old);
     EXPECT_EQ("short", ReadText(path));
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(0, stat(path.c_str(), &after));
     EXPECT_EQ(before.st_ino, after.st_ino);  // in place, never renamed over
 
@@ -171,20 +168,20 @@ TEST(CFURLAccess, WritesRefuseLinksAndOtherKinds) {
     ASSERT_EQ(0, mkfifo((temp / "fifo").c_str(), 0666));
     SInt32 error = 0;
     CFOwned<CFURLRef> link = PathURL(temp / "link", false);
-    EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(link.get(), Data("x").get(), nullptr,
-                                                       &error));
+    EXPECT_FALSE(
+        CFURLWriteDataAndPropertiesToResource(link.get(), Data("x").get(), nullptr, &error));
     EXPECT_EQ(ELOOP, error);
     EXPECT_EQ("keep", ReadText(temp / "target"));
     CFOwned<CFURLRef> fifo = PathURL(temp / "fifo", false);
-    EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(fifo.get(), Data("x").get(), nullptr,
-                                                       &error));
+    EXPECT_FALSE(
+        CFURLWriteDataAndPropertiesToResource(fifo.get(), Data("x").get(), nullptr, &error));
     EXPECT_NE(0, error);
     // A file where a folder is asked for, and a path below a regular file.
     CFOwned<CFURLRef> notFolder = PathURL(temp / "target", true);
     EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(notFolder.get(), nullptr, nullptr, &error));
     CFOwned<CFURLRef> below = PathURL(temp / "target/x", false);
-    EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(below.get(), Data("x").get(), nullptr,
-                                                       &error));
+    EXPECT_FALSE(
+        CFURLWriteDataAndPropertiesToResource(below.get(), Data("x").get(), nullptr, &error));
     EXPECT_EQ(ENOTDIR, error);
     // Reading a folder or a missing file gives no data.
     CFDataRef data = nullptr;
@@ -205,13 +202,13 @@ TEST(CFURLAccess, RelativeURLsNameFilesBelowTheFolderCurrentAtCreation) {
     CFOwned<CFURLRef> relative = PathURL("made here", false);
     ASSERT_EQ(0, chdir("/"));
     SInt32 error = 99;
-    EXPECT_TRUE(CFURLWriteDataAndPropertiesToResource(relative.get(), Data("x").get(), nullptr,
-                                                      &error));
+    EXPECT_TRUE(
+        CFURLWriteDataAndPropertiesToResource(relative.get(), Data("x").get(), nullptr, &error));
     EXPECT_EQ("x", ReadText(temp / "made here"));
     // A relative text without base names no file.
     CFOwned<CFURLRef> loose = StringURL("made%20here");
-    EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(loose.get(), Data("x").get(), nullptr,
-                                                       &error));
+    EXPECT_FALSE(
+        CFURLWriteDataAndPropertiesToResource(loose.get(), Data("x").get(), nullptr, &error));
     EXPECT_EQ(kCFURLUnknownError, error);
 }
 

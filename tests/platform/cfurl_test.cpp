@@ -2,12 +2,11 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/Testing.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "platform/CFTestSupport.h"
 #include "platform/TempFolder.h"
-
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace {
 
@@ -45,8 +44,8 @@ TEST(CFURL, AbsolutePathsGiveFileURLsWithEscapedBytes) {
 }
 
 TEST(CFURL, EscapingRoundTripsThroughTheFileSystemPath) {
-    for (const char* path : {"/plain", "/with space", "/p%25/q#r?s", "/caf\xC3\xA9/\xE2\x82\xAC",
-                             "/a:b@c", "/"}) {
+    for (const char* path :
+         {"/plain", "/with space", "/p%25/q#r?s", "/caf\xC3\xA9/\xE2\x82\xAC", "/a:b@c", "/"}) {
         CFOwned<CFURLRef> url = PathURL(path, false);
         ASSERT_TRUE(url) << path;
         EXPECT_EQ(path, TakeText(CFURLCopyFileSystemPath(url.get(), kCFURLPOSIXPathStyle)));
@@ -131,8 +130,8 @@ TEST(CFURL, StringsAreKeptAsGivenOrRefused) {
     EXPECT_EQ("file://localhost/p%20q", URLText(localhost.get()));
     EXPECT_EQ(nullptr, CFURLGetBaseURL(localhost.get()));  // absolute text drops the base
     EXPECT_EQ("/p q", TakeText(CFURLCopyFileSystemPath(localhost.get(), kCFURLPOSIXPathStyle)));
-    for (const char* bad : {"a b", "a\"b", "a<b", "a>b", "a\\b", "a^b", "a`b", "a{b", "a|b",
-                            "a}b", "a%", "a%4", "a%zz", "caf\xC3\xA9", "a\tb"}) {
+    for (const char* bad : {"a b", "a\"b", "a<b", "a>b", "a\\b", "a^b", "a`b", "a{b", "a|b", "a}b",
+                            "a%", "a%4", "a%zz", "caf\xC3\xA9", "a\tb"}) {
         EXPECT_FALSE(StringURL(bad, base.get())) << bad;
     }
     // Another host or scheme has no file-system path.
@@ -140,8 +139,8 @@ TEST(CFURL, StringsAreKeptAsGivenOrRefused) {
               CFURLCopyFileSystemPath(StringURL("file://other/p").get(), kCFURLPOSIXPathStyle));
     EXPECT_EQ(nullptr,
               CFURLCopyFileSystemPath(StringURL("http://h/p").get(), kCFURLPOSIXPathStyle));
-    EXPECT_EQ(nullptr, CFURLCopyFileSystemPath(StringURL("file:///%FF").get(),
-                                               kCFURLPOSIXPathStyle));
+    EXPECT_EQ(nullptr,
+              CFURLCopyFileSystemPath(StringURL("file:///%FF").get(), kCFURLPOSIXPathStyle));
 }
 
 TEST(CFURL, PartsOfTheAbsoluteForm) {
@@ -181,7 +180,8 @@ TEST(CFURL, PathEdits) {
     };
     EXPECT_EQ("file:///a/b", append("file:///a", "b", false));
     EXPECT_EQ("file:///a/b/", append("file:///a/", "b", true));
-    EXPECT_EQ("file:///a/KRVInfo.bundle/Contents/", append("file:///a/", "KRVInfo.bundle/Contents", true));
+    EXPECT_EQ("file:///a/KRVInfo.bundle/Contents/",
+              append("file:///a/", "KRVInfo.bundle/Contents", true));
     EXPECT_EQ("file:///a/x%20y%2520", append("file:///a/", "x y%20", false));  // escaped again
     EXPECT_EQ("file:///b", append("file://", "b", false));
 
@@ -194,8 +194,12 @@ TEST(CFURL, PathEdits) {
         const char* text;
         const char* deleted;
     } deletions[] = {
-        {"file:///a/b/", "file:///a/"}, {"file:///a/b", "file:///a/"}, {"file:///", "file:///"},
-        {"a", "./"},                    {"a/b", "a/"},                 {"..", "../../"},
+        {"file:///a/b/", "file:///a/"},
+        {"file:///a/b", "file:///a/"},
+        {"file:///", "file:///"},
+        {"a", "./"},
+        {"a/b", "a/"},
+        {"..", "../../"},
     };
     for (const auto& d : deletions) {
         EXPECT_EQ(d.deleted, edit(d.text, CFURLCreateCopyDeletingLastPathComponent)) << d.text;
@@ -211,8 +215,8 @@ TEST(CFURL, PathEdits) {
 
     // A relative URL's edits keep its base.
     CFOwned<CFURLRef> relative = PathURL("Printers", true);
-    CFOwned<CFURLRef> child(CFURLCreateCopyAppendingPathComponent(nullptr, relative.get(),
-                                                                  CFSTR("a.xml"), false));
+    CFOwned<CFURLRef> child(
+        CFURLCreateCopyAppendingPathComponent(nullptr, relative.get(), CFSTR("a.xml"), false));
     EXPECT_EQ("Printers/a.xml", URLText(child.get()));
     EXPECT_EQ(CFURLGetBaseURL(relative.get()), CFURLGetBaseURL(child.get()));
 }

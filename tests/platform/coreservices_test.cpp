@@ -2,13 +2,12 @@
 #include <CoreServices/CoreServices.h>
 #include <CoreServices/Testing.h>
 #include <gtest/gtest.h>
-
-#include "platform/CFTestSupport.h"
-#include "platform/TempFolder.h"
-
 #include <sys/stat.h>
 
 #include <cstdint>
+
+#include "platform/CFTestSupport.h"
+#include "platform/TempFolder.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ TEST(FSFindFolder, RedirectedCachesFolderIsCreatedSharedDespiteUmask) {
     SetFolder(kLocalDomain, kCachedDataFolderType, caches);
     FSRef ref;
     EXPECT_EQ(fnfErr, FSFindFolder(kLocalDomain, kCachedDataFolderType, false, &ref));
-    struct stat info{};
+    struct stat info {};
     EXPECT_NE(0, stat(caches.c_str(), &info));
 
     const mode_t old = umask(077);

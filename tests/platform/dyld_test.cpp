@@ -1,14 +1,15 @@
 // Loaded images: order, names and headers; symbol lookup confined to the image that defines it.
-#include <mach-o/dyld.h>
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <mach-o/dyld.h>
 #include <stdlib.h>
 
 #include <set>
 #include <string>
 
-extern "C" __attribute__((visibility("default"))) int QWDyldTestMainSymbol(void) { return 1; }
+extern "C" __attribute__((visibility("default"))) int QWDyldTestMainSymbol(void) {
+    return 1;
+}
 
 namespace {
 
@@ -87,8 +88,8 @@ TEST(Dyld, RefusesASymbolThatOnlyADependencyDefines) {
     EXPECT_NE(nullptr, NSLookupSymbolInImage(dependency, "QWFixtureDependencySymbol",
                                              kNSLookupReturnOnError));
     // Nor does the main program claim a symbol of a library it loaded.
-    EXPECT_EQ(nullptr, NSLookupSymbolInImage(_dyld_get_image_header(0),
-                                             "QWFixtureDependentEntry", kNSLookupReturnOnError));
+    EXPECT_EQ(nullptr, NSLookupSymbolInImage(_dyld_get_image_header(0), "QWFixtureDependentEntry",
+                                             kNSLookupReturnOnError));
 }
 
 TEST(Dyld, MainProgramSymbolsAndExactNames) {
@@ -98,7 +99,8 @@ TEST(Dyld, MainProgramSymbolsAndExactNames) {
     EXPECT_EQ(reinterpret_cast<void*>(&QWDyldTestMainSymbol), NSAddressOfSymbol(symbol));
     EXPECT_STREQ(_dyld_get_image_name(0), NSNameOfModule(NSModuleForSymbol(symbol)));
     // No underscore is added or removed.
-    EXPECT_EQ(nullptr, NSLookupSymbolInImage(main, "_QWDyldTestMainSymbol", kNSLookupReturnOnError));
+    EXPECT_EQ(nullptr,
+              NSLookupSymbolInImage(main, "_QWDyldTestMainSymbol", kNSLookupReturnOnError));
     // A symbol of libc is not the main program's either.
     EXPECT_EQ(nullptr, NSLookupSymbolInImage(main, "malloc", kNSLookupReturnOnError));
     EXPECT_EQ(nullptr, NSLookupSymbolInImage(nullptr, "malloc", kNSLookupReturnOnError));

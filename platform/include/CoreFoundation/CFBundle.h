@@ -14,10 +14,10 @@ extern "C" {
 #endif
 
 /* Info.plist keys. */
-extern const CFStringRef kCFBundleIdentifierKey;  /* "CFBundleIdentifier" */
-extern const CFStringRef kCFBundleVersionKey;     /* "CFBundleVersion" */
-extern const CFStringRef kCFBundleExecutableKey;  /* "CFBundleExecutable" */
-extern const CFStringRef kCFBundleNameKey;        /* "CFBundleName" */
+extern const CFStringRef kCFBundleIdentifierKey; /* "CFBundleIdentifier" */
+extern const CFStringRef kCFBundleVersionKey;    /* "CFBundleVersion" */
+extern const CFStringRef kCFBundleExecutableKey; /* "CFBundleExecutable" */
+extern const CFStringRef kCFBundleNameKey;       /* "CFBundleName" */
 extern const CFStringRef kCFBundleInfoDictionaryVersionKey;
 
 CFTypeID CFBundleGetTypeID(void) QWCF_NOTHROW;

@@ -21,9 +21,9 @@ typedef CFUUIDBytes REFIID;
 #define E_FAIL ((HRESULT)0x80000008L)
 
 /* 00000000-0000-0000-C000-000000000046 */
-#define IUnknownUUID                                                                       \
-    CFUUIDGetConstantUUIDWithBytes(NULL, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, \
-                                   0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46)
+#define IUnknownUUID                                                                           \
+    CFUUIDGetConstantUUIDWithBytes(NULL, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, \
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46)
 
 #ifdef __cplusplus
 /* The root interface; implementations count their own references and free themselves in the

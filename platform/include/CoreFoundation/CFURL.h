@@ -3,8 +3,8 @@
 #ifndef QW_PLATFORM_CF_URL_H
 #define QW_PLATFORM_CF_URL_H
 
-#include <CoreFoundation/CFBase.h>
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFBase.h>
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>

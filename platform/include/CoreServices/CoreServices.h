@@ -2,9 +2,8 @@
 #ifndef QW_PLATFORM_CORESERVICES_H
 #define QW_PLATFORM_CORESERVICES_H
 
-#include <MacTypes.h>
-
 #include <CoreFoundation/CFURL.h>
+#include <MacTypes.h>
 
 #ifdef __cplusplus
 #define QW_CORESERVICES_NOEXCEPT noexcept

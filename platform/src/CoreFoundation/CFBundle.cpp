@@ -1,16 +1,8 @@
 // CFBundle: one object per bundle folder in a process-wide registry; Info.plist read once,
 // resources by path, localized strings from property-list tables, code by dlopen.
 #include <CoreFoundation/CFBundle.h>
-
 #include <CoreFoundation/CFPropertyList.h>
 #include <CoreFoundation/Testing.h>
-
-#include "CoreFoundation/CFBundle-private.h"
-#include "CoreFoundation/CFRuntime-private.h"
-#include "CoreFoundation/CFURL-private.h"
-#include "CoreFoundation/FileResources.h"
-#include "dyld/OwnSymbol.h"
-
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -20,6 +12,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "CoreFoundation/CFBundle-private.h"
+#include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFURL-private.h"
+#include "CoreFoundation/FileResources.h"
+#include "dyld/OwnSymbol.h"
 
 const CFStringRef kCFBundleIdentifierKey = CFSTR("CFBundleIdentifier");
 const CFStringRef kCFBundleVersionKey = CFSTR("CFBundleVersion");
@@ -119,7 +117,7 @@ bool CanonicalFolder(const std::string& path, std::string* folder) {
     if (resolved == nullptr) return false;
     std::string canonical = resolved;
     free(resolved);
-    struct stat info{};
+    struct stat info {};
     if (stat(canonical.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     *folder = std::move(canonical);
     return true;
@@ -215,7 +213,9 @@ CFDictionaryRef StringsTable(ABundle& bundle, const std::string& path) {
 
 using namespace qwplatform::detail;
 
-extern "C" CFTypeID CFBundleGetTypeID(void) noexcept { return ABundle::KindTypeID(); }
+extern "C" CFTypeID CFBundleGetTypeID(void) noexcept {
+    return ABundle::KindTypeID();
+}
 
 extern "C" CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) noexcept {
     Require(bundleURL, "CFBundleCreate");
@@ -278,7 +278,8 @@ extern "C" CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) noexcept {
 }
 
 extern "C" UInt32 CFBundleGetVersionNumber(CFBundleRef bundle) noexcept {
-    CFStringRef version = Bundle(bundle, "CFBundleGetVersionNumber").StringValue(kCFBundleVersionKey);
+    CFStringRef version =
+        Bundle(bundle, "CFBundleGetVersionNumber").StringValue(kCFBundleVersionKey);
     if (version == nullptr) return 0;
     try {
         std::string text;
@@ -369,7 +370,7 @@ extern "C" Boolean CFBundleLoadExecutable(CFBundleRef bundle) noexcept {
             failure = "CFBundleExecutable is not a file name inside Contents/MacOS";
         } else {
             const std::string path = b.Folder() + "/Contents/MacOS/" + text;
-            struct stat info{};
+            struct stat info {};
             if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
                 failure = path + ": no such executable";
             } else {

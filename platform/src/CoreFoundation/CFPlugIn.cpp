@@ -1,13 +1,8 @@
 // CFPlugIn: bundles whose Info.plist declares factories and types, a process-wide factory
 // table, instance creation through the factory function, and live-instance counters.
-#include <CoreFoundation/CFPlugIn.h>
-
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFPlugIn.h>
 #include <CoreFoundation/Testing.h>
-
-#include "CoreFoundation/CFBundle-private.h"
-#include "CoreFoundation/CFRuntime-private.h"
-
 #include <cxxabi.h>
 
 #include <array>
@@ -18,6 +13,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "CoreFoundation/CFBundle-private.h"
+#include "CoreFoundation/CFRuntime-private.h"
 
 const CFStringRef kCFPlugInFactoriesKey = CFSTR("CFPlugInFactories");
 const CFStringRef kCFPlugInTypesKey = CFSTR("CFPlugInTypes");
@@ -116,7 +114,9 @@ void ResetPlugIns() noexcept {
 
 }  // namespace qwplatform::detail
 
-extern "C" CFTypeID CFPlugInGetTypeID(void) noexcept { return CFBundleGetTypeID(); }
+extern "C" CFTypeID CFPlugInGetTypeID(void) noexcept {
+    return CFBundleGetTypeID();
+}
 
 extern "C" CFPlugInRef CFPlugInCreate(CFAllocatorRef allocator, CFURLRef plugInURL) noexcept {
     CFBundleRef bundle = CFBundleCreate(allocator, plugInURL);

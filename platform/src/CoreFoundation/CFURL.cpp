@@ -1,11 +1,5 @@
 // CFURL: an immutable URL text with an optional base, built from POSIX paths or URL texts.
 #include <CoreFoundation/CFURL.h>
-
-#include "CoreFoundation/CFRuntime-private.h"
-#include "CoreFoundation/CFURL-private.h"
-#include "CoreFoundation/FileResources.h"
-#include "CoreFoundation/URLText.h"
-
 #include <stdlib.h>
 #include <strings.h>
 #include <unistd.h>
@@ -13,6 +7,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+
+#include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFURL-private.h"
+#include "CoreFoundation/FileResources.h"
+#include "CoreFoundation/URLText.h"
 
 namespace qwplatform::detail {
 
@@ -26,8 +25,8 @@ public:
     }
 
     // Takes over the string's reference; retains the base.
-    AURL(std::string text, CFStringRef string, CFURLRef base) noexcept
-        : ACFObject(KindTypeID()), mText(std::move(text)), mString(string), mBase(base) {
+    AURL(std::string text, CFStringRef string, CFURLRef base)
+    noexcept : ACFObject(KindTypeID()), mText(std::move(text)), mString(string), mBase(base) {
         if (mBase != nullptr) CFRetain(mBase);
         mParts = ut::Parse(mText);
     }
@@ -43,7 +42,6 @@ public:
         return CFEqual(mBase, url.mBase);
     }
     CFHashCode Hash() const noexcept override { return std::hash<std::string>()(mText); }
-    std::string Description() const override { return mText; }
 
     const std::string& Text() const noexcept { return mText; }
     const ut::Parts& Parts() const noexcept { return mParts; }
@@ -66,7 +64,9 @@ private:
 
 namespace {
 
-const AURL& Url(CFURLRef ref, const char* call) { return RequireKind<AURL>(ref, call); }
+const AURL& Url(CFURLRef ref, const char* call) {
+    return RequireKind<AURL>(ref, call);
+}
 
 // A new URL of that text, or null when allocation fails.
 CFURLRef MakeURL(const std::string& text, CFURLRef base) noexcept {
@@ -82,7 +82,9 @@ CFURLRef MakeURL(const std::string& text, CFURLRef base) noexcept {
     }
 }
 
-CFStringRef MakeString(const std::string& utf8) noexcept { return CreateStringFromUTF8(utf8); }
+CFStringRef MakeString(const std::string& utf8) noexcept {
+    return CreateStringFromUTF8(utf8);
+}
 
 bool IsLocalHost(const ut::Parts& parts) {
     return !parts.hasAuthority || parts.authority.empty() ||
@@ -162,7 +164,9 @@ CFStringRef DecodedOrNull(bool present, const std::string& escaped) {
     return MakeString(bytes);
 }
 
-ut::Parts AbsoluteParts(const AURL& url) { return ut::Parse(url.AbsoluteText()); }
+ut::Parts AbsoluteParts(const AURL& url) {
+    return ut::Parse(url.AbsoluteText());
+}
 
 }  // namespace
 
@@ -197,7 +201,9 @@ bool LocalPath(CFURLRef ref, std::string* path) noexcept {
 using namespace qwplatform::detail;
 namespace ut = qwplatform::detail::urltext;
 
-extern "C" CFTypeID CFURLGetTypeID(void) noexcept { return AURL::KindTypeID(); }
+extern "C" CFTypeID CFURLGetTypeID(void) noexcept {
+    return AURL::KindTypeID();
+}
 
 extern "C" CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath,
                                                   CFURLPathStyle pathStyle,
@@ -419,27 +425,26 @@ extern "C" CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLR
                                                           CFStringRef pathComponent,
                                                           Boolean isDirectory) noexcept {
     Require(pathComponent, "CFURLCreateCopyAppendingPathComponent");
-    return EditedCopy(url, "CFURLCreateCopyAppendingPathComponent",
-                      [&](const ut::Parts& parts, std::string& path) {
-                          std::string component;
-                          if (!StringToUTF8(pathComponent, component,
-                                            "CFURLCreateCopyAppendingPathComponent")) {
-                              return false;
-                          }
-                          while (!component.empty() && component.back() == '/') {
-                              component.pop_back();
-                          }
-                          const bool relativeStart =
-                              path.empty() && !parts.hasScheme && !parts.hasAuthority;
-                          if (!path.empty() && path.back() != '/') path += '/';
-                          if (path.empty() && parts.hasAuthority) path = "/";
-                          if (!component.empty() && component[0] == '/' && !path.empty()) {
-                              component.erase(0, 1);
-                          }
-                          path += ut::EscapePath(component, relativeStart);
-                          if (isDirectory && (path.empty() || path.back() != '/')) path += '/';
-                          return true;
-                      });
+    return EditedCopy(
+        url, "CFURLCreateCopyAppendingPathComponent",
+        [&](const ut::Parts& parts, std::string& path) {
+            std::string component;
+            if (!StringToUTF8(pathComponent, component, "CFURLCreateCopyAppendingPathComponent")) {
+                return false;
+            }
+            while (!component.empty() && component.back() == '/') {
+                component.pop_back();
+            }
+            const bool relativeStart = path.empty() && !parts.hasScheme && !parts.hasAuthority;
+            if (!path.empty() && path.back() != '/') path += '/';
+            if (path.empty() && parts.hasAuthority) path = "/";
+            if (!component.empty() && component[0] == '/' && !path.empty()) {
+                component.erase(0, 1);
+            }
+            path += ut::EscapePath(component, relativeStart);
+            if (isDirectory && (path.empty() || path.back() != '/')) path += '/';
+            return true;
+        });
 }
 
 extern "C" CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef,
@@ -468,20 +473,19 @@ extern "C" CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef,
 extern "C" CFURLRef CFURLCreateCopyAppendingPathExtension(CFAllocatorRef, CFURLRef url,
                                                           CFStringRef extension) noexcept {
     Require(extension, "CFURLCreateCopyAppendingPathExtension");
-    return EditedCopy(url, "CFURLCreateCopyAppendingPathExtension",
-                      [&](const ut::Parts&, std::string& path) {
-                          std::string ext;
-                          if (!StringToUTF8(extension, ext,
-                                            "CFURLCreateCopyAppendingPathExtension")) {
-                              return false;
-                          }
-                          const bool folder = path.size() > 1 && path.back() == '/';
-                          if (folder) path.pop_back();
-                          if (path.empty() || path.back() == '/') return false;
-                          path += "." + ut::EscapePath(ext);
-                          if (folder) path += '/';
-                          return true;
-                      });
+    return EditedCopy(
+        url, "CFURLCreateCopyAppendingPathExtension", [&](const ut::Parts&, std::string& path) {
+            std::string ext;
+            if (!StringToUTF8(extension, ext, "CFURLCreateCopyAppendingPathExtension")) {
+                return false;
+            }
+            const bool folder = path.size() > 1 && path.back() == '/';
+            if (folder) path.pop_back();
+            if (path.empty() || path.back() == '/') return false;
+            path += "." + ut::EscapePath(ext);
+            if (folder) path += '/';
+            return true;
+        });
 }
 
 extern "C" CFURLRef CFURLCreateCopyDeletingPathExtension(CFAllocatorRef, CFURLRef url) noexcept {

@@ -1,16 +1,15 @@
 // The URL resource calls: properties, whole-file reads and writes, and destruction of the
 // local files that absolute file URLs name.
-#include <CoreFoundation/CFURL.h>
-
 #include <CoreFoundation/CFNumber.h>
-
-#include "CoreFoundation/CFRuntime-private.h"
-#include "CoreFoundation/CFURL-private.h"
-#include "CoreFoundation/FileResources.h"
+#include <CoreFoundation/CFURL.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFURL-private.h"
+#include "CoreFoundation/FileResources.h"
 
 const CFStringRef kCFURLFileExists = CFSTR("kCFURLFileExists");
 const CFStringRef kCFURLFileDirectoryContents = CFSTR("kCFURLFileDirectoryContents");

@@ -13,7 +13,9 @@ namespace qwplatform::detail::files {
 
 namespace {
 
-int Errno() { return errno != 0 ? errno : -1; }
+int Errno() {
+    return errno != 0 ? errno : -1;
+}
 
 struct Descriptor {
     int fd;
@@ -59,13 +61,13 @@ bool IsUTF8(const std::string& bytes) {
 }
 
 int Exists(const std::string& path, bool* exists) {
-    struct stat info{};
+    struct stat info {};
     *exists = stat(path.c_str(), &info) == 0;
     return 0;
 }
 
 int Length(const std::string& path, std::int64_t* length) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0) return Errno();
     if (S_ISDIR(info.st_mode)) return EISDIR;
     *length = static_cast<std::int64_t>(info.st_size);
@@ -73,7 +75,7 @@ int Length(const std::string& path, std::int64_t* length) {
 }
 
 int Mode(const std::string& path, std::int32_t* mode) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0) return Errno();
     *mode = static_cast<std::int32_t>(info.st_mode & 07777);
     return 0;
@@ -88,7 +90,7 @@ int List(const std::string& path, std::vector<Entry>* entries) {
     while (struct dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
         if (name == "." || name == ".." || !IsUTF8(name)) continue;
-        struct stat info{};
+        struct stat info {};
         const bool isFolder =
             fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
         found.push_back({name, isFolder});
@@ -106,7 +108,7 @@ int List(const std::string& path, std::vector<Entry>* entries) {
 int ReadAll(const std::string& path, std::string* bytes) {
     Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return Errno();
-    struct stat info{};
+    struct stat info {};
     if (fstat(file.fd, &info) != 0) return Errno();
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode)) return EINVAL;
@@ -128,7 +130,7 @@ int ReadAll(const std::string& path, std::string* bytes) {
 int MakeFolder(const std::string& path, bool hasMode, mode_t mode) {
     if (mkdir(path.c_str(), hasMode ? 0700 : 0777) != 0) {
         if (errno != EEXIST) return Errno();
-        struct stat info{};
+        struct stat info {};
         if (stat(path.c_str(), &info) != 0) return Errno();
         if (!S_ISDIR(info.st_mode)) return EEXIST;
         if (!hasMode || (info.st_mode & 07777) == (mode & 07777)) return 0;
@@ -142,7 +144,7 @@ int WriteFile(const std::string& path, const void* bytes, std::size_t length, bo
     Descriptor file{open(path.c_str(),
                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)};
     if (file.fd < 0) return Errno();
-    struct stat info{};
+    struct stat info {};
     if (fstat(file.fd, &info) != 0) return Errno();
     if (!S_ISREG(info.st_mode)) return EINVAL;
     const char* next = static_cast<const char*>(bytes);
@@ -173,7 +175,7 @@ int WriteMode(const std::string& path, mode_t mode) {
 }
 
 int Destroy(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (lstat(path.c_str(), &info) != 0) return Errno();
     const int status = S_ISDIR(info.st_mode) ? rmdir(path.c_str()) : unlink(path.c_str());
     return status == 0 ? 0 : Errno();

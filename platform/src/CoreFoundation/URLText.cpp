@@ -7,8 +7,12 @@ namespace qwplatform::detail::urltext {
 
 namespace {
 
-bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAlpha(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -43,8 +47,8 @@ Parts Parse(const std::string& text) {
     if (text.compare(at, 2, "//") == 0) {
         const std::string::size_type end = text.find_first_of("/?#", at + 2);
         parts.hasAuthority = true;
-        parts.authority = text.substr(at + 2, end == std::string::npos ? std::string::npos
-                                                                          : end - at - 2);
+        parts.authority =
+            text.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
         at = end == std::string::npos ? text.size() : end;
     }
     const std::string::size_type pathEnd = text.find_first_of("?#", at);
@@ -53,8 +57,8 @@ Parts Parse(const std::string& text) {
     if (at < text.size() && text[at] == '?') {
         const std::string::size_type end = text.find('#', at);
         parts.hasQuery = true;
-        parts.query = text.substr(at + 1, end == std::string::npos ? std::string::npos
-                                                                     : end - at - 1);
+        parts.query =
+            text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
         at = end == std::string::npos ? text.size() : end;
     }
     if (at < text.size() && text[at] == '#') {

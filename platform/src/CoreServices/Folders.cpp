@@ -2,9 +2,6 @@
 // handle to an interned path, and the test hooks that redirect folders.
 #include <CoreServices/CoreServices.h>
 #include <CoreServices/Testing.h>
-
-#include "CoreFoundation/CFURL-private.h"
-
 #include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -17,6 +14,8 @@
 #include <mutex>
 #include <string>
 #include <utility>
+
+#include "CoreFoundation/CFURL-private.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ bool FolderFor(SInt16 domain, OSType type, std::string* path) {
 }
 
 bool IsFolder(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -58,7 +57,8 @@ bool IsFolder(const std::string& path) {
 bool MakeFolder(const std::string& path, mode_t mode) {
     if (IsFolder(path)) return true;
     const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolder(path.substr(0, slash), kParentMode)) {
+    if (slash != std::string::npos && slash > 0 &&
+        !MakeFolder(path.substr(0, slash), kParentMode)) {
         return false;
     }
     if (mkdir(path.c_str(), 0700) != 0) return errno == EEXIST && IsFolder(path);

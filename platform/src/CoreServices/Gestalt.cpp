@@ -26,11 +26,21 @@ extern "C" OSErr Gestalt(OSType selector, SInt32* response) noexcept {
 
 namespace qwplatform::testing {
 
-void SetSystemVersion(SInt32 version) { sSystemVersion = version; }
-void SetGestaltFailure(OSErr status) { sFailure = status; }
-void ClearGestaltFailure() { sFailure = noErr; }
-long GestaltCallCount() { return sCallCount.load(); }
-void ResetGestaltCallCount() { sCallCount = 0; }
+void SetSystemVersion(SInt32 version) {
+    sSystemVersion = version;
+}
+void SetGestaltFailure(OSErr status) {
+    sFailure = status;
+}
+void ClearGestaltFailure() {
+    sFailure = noErr;
+}
+long GestaltCallCount() {
+    return sCallCount.load();
+}
+void ResetGestaltCallCount() {
+    sCallCount = 0;
+}
 void ResetCoreServices() {
     sSystemVersion = kDefaultSystemVersion;
     sFailure = noErr;

@@ -1,6 +1,5 @@
 // UpTime and deadlines: nanoseconds of CLOCK_MONOTONIC.
 #include <CoreServices/CoreServices.h>
-
 #include <errno.h>
 #include <time.h>
 
@@ -15,12 +14,14 @@ constexpr UInt64 kNanosPerSecond = 1000 * 1000 * 1000;
 }  // namespace
 
 extern "C" AbsoluteTime UpTime(void) noexcept {
-    struct timespec now{};
+    struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<UInt64>(now.tv_sec) * kNanosPerSecond + static_cast<UInt64>(now.tv_nsec);
 }
 
-extern "C" Nanoseconds AbsoluteToNanoseconds(AbsoluteTime time) noexcept { return time; }
+extern "C" Nanoseconds AbsoluteToNanoseconds(AbsoluteTime time) noexcept {
+    return time;
+}
 
 extern "C" AbsoluteTime AddDurationToAbsolute(Duration duration, AbsoluteTime time) noexcept {
     if (duration == 0) return time;
@@ -34,7 +35,7 @@ extern "C" AbsoluteTime AddDurationToAbsolute(Duration duration, AbsoluteTime ti
 // Not noexcept: clock_nanosleep is a cancellation point and the unwind must pass through.
 extern "C" OSStatus MPDelayUntil(AbsoluteTime* expirationTime) {
     if (expirationTime == nullptr) return paramErr;
-    struct timespec deadline{};
+    struct timespec deadline {};
     deadline.tv_sec = static_cast<time_t>(*expirationTime / kNanosPerSecond);
     deadline.tv_nsec = static_cast<long>(*expirationTime % kNanosPerSecond);
     int status;

@@ -1,11 +1,8 @@
 // The loaded-image calls over dl_iterate_phdr, with records kept for the life of the process.
-#include <mach-o/dyld.h>
-
-#include "dyld/OwnSymbol.h"
-
 #include <dlfcn.h>
-#include <link.h>
 #include <limits.h>
+#include <link.h>
+#include <mach-o/dyld.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -15,6 +12,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "dyld/OwnSymbol.h"
 
 struct __NSModule {
     const void* header;
@@ -59,8 +58,8 @@ int Collect(struct dl_phdr_info* info, size_t, void* data) {
     for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
         if (segment.p_type != PT_LOAD) continue;
-        header = reinterpret_cast<const void*>(info->dlpi_addr + segment.p_vaddr -
-                                               segment.p_offset);
+        header =
+            reinterpret_cast<const void*>(info->dlpi_addr + segment.p_vaddr - segment.p_offset);
         break;
     }
     if (header == nullptr) return 0;

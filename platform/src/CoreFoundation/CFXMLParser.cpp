@@ -1,0 +1,626 @@
+// CFXMLParser over expat: the whole document is parsed in one call and expat's events are
+// turned back into the node model (entity references, empty elements, CDATA, whitespace).
+#include <CoreFoundation/CFXMLParser.h>
+
+#include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFDictionary.h>
+
+#include <cxxabi.h>
+#include <expat.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "CoreFoundation/CFRuntime-private.h"
+
+namespace qwplatform::detail {
+namespace {
+
+void FinalizeParser(class AXMLParserObject* p);
+
+class AXMLParserObject final : public ACFObject {
+public:
+    static CFTypeID KindTypeID() noexcept {
+        static const CFTypeID sID = RegisterKind("CFXMLParser");
+        return sID;
+    }
+    AXMLParserObject() : ACFObject(KindTypeID()) {}
+    ~AXMLParserObject() override { FinalizeParser(this); }
+
+    CFXMLParserRef Ref() { return ToRef<CFXMLParserRef>(this); }
+
+    std::vector<char> bytes;
+    CFURLRef sourceURL = nullptr;
+    CFOptionFlags options = 0;
+    CFXMLParserCallBacks callBacks{};
+    CFXMLParserContext context{};
+    CFXMLParserStatusCode status = kCFXMLStatusParseNotBegun;
+    CFStringRef errorDescription = nullptr;
+    void* document = nullptr;
+
+    // State of the running parse.
+    XML_Parser expat = nullptr;
+    bool stopped = false;          // aborted or failed: every handler returns at once
+    bool documentSkipped = false;  // the create callback refused the document
+    bool inCDATA = false;
+    int depth = 0;                 // open elements
+    int skipDepth = 0;             // open elements inside a refused element, itself included
+    std::vector<void*> items;      // the document's item, then each open element's
+    std::string pendingText;
+    std::string cdataText;
+    std::unordered_map<std::string, CFStringRef> names;  // tag and attribute names of this parse
+};
+
+typedef AXMLParserObject* Parser;
+
+constexpr int kMaxElementDepth = 1024;
+
+bool IsXMLWhitespace(const std::string& text) {
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    return true;
+}
+
+CFStringRef NewString(const char* bytes, size_t length) {
+    return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes),
+                                   static_cast<CFIndex>(length), kCFStringEncodingUTF8, false);
+}
+
+CFStringRef NewString(const std::string& text) { return NewString(text.data(), text.size()); }
+
+// Borrowed: the parse keeps one string per distinct name.
+CFStringRef InternedName(Parser p, const char* name) {
+    auto found = p->names.find(name);
+    if (found != p->names.end()) return found->second;
+    CFStringRef s = NewString(name, std::strlen(name));
+    if (s == nullptr) return nullptr;
+    p->names.emplace(name, s);
+    return s;
+}
+
+void SetError(Parser p, CFXMLParserStatusCode code, const char* text) {
+    p->status = code;
+    if (p->errorDescription != nullptr) CFRelease(p->errorDescription);
+    p->errorDescription = text != nullptr ? NewString(text, std::strlen(text)) : nullptr;
+}
+
+// Ends the parse from inside a handler; expat may still deliver events, which are dropped.
+void Stop(Parser p) {
+    p->stopped = true;
+    if (p->expat != nullptr) XML_StopParser(p->expat, XML_FALSE);
+}
+
+void Fail(Parser p, const char* what) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s at line %lu, column %lu", what,
+                  static_cast<unsigned long>(XML_GetCurrentLineNumber(p->expat)),
+                  static_cast<unsigned long>(XML_GetCurrentColumnNumber(p->expat)));
+    SetError(p, kCFXMLErrorMalformedDocument, text);
+    Stop(p);
+}
+
+// The raw bytes of the current event, inside the document buffer.
+const char* RawEvent(Parser p, size_t* length) {
+    const XML_Index index = XML_GetCurrentByteIndex(p->expat);
+    const int count = XML_GetCurrentByteCount(p->expat);
+    if (index < 0 || static_cast<size_t>(index) > p->bytes.size()) {
+        *length = 0;
+        return nullptr;
+    }
+    size_t available = p->bytes.size() - static_cast<size_t>(index);
+    *length = count < 0 ? 0 : std::min(static_cast<size_t>(count), available);
+    return p->bytes.data() + index;
+}
+
+bool Skipping(Parser p) { return p->documentSkipped || p->skipDepth > 0; }
+
+// Runs a user callback; an exception escaping it aborts the parse and never crosses expat.
+template <typename F>
+void Guarded(Parser p, F&& call) {
+    try {
+        call();
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        if (!p->stopped) {
+            SetError(p, kCFXMLErrorNoData, "a callback raised an exception");
+            Stop(p);
+        }
+    }
+}
+
+void* Create(Parser p, CFXMLNodeRef node) {
+    void* item = nullptr;
+    Guarded(p, [&] { item = p->callBacks.createXMLStructure(p->Ref(), node, p->context.info); });
+    return p->stopped ? nullptr : item;
+}
+
+void AddChild(Parser p, void* parent, void* child) {
+    if (p->callBacks.addChild == nullptr) return;
+    Guarded(p, [&] { p->callBacks.addChild(p->Ref(), parent, child, p->context.info); });
+}
+
+void End(Parser p, void* item) {
+    if (p->callBacks.endXMLStructure == nullptr) return;
+    Guarded(p, [&] { p->callBacks.endXMLStructure(p->Ref(), item, p->context.info); });
+}
+
+// Reports a node without content (text, CDATA, reference, comment, ...) under the current
+// parent: create, then add-child unless the create callback refused it.
+void ReportLeaf(Parser p, CFXMLNodeTypeCode type, CFStringRef string,
+                const void* info) {
+    if (string == nullptr) {
+        Fail(p, "text that is not valid in its encoding");
+        return;
+    }
+    CFXMLNodeRef node = CFXMLNodeCreate(kCFAllocatorDefault, type, string, info, 1);
+    if (node == nullptr) {
+        SetError(p, kCFXMLErrorNoData, "out of memory");
+        Stop(p);
+        return;
+    }
+    void* item = Create(p, node);
+    CFRelease(node);
+    if (item == nullptr || p->stopped) return;
+    AddChild(p, p->items.back(), item);
+}
+
+void ReportLeaf(Parser p, CFXMLNodeTypeCode type, const std::string& text) {
+    CFStringRef string = NewString(text);
+    ReportLeaf(p, type, string, nullptr);
+    if (string != nullptr) CFRelease(string);
+}
+
+void FlushText(Parser p) {
+    if (p->pendingText.empty()) return;
+    std::string text;
+    text.swap(p->pendingText);
+    if (p->stopped || Skipping(p)) return;
+    CFXMLNodeTypeCode type = kCFXMLNodeTypeText;
+    if (IsXMLWhitespace(text)) {
+        if ((p->options & kCFXMLParserSkipWhitespace) != 0) return;
+        type = kCFXMLNodeTypeWhitespace;
+    }
+    ReportLeaf(p, type, text);
+}
+
+// ---- expat handlers ----
+
+Parser Self(void* userData) { return static_cast<Parser>(userData); }
+
+void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char** atts) {
+    Parser p = Self(userData);
+    if (p->stopped) return;
+    FlushText(p);
+    if (p->stopped) return;
+    if (++p->depth > kMaxElementDepth) {
+        Fail(p, "elements nested too deeply");
+        return;
+    }
+    if (Skipping(p)) {
+        if (p->skipDepth > 0) ++p->skipDepth;
+        return;
+    }
+    size_t rawLength = 0;
+    const char* raw = RawEvent(p, &rawLength);
+    const bool isEmpty = raw != nullptr && rawLength >= 2 && raw[rawLength - 2] == '/' &&
+                         raw[rawLength - 1] == '>';
+
+    CFMutableDictionaryRef attributes = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableArrayRef order = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    CFStringRef tag = InternedName(p, name);
+    bool valid = tag != nullptr && attributes != nullptr && order != nullptr;
+    for (int i = 0; valid && atts[i] != nullptr; i += 2) {
+        CFStringRef key = InternedName(p, atts[i]);
+        CFStringRef value = NewString(atts[i + 1], std::strlen(atts[i + 1]));
+        valid = key != nullptr && value != nullptr;
+        if (valid) {
+            CFDictionarySetValue(attributes, key, value);
+            CFArrayAppendValue(order, key);
+        }
+        if (value != nullptr) CFRelease(value);
+    }
+    CFXMLNodeRef node = nullptr;
+    if (valid) {
+        CFXMLElementInfo info{};
+        info.attributes = attributes;
+        info.attributeOrder = order;
+        info.isEmpty = isEmpty;
+        node = CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, tag, &info, 1);
+    }
+    if (attributes != nullptr) CFRelease(attributes);
+    if (order != nullptr) CFRelease(order);
+    if (node == nullptr) {
+        Fail(p, "an element that could not be represented");
+        return;
+    }
+    void* item = Create(p, node);
+    CFRelease(node);
+    if (p->stopped) return;
+    if (item == nullptr) {
+        p->skipDepth = 1;
+        return;
+    }
+    AddChild(p, p->items.back(), item);
+    p->items.push_back(item);
+}
+
+void XMLCALL OnEndElement(void* userData, const XML_Char*) {
+    Parser p = Self(userData);
+    if (p->stopped) return;
+    FlushText(p);
+    if (p->stopped) return;
+    --p->depth;
+    if (p->documentSkipped) return;
+    if (p->skipDepth > 0) {
+        --p->skipDepth;
+        return;
+    }
+    void* item = p->items.back();
+    p->items.pop_back();
+    End(p, item);
+}
+
+void XMLCALL OnCharacterData(void* userData, const XML_Char* s, int len) {
+    Parser p = Self(userData);
+    if (p->stopped || Skipping(p) || len <= 0) return;
+    if (p->inCDATA) {
+        p->cdataText.append(s, static_cast<size_t>(len));
+        return;
+    }
+    size_t rawLength = 0;
+    const char* raw = RawEvent(p, &rawLength);
+    if (raw != nullptr && rawLength >= 3 && raw[0] == '&' && raw[rawLength - 1] == ';') {
+        FlushText(p);
+        if (p->stopped) return;
+        ReportLeaf(p, kCFXMLNodeTypeEntityReference, std::string(raw + 1, rawLength - 2));
+        return;
+    }
+    p->pendingText.append(s, static_cast<size_t>(len));
+}
+
+void XMLCALL OnStartCDATA(void* userData) {
+    Parser p = Self(userData);
+    if (p->stopped) return;
+    FlushText(p);
+    p->inCDATA = true;
+    p->cdataText.clear();
+}
+
+void XMLCALL OnEndCDATA(void* userData) {
+    Parser p = Self(userData);
+    if (p->stopped) return;
+    p->inCDATA = false;
+    std::string text;
+    text.swap(p->cdataText);
+    if (Skipping(p)) return;
+    ReportLeaf(p, kCFXMLNodeTypeCDATASection, text);
+}
+
+void XMLCALL OnComment(void* userData, const XML_Char* data) {
+    Parser p = Self(userData);
+    if (p->stopped) return;
+    FlushText(p);
+    if (p->stopped || Skipping(p)) return;
+    ReportLeaf(p, kCFXMLNodeTypeComment, std::string(data));
+}
+
+void XMLCALL OnProcessingInstruction(void* userData, const XML_Char* target,
+                                     const XML_Char* data) {
+    Parser p = Self(userData);
+    if (p->stopped) return;
+    FlushText(p);
+    if (p->stopped || Skipping(p)) return;
+    CFStringRef targetString = NewString(target, std::strlen(target));
+    CFStringRef dataString = NewString(data, std::strlen(data));
+    CFXMLProcessingInstructionInfo info{dataString};
+    if (dataString != nullptr) {
+        ReportLeaf(p, kCFXMLNodeTypeProcessingInstruction, targetString, &info);
+    } else {
+        Fail(p, "a processing instruction that could not be represented");
+    }
+    if (targetString != nullptr) CFRelease(targetString);
+    if (dataString != nullptr) CFRelease(dataString);
+}
+
+void XMLCALL OnStartDoctype(void* userData, const XML_Char* doctypeName, const XML_Char*,
+                            const XML_Char* pubid, int) {
+    Parser p = Self(userData);
+    if (p->stopped) return;
+    FlushText(p);
+    if (p->stopped || Skipping(p)) return;
+    CFStringRef nameString = NewString(doctypeName, std::strlen(doctypeName));
+    CFStringRef publicID = pubid != nullptr ? NewString(pubid, std::strlen(pubid)) : nullptr;
+    CFXMLDocumentTypeInfo info{};
+    info.externalID.publicID = publicID;
+    ReportLeaf(p, kCFXMLNodeTypeDocumentType, nameString, &info);
+    if (nameString != nullptr) CFRelease(nameString);
+    if (publicID != nullptr) CFRelease(publicID);
+}
+
+// Every reference left in content is then predefined, a character reference or skipped,
+// and no declaration can expand into more text than the document holds.
+void XMLCALL OnEntityDecl(void* userData, const XML_Char*, int, const XML_Char*, int,
+                          const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
+    Parser p = Self(userData);
+    if (p->stopped) return;
+    Fail(p, "entity declarations are not supported");
+}
+
+void XMLCALL OnSkippedEntity(void* userData, const XML_Char* entityName, int isParameter) {
+    Parser p = Self(userData);
+    if (p->stopped || isParameter) return;
+    FlushText(p);
+    if (p->stopped || Skipping(p) || p->depth == 0) return;
+    ReportLeaf(p, kCFXMLNodeTypeEntityReference, std::string(entityName));
+}
+
+bool LooksLikeUTF16(const std::vector<char>& bytes) {
+    if (bytes.size() < 2) return !bytes.empty() && bytes[0] == '\0';
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    return (b0 == 0xFE && b1 == 0xFF) || (b0 == 0xFF && b1 == 0xFE) || b0 == 0 || b1 == 0;
+}
+
+void ReportDocument(Parser p) {
+    CFXMLDocumentInfo info{};
+    info.sourceURL = p->sourceURL;
+    info.encoding = kCFStringEncodingUTF8;
+    CFStringRef empty = NewString("", 0);
+    CFXMLNodeRef node = empty != nullptr
+                            ? CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeDocument, empty,
+                                              &info, 1)
+                            : nullptr;
+    if (empty != nullptr) CFRelease(empty);
+    if (node == nullptr) {
+        SetError(p, kCFXMLErrorNoData, "out of memory");
+        p->stopped = true;
+        return;
+    }
+    void* item = Create(p, node);
+    CFRelease(node);
+    if (p->stopped) return;
+    p->document = item;
+    p->documentSkipped = item == nullptr;
+    p->items.push_back(item);
+}
+
+bool RunExpat(Parser p) {
+    XML_Parser x = XML_ParserCreate(nullptr);
+    if (x == nullptr) {
+        SetError(p, kCFXMLErrorNoData, "out of memory");
+        return false;
+    }
+    p->expat = x;
+    XML_SetUserData(x, p);
+    XML_SetParamEntityParsing(x, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetElementHandler(x, OnStartElement, OnEndElement);
+    XML_SetCharacterDataHandler(x, OnCharacterData);
+    XML_SetCdataSectionHandler(x, OnStartCDATA, OnEndCDATA);
+    XML_SetCommentHandler(x, OnComment);
+    XML_SetProcessingInstructionHandler(x, OnProcessingInstruction);
+    XML_SetStartDoctypeDeclHandler(x, OnStartDoctype);
+    XML_SetEntityDeclHandler(x, OnEntityDecl);
+    XML_SetSkippedEntityHandler(x, OnSkippedEntity);
+
+    const XML_Status result =
+        XML_Parse(x, p->bytes.data(), static_cast<int>(p->bytes.size()), XML_TRUE);
+    if (result != XML_STATUS_OK && !p->stopped) {
+        char what[96];
+        std::snprintf(what, sizeof what, "%s", XML_ErrorString(XML_GetErrorCode(x)));
+        Fail(p, what);
+    }
+    p->expat = nullptr;
+    XML_ParserFree(x);
+    return !p->stopped;
+}
+
+void FinalizeParser(Parser p) {
+    for (auto& entry : p->names) CFRelease(entry.second);
+    p->names.clear();
+    if (p->errorDescription != nullptr) CFRelease(p->errorDescription);
+    if (p->sourceURL != nullptr) CFRelease(p->sourceURL);
+    if (p->context.release != nullptr && p->context.info != nullptr) {
+        p->context.release(p->context.info);
+    }
+}
+
+// The bytes of a regular file, whole; false when it cannot be read.
+bool ReadWholeFile(CFURLRef url, std::vector<char>& out) {
+    char path[PATH_MAX];
+    if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path)) {
+        return false;
+    }
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < INT_MAX;
+    if (ok) {
+        try {
+            out.resize(static_cast<size_t>(info.st_size));
+            size_t done = 0;
+            while (ok && done < out.size()) {
+                const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    ok = n == 0;
+                    out.resize(done);
+                    break;
+                }
+                done += static_cast<size_t>(n);
+            }
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+Parser ParserOf(CFXMLParserRef ref, const char* call) {
+    return &RequireMutableKind<AXMLParserObject>(ref, call);
+}
+
+}  // namespace
+}  // namespace qwplatform::detail
+
+using qwplatform::detail::AXMLParserObject;
+using qwplatform::detail::Parser;
+using qwplatform::detail::ParserOf;
+
+extern "C" CFTypeID CFXMLParserGetTypeID(void) noexcept { return AXMLParserObject::KindTypeID(); }
+
+namespace {
+
+bool ValidSetup(CFOptionFlags parseOptions, CFIndex versionOfNodes,
+                CFXMLParserCallBacks const* callBacks) {
+    return callBacks != nullptr && callBacks->createXMLStructure != nullptr &&
+           versionOfNodes == 1 &&
+           (parseOptions & ~CFOptionFlags(kCFXMLParserSkipWhitespace)) == 0;
+}
+
+// Takes the bytes and the setup into a new parser.
+CFXMLParserRef NewParser(Parser p, CFURLRef dataSource, CFOptionFlags parseOptions,
+                         CFXMLParserCallBacks* callBacks, CFXMLParserContext* context) {
+    p->options = parseOptions;
+    p->callBacks = *callBacks;
+    if (context != nullptr) {
+        p->context = *context;
+        if (p->context.retain != nullptr && p->context.info != nullptr) {
+            p->context.retain(p->context.info);
+        }
+    }
+    if (dataSource != nullptr) p->sourceURL = static_cast<CFURLRef>(CFRetain(dataSource));
+    return p->Ref();
+}
+
+}  // namespace
+
+extern "C" CFXMLParserRef CFXMLParserCreate(CFAllocatorRef, CFDataRef xmlData,
+                                            CFURLRef dataSource, CFOptionFlags parseOptions,
+                                            CFIndex versionOfNodes,
+                                            CFXMLParserCallBacks* callBacks,
+                                            CFXMLParserContext* context) noexcept {
+    if (xmlData == nullptr || !ValidSetup(parseOptions, versionOfNodes, callBacks)) return nullptr;
+    const CFIndex length = CFDataGetLength(xmlData);
+    if (length > INT_MAX) return nullptr;
+    Parser p = qwplatform::detail::Make<AXMLParserObject>();
+    if (p == nullptr) return nullptr;
+    try {
+        const UInt8* bytes = CFDataGetBytePtr(xmlData);
+        p->bytes.assign(reinterpret_cast<const char*>(bytes),
+                        reinterpret_cast<const char*>(bytes) + length);
+    } catch (const std::bad_alloc&) {
+        p->Release();
+        return nullptr;
+    }
+    return NewParser(p, dataSource, parseOptions, callBacks, context);
+}
+
+extern "C" CFXMLParserRef CFXMLParserCreateWithDataFromURL(CFAllocatorRef, CFURLRef dataSource,
+                                                           CFOptionFlags parseOptions,
+                                                           CFIndex versionOfNodes,
+                                                           CFXMLParserCallBacks* callBacks,
+                                                           CFXMLParserContext* context) noexcept {
+    if (dataSource == nullptr || !ValidSetup(parseOptions, versionOfNodes, callBacks)) {
+        return nullptr;
+    }
+    Parser p = qwplatform::detail::Make<AXMLParserObject>();
+    if (p == nullptr) return nullptr;
+    if (!qwplatform::detail::ReadWholeFile(dataSource, p->bytes)) {
+        p->Release();
+        return nullptr;
+    }
+    return NewParser(p, dataSource, parseOptions, callBacks, context);
+}
+
+extern "C" Boolean CFXMLParserParse(CFXMLParserRef ref) noexcept {
+    Parser p = ParserOf(ref, "CFXMLParserParse");
+    if (p->status != kCFXMLStatusParseNotBegun) return false;
+    p->status = kCFXMLStatusParseInProgress;
+    bool ok = false;
+    try {
+        if (qwplatform::detail::LooksLikeUTF16(p->bytes)) {
+            qwplatform::detail::SetError(p, kCFXMLErrorMalformedDocument, "UTF-16 documents are not supported");
+        } else {
+            qwplatform::detail::ReportDocument(p);
+            ok = !p->stopped && qwplatform::detail::RunExpat(p);
+        }
+    } catch (const std::bad_alloc&) {
+        qwplatform::detail::SetError(p, kCFXMLErrorNoData, "out of memory");
+        ok = false;
+    }
+    p->items.clear();
+    p->pendingText.clear();
+    p->cdataText.clear();
+    std::vector<char>().swap(p->bytes);
+    for (auto& entry : p->names) CFRelease(entry.second);
+    p->names.clear();
+    if (ok) {
+        p->status = kCFXMLStatusParseSuccessful;
+        return true;
+    }
+    if (p->status == kCFXMLStatusParseInProgress) p->status = kCFXMLErrorMalformedDocument;
+    if (p->callBacks.handleError != nullptr) {
+        qwplatform::detail::Guarded(p, [&] {
+            p->callBacks.handleError(p->Ref(), p->status, p->context.info);
+        });
+    }
+    return false;
+}
+
+extern "C" void CFXMLParserAbort(CFXMLParserRef ref, CFXMLParserStatusCode errorCode,
+                                 CFStringRef errorDescription) noexcept {
+    Parser p = ParserOf(ref, "CFXMLParserAbort");
+    if (p->stopped || p->status != kCFXMLStatusParseInProgress) return;
+    p->status = errorCode;
+    if (p->errorDescription != nullptr) CFRelease(p->errorDescription);
+    p->errorDescription =
+        errorDescription != nullptr ? CFStringCreateCopy(kCFAllocatorDefault, errorDescription)
+                                    : nullptr;
+    qwplatform::detail::Stop(p);
+}
+
+extern "C" void* CFXMLParserGetDocument(CFXMLParserRef ref) noexcept {
+    Parser p = ParserOf(ref, "CFXMLParserGetDocument");
+    return p->document;
+}
+
+extern "C" CFURLRef CFXMLParserGetSourceURL(CFXMLParserRef ref) noexcept {
+    Parser p = ParserOf(ref, "CFXMLParserGetSourceURL");
+    return p->sourceURL;
+}
+
+extern "C" CFXMLParserStatusCode CFXMLParserGetStatusCode(CFXMLParserRef ref) noexcept {
+    Parser p = ParserOf(ref, "CFXMLParserGetStatusCode");
+    return p->status;
+}
+
+extern "C" CFStringRef CFXMLParserCopyErrorDescription(CFXMLParserRef ref) noexcept {
+    Parser p = ParserOf(ref, "CFXMLParserCopyErrorDescription");
+    return p->errorDescription != nullptr
+               ? static_cast<CFStringRef>(CFRetain(p->errorDescription))
+               : nullptr;
+}
+
+extern "C" void CFXMLParserGetContext(CFXMLParserRef ref, CFXMLParserContext* context) noexcept {
+    Parser p = ParserOf(ref, "CFXMLParserGetContext");
+    if (context != nullptr) *context = p->context;
+}
+
+extern "C" void CFXMLParserGetCallBacks(CFXMLParserRef ref,
+                                        CFXMLParserCallBacks* callBacks) noexcept {
+    Parser p = ParserOf(ref, "CFXMLParserGetCallBacks");
+    if (callBacks != nullptr) *callBacks = p->callBacks;
+}

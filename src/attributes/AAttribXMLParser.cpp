@@ -1,0 +1,216 @@
+// AAttribXMLParser: builds the attribute tree from the platform parser's callbacks, filtered
+// by load type ("NeededForDiscovery") and policy, marking "AVAILABLE" and collecting "File".
+#include "attributes/AAttribXMLParser.h"
+
+#include <cxxabi.h>
+
+#include <memory>
+
+#include "attributes/AAttribLoadPolicy.h"
+#include "attributes/AAttribute.h"
+#include "attributes/AXMLItem.h"
+#include "attributes/AXMLNode.h"
+#include "attributes/IAttributeMgr.h"
+#include "foundation/AQWExceptions.h"
+
+using com_qw_dropwell_util_2_3_3::AAttribute;
+using com_qw_dropwell_util_2_3_3::AQWString;
+using com_qw_dropwell_util_2_3_3::AXMLItem;
+
+namespace {
+
+const CFStringRef kNeededForDiscoveryXMLAttr = CFSTR("NeededForDiscovery");
+const CFStringRef kAvailableXMLAttr = CFSTR("AVAILABLE");
+const CFStringRef kDiscoveryAll = CFSTR("ALL");
+const CFStringRef kDiscoveryYes = CFSTR("YES");
+const CFStringRef kAvailableNo = CFSTR("NO");
+
+bool Equals(CFStringRef value, CFStringRef expected) {
+    return value != nullptr && CFStringCompare(value, expected, 0) == kCFCompareEqualTo;
+}
+
+bool IsDataItem(CFXMLNodeTypeCode type) {
+    return type == kCFXMLNodeTypeText || type == kCFXMLNodeTypeCDATASection ||
+           type == kCFXMLNodeTypeEntity || type == kCFXMLNodeTypeEntityReference;
+}
+
+AXMLNode* AsNode(AXMLItem* item) { return static_cast<AXMLNode*>(item); }
+
+// The element a refused parent left unattached: deleted at its end, or when the parse fails.
+struct AParseState {
+    explicit AParseState(AInfo& info) : info(info) {}
+    ~AParseState() {
+        delete refused;
+        delete info.document;
+    }
+    AInfo& info;
+    AAttribute* refused = nullptr;
+};
+
+void AbortParse(CFXMLParserRef parser) {
+    CFXMLParserAbort(parser, kCFXMLErrorNoData, nullptr);
+}
+
+}  // namespace
+
+AInfo::AInfo(AAttribXMLParser const& parser, unsigned int fileIndex, std::list<AQWString>& includes)
+    : accepting(true), parser(parser), includes(includes), fileIndex(fileIndex), document(nullptr) {}
+
+AAttribXMLParser::AAttribXMLParser(IAttributeMgr const& mgr, AAttribLoadPolicy const& policy,
+                                   int loadType)
+    : fMgr(mgr), fPolicy(policy), fLoadType(loadType) {}
+
+CFStringRef AAttribXMLParser::GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name) {
+    return AXMLNode::GetXMLElementProperty(node, name);
+}
+
+// ---- callbacks ----
+
+namespace {
+
+struct ACallbackContext {
+    AInfo info;
+    AParseState state;
+    ACallbackContext(AAttribXMLParser const& parser, unsigned int fileIndex,
+                     std::list<AQWString>& includes)
+        : info(parser, fileIndex, includes), state(info) {}
+};
+
+}  // namespace
+
+AAttribute* AAttribXMLParser::U_XMLCreateDocument(AInfo* info, CFXMLNodeRef node) {
+    info->accepting = true;
+    info->inclusion.push(info->parser.GetLoadType() == 0);
+    AAttribute* document = AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node);
+    delete info->document;
+    info->document = document;
+    return document;
+}
+
+AAttribute* AAttribXMLParser::U_XMLCreateElement(AInfo* info, CFXMLNodeRef node) {
+    if (!info->accepting || info->inclusion.empty()) return nullptr;
+    bool flag = true;
+    if (!info->inclusion.top()) {
+        if (info->parser.GetLoadType() != 1) return nullptr;
+        CFStringRef mark = GetXMLElementProperty(node, kNeededForDiscoveryXMLAttr);
+        if (Equals(mark, kDiscoveryAll)) {
+            flag = true;
+        } else if (Equals(mark, kDiscoveryYes)) {
+            flag = false;
+        } else {
+            return nullptr;
+        }
+    }
+    const bool available = !Equals(GetXMLElementProperty(node, kAvailableXMLAttr), kAvailableNo);
+    std::unique_ptr<AAttribute> element(
+        AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node));
+    element->SetAvailable(available);
+    info->inclusion.push(flag);
+    return element.release();
+}
+
+void AAttribXMLParser::U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* child) {
+    auto* parentAttr = static_cast<AAttribute*>(parent);
+    auto* childAttr = static_cast<AAttribute*>(child);
+    if (!info->parser.GetPolicy().ShouldAddChild(*parentAttr, *childAttr)) {
+        info->accepting = false;
+        return;
+    }
+    const uint32_t index = parentAttr->AddChild(childAttr);
+    if (info->parser.GetPolicy().ShouldAddChildToMap(*parentAttr, *childAttr)) {
+        parentAttr->AddChildToMapAtCFName(childAttr->GetCFName(), childAttr, index);
+    }
+    AQWString const file = childAttr->GetFile();
+    if (!file.IsEmpty()) info->includes.push_back(file);
+}
+
+void* AAttribXMLParser::XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef node, void* context) {
+    auto* c = static_cast<ACallbackContext*>(context);
+    AInfo* info = &c->info;
+    try {
+        const CFXMLNodeTypeCode type = CFXMLNodeGetTypeCode(node);
+        if (type == kCFXMLNodeTypeDocument) {
+            return static_cast<AXMLItem*>(U_XMLCreateDocument(info, node));
+        }
+        if (type == kCFXMLNodeTypeElement) {
+            AAttribute* element = U_XMLCreateElement(info, node);
+            return element != nullptr ? static_cast<AXMLItem*>(element) : nullptr;
+        }
+        if (IsDataItem(type) && info->accepting) return new AXMLItem(node);
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        AbortParse(parser);
+    }
+    return nullptr;
+}
+
+void AAttribXMLParser::XMLAddChild(CFXMLParserRef parser, void* parent, void* child,
+                                   void* context) {
+    auto* c = static_cast<ACallbackContext*>(context);
+    auto* item = static_cast<AXMLItem*>(child);
+    auto* parentNode = AsNode(static_cast<AXMLItem*>(parent));
+    const CFXMLNodeTypeCode type = item->GetTypeCode();
+    if (type == kCFXMLNodeTypeElement) {
+        auto* element = static_cast<AAttribute*>(AsNode(item));
+        try {
+            U_XMLAddElement(&c->info, parentNode, element);
+            if (!c->info.accepting) c->state.refused = element;
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            if (element->GetParentPrivate() == nullptr) c->state.refused = element;
+            AbortParse(parser);
+        }
+        return;
+    }
+    if (!IsDataItem(type)) {
+        delete item;
+        return;
+    }
+    try {
+        parentNode->AddDataItem(item);
+    } catch (abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        delete item;
+        AbortParse(parser);
+    }
+}
+
+void AAttribXMLParser::XMLEndStructure(CFXMLParserRef, void* item, void* context) {
+    auto* c = static_cast<ACallbackContext*>(context);
+    if (static_cast<AXMLItem*>(item)->GetTypeCode() != kCFXMLNodeTypeElement) return;
+    if (!c->info.accepting) {
+        delete c->state.refused;
+        c->state.refused = nullptr;
+        c->info.accepting = true;
+    }
+    if (!c->info.inclusion.empty()) c->info.inclusion.pop();
+}
+
+// ---- parsing ----
+
+AAttribute* AAttribXMLParser::ParseData(CFDataRef data, CFURLRef source, unsigned int fileIndex,
+                                        std::list<AQWString>& includes) const {
+    std::list<AQWString> found;  // handed over only when the parse succeeds
+    ACallbackContext context(*this, fileIndex, found);
+    CFXMLParserCallBacks callBacks = {1, XMLCreateStructure, XMLAddChild, XMLEndStructure,
+                                      nullptr, nullptr};
+    CFXMLParserContext parserContext = {0, &context, nullptr, nullptr, nullptr};
+    CFXMLParserRef parser =
+        data != nullptr ? CFXMLParserCreate(kCFAllocatorDefault, data, source,
+                                            kCFXMLParserSkipWhitespace, 1, &callBacks,
+                                            &parserContext)
+                        : nullptr;
+    if (parser == nullptr) throw com_qw_dropwell_util_2_3_3::AQWBadParameterException();
+    const bool ok = CFXMLParserParse(parser);
+    CFRelease(parser);
+    if (!ok || context.info.document == nullptr) {
+        throw com_qw_dropwell_util_2_3_3::AQWInternalException();
+    }
+    AAttribute* document = context.info.document;
+    context.info.document = nullptr;
+    includes.splice(includes.end(), found);
+    return document;
+}

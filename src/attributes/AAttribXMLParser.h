@@ -1,0 +1,73 @@
+// AAttribXMLParser: reads one attribute XML file into a tree of AAttribute nodes, keeping
+// what the load type and the load policy admit and collecting the files that elements include.
+#ifndef QW_ATTRIBUTES_AATTRIBXMLPARSER_H
+#define QW_ATTRIBUTES_AATTRIBXMLPARSER_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <list>
+#include <stack>
+
+#include "foundation/AQWString.h"
+
+class AAttribLoadPolicy;
+class AXMLNode;
+class IAttributeMgr;
+
+namespace com_qw_dropwell_util_2_3_3 {
+class AAttribute;
+}
+
+class AAttribXMLParser;
+
+// The context of one parse, given back to every callback.
+struct AInfo {
+    AInfo(AAttribXMLParser const& parser, unsigned int fileIndex,
+          std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes);
+
+    bool accepting;
+    std::stack<bool> inclusion;  // per open node: its children are kept without a mark
+    AAttribXMLParser const& parser;
+    std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes;  // "File" texts, in order
+    unsigned int fileIndex;
+    com_qw_dropwell_util_2_3_3::AAttribute* document;  // the tree built so far (owned here)
+};
+
+class AAttribXMLParser {
+public:
+    // loadType 0: full load; 1: discovery load; any other value keeps only the document.
+    AAttribXMLParser(IAttributeMgr const& mgr, AAttribLoadPolicy const& policy, int loadType);
+
+    IAttributeMgr const& GetAttributeMgr() const { return fMgr; }
+    AAttribLoadPolicy const& GetPolicy() const { return fPolicy; }
+    int GetLoadType() const { return fLoadType; }
+
+    // Parses XML bytes: answers the document node (the caller owns the tree) and appends the
+    // "File" values of kept elements to `includes`. AQWBadParameterException when no parser
+    // can be made; AQWInternalException when the XML is not well formed or a callback failed.
+    com_qw_dropwell_util_2_3_3::AAttribute* ParseData(
+        CFDataRef data, CFURLRef source, unsigned int fileIndex,
+        std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes) const;
+
+    // The value of one XML attribute of an element node, or null; none for an element
+    // written as an empty-element tag.
+    static CFStringRef GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name);
+
+    // Callbacks of the platform parser.
+    static void* XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef node, void* info);
+    static void XMLAddChild(CFXMLParserRef parser, void* parent, void* child, void* info);
+    static void XMLEndStructure(CFXMLParserRef parser, void* item, void* info);
+
+    static com_qw_dropwell_util_2_3_3::AAttribute* U_XMLCreateDocument(AInfo* info,
+                                                                      CFXMLNodeRef node);
+    static com_qw_dropwell_util_2_3_3::AAttribute* U_XMLCreateElement(AInfo* info,
+                                                                     CFXMLNodeRef node);
+    static void U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* child);
+
+private:
+    IAttributeMgr const& fMgr;
+    AAttribLoadPolicy const& fPolicy;
+    int fLoadType;
+};
+
+#endif

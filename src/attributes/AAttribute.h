@@ -1,0 +1,132 @@
+// AAttribute: a node of the printer attribute tree: an XML element (or the document) with
+// its file index, its manager, and a lazily resolved "Link"/"WeakLink" target.
+#ifndef QW_ATTRIBUTES_AATTRIBUTE_H
+#define QW_ATTRIBUTES_AATTRIBUTE_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "attributes/AAttributePath.h"
+#include "attributes/ANode.h"
+#include "attributes/AXMLNode.h"
+#include "attributes/AttributeType.h"
+#include "foundation/AQWString.h"
+#include "foundation/AutoResource.h"
+
+class AAttribLoadPolicy;
+class IAttributeMgr;
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+class AAttribute : public AXMLNode {
+public:
+    // Link states.
+    enum : uint32_t { kLinkUnresolved = 0, kLinkBroken = 1, kLinkResolved = 2 };
+
+    typedef std::map<VectorElementResource<CFStringRef>, AAttribute*, ANode::ALessAutoString>
+        UniqueChildren;
+    typedef std::map<VectorElementResource<CFStringRef>, std::pair<AAttribute*, unsigned int>,
+                     ANode::ALessAutoString>
+        OrderMap;
+    typedef std::vector<VectorElementResource<CFStringRef>> OrderList;
+
+    // A new detached node over a copy of the parser's node; the caller owns it.
+    static AAttribute* Create(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node);
+    AAttribute(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node);
+    ~AAttribute() override;
+
+    IAttributeMgr const* GetAttributeMgr() const { return fMgr; }
+    unsigned int GetFileIndex() const { return fFileIndex; }
+    // The root-relative URL text of the XML file this element was read from.
+    AQWString GetFirstFileForThisAttribute() const;
+
+    // This element's own XML attributes (never through links); empty when absent.
+    AQWString GetPlatforms() const;
+    AQWString GetCodeBase() const;
+    AQWString GetLinkPath() const;
+    AQWString GetWeakLinkPath() const;
+    AQWString GetFile() const override;
+
+    // Own value when present, else (followLinks) the link target's; `found` may be null.
+    AQWString GetXMLAttributeValue(AQWString const& name, bool* found, bool followLinks) const;
+    // The link target's text when following links and linked, else this element's own.
+    AQWString GetValueText(bool followLinks) const;
+
+    // AQWNotReadyException for the root.
+    AAttribute* GetParent() const;
+    // The path from the root (the document contributes no component).
+    AAttributePath GetPath() const;
+
+    AAttribute* GetNamedChildNoThrow(AQWString const& name, bool followLinks) const;
+    AAttribute* GetNamedChild(AQWString const& name, bool followLinks) const;
+    bool NamedChildExists(AQWString const& name, bool followLinks) const;
+    bool AttrChildExists(AAttribute const& child, bool followLinks) const;
+    unsigned int GetNumChildren(bool followLinks) const;
+    AAttribute* GetIndexedChild(unsigned int index, bool followLinks) const;
+
+    void GetChildrenUnique(UniqueChildren& out) const;
+    void GetChildren(std::vector<AAttribute*>& out) const;
+    void GetChildNames(std::vector<AQWString>& out) const;
+    void GetChildrenWithOrderList(OrderMap& order, OrderList& list) const;
+    void GetChildrenByOrder(std::vector<AAttribute*>& out) const;
+
+    // Links and keywords.
+    AAttribute* GetLinkTarget() const;
+    void ResolveLink() const;
+    bool ContainsKeywords(AAttributePath const& path) const;
+    void ExpandKeywords(AAttributePath& path) const;
+    AAttribute* GetRelativeChildNoThrow(AAttributePath const& path, bool followLinks) const;
+    AAttribute* GetRelativeChild(AAttributePath const& path, bool followLinks) const;
+    bool RelativeChildExists(AAttributePath const& path, bool followLinks) const;
+    void FlushLinksWithKeywords();
+
+    uint32_t GetLinkState() const { return fLinkState; }
+    bool IsWeakLink() const { return fWeak; }
+    bool LinkHasKeywords() const { return fLinkHasKeywords; }
+
+    // Platform filter and merging of trees.
+    bool IsOSVersionSupported(unsigned int version, AQWString const& codeBase) const;
+    void MergeWith(AAttribLoadPolicy const& policy, AAttribute& source);
+
+    // Types and simple values. GetType answers 0 for an untyped node and the link target's
+    // type when following a link; the readers accept only their own type and leave the output
+    // unchanged when they raise.
+    static AttributeType LookupTypeCode(AQWString const& word);
+    AttributeType GetType(bool followLinks) const;
+    void GetSimpleDataVal(ABuffer& out, bool followLinks) const;
+    void GetSimpleDataVal(double& out, bool followLinks) const;
+    void GetSimpleDataVal(int& out, bool followLinks) const;
+    void GetSimpleDataVal(AQWString& out, bool followLinks) const;
+    void GetSimpleDataVal(bool& out, bool followLinks) const;
+
+    // Matrices: cells named by their coordinates joined with ".", "_ANY_" matching any value.
+    AQWString GetMatrixAxesString() const;
+    std::vector<AQWString> GetMatrixAxes() const;
+    bool MatrixValueMatches(AQWString const& cellName, std::vector<AQWString> const& coordinates,
+                            unsigned int& score) const;
+    AAttribute* GetMatrixCell(std::vector<AQWString> const& coordinates) const;
+    std::map<std::vector<AQWString>, AAttribute*> GetMatrixElements() const;
+
+    // Borrowed: the element's tag name ("" for the document).
+    CFStringRef GetCFName() const { return CFXMLNodeGetString(fNode); }
+
+private:
+    AQWString OwnAttribute(CFStringRef name) const;
+    AAttribute* ChildAt(unsigned int index) const;
+    bool LeadsBackHere(AAttribute const* target) const;
+
+    mutable AAttribute* fLinkTarget;
+    mutable uint32_t fLinkState;
+    mutable bool fWeak;
+    mutable bool fLinkHasKeywords;
+    uint32_t fFileIndex;
+    IAttributeMgr const* fMgr;  // not owned
+};
+
+}  // namespace com_qw_dropwell_util_2_3_3
+
+#endif

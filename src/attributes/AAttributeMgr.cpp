@@ -1,0 +1,300 @@
+// AAttributeMgr: loading (the entry's files, their includes depth first, each file once,
+// merged in reading order), lookups by path, keywords and the list of loaded files.
+#include "attributes/AAttributeMgr.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cwctype>
+
+#include "attributes/AAttribXMLParser.h"
+#include "foundation/AQWExceptions.h"
+
+using com_qw_dropwell_util_2_3_3::AAttribute;
+using com_qw_dropwell_util_2_3_3::AAttributePath;
+using com_qw_dropwell_util_2_3_3::AQWBadParameterException;
+using com_qw_dropwell_util_2_3_3::AQWInternalException;
+using com_qw_dropwell_util_2_3_3::AQWString;
+
+namespace {
+
+CFURLRef Checked(CFURLRef url) {
+    if (url == nullptr) throw std::bad_alloc();
+    return url;
+}
+
+std::string Utf8(CFStringRef text) {
+    if (text == nullptr) return std::string();
+    const CFIndex length = CFStringGetLength(text);
+    CFIndex used = 0;
+    CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, nullptr, 0,
+                     &used);
+    std::string out(static_cast<size_t>(used), '\0');
+    if (used > 0) {
+        CFStringGetBytes(text, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false,
+                         reinterpret_cast<UInt8*>(&out[0]), used, &used);
+    }
+    return out;
+}
+
+bool Exists(CFURLRef absolute) {
+    CFTypeRef exists =
+        CFURLCreatePropertyFromResource(kCFAllocatorDefault, absolute, kCFURLFileExists, nullptr);
+    if (exists == nullptr) return false;
+    const bool answer = CFGetTypeID(exists) == CFBooleanGetTypeID() &&
+                        CFBooleanGetValue(static_cast<CFBooleanRef>(exists));
+    CFRelease(exists);
+    return answer;
+}
+
+// The path with every link resolved, or "" when it cannot be resolved.
+std::string RealPath(CFURLRef absolute) {
+    char path[PATH_MAX + 1];
+    if (!CFURLGetFileSystemRepresentation(absolute, true, reinterpret_cast<UInt8*>(path),
+                                          sizeof(path))) {
+        return std::string();
+    }
+    char* resolved = realpath(path, nullptr);
+    if (resolved == nullptr) return std::string();
+    std::string answer(resolved);
+    free(resolved);
+    return answer;
+}
+
+std::string AbsoluteText(CFURLRef absolute) { return Utf8(CFURLGetString(absolute)); }
+
+}  // namespace
+
+AAttributeMgr::AAttributeMgr() = default;
+
+AAttributeMgr::~AAttributeMgr() = default;
+
+bool AAttributeMgr::IsXMLFile(AQWString const& name) {
+    const unsigned int length = name.Length();
+    if (length == 0) return false;
+    unsigned int dot = length;
+    for (unsigned int i = length; i > 0; --i) {
+        if (name[i - 1] == '.') {
+            dot = i - 1;
+            break;
+        }
+    }
+    if (dot == length) return false;
+    if (!(name.GetSubString(dot + 1, length - dot - 1) == AQWString("xml"))) return false;
+    for (unsigned int i = 0; i < length; ++i) {
+        if (name[i] == '~') return false;
+    }
+    const UniChar first = name[0];
+    if (first < 0x80) {
+        return (first >= '0' && first <= '9') || (first >= 'A' && first <= 'Z') ||
+               (first >= 'a' && first <= 'z');
+    }
+    // Beyond ASCII the locale decides; a UTF-16 unit is a wide character, not a byte.
+    return std::iswalnum(static_cast<wint_t>(first)) != 0;
+}
+
+CF_auto_ptr<CFURLRef> AAttributeMgr::ResolveInRoot(CFURLRef relative) const {
+    CF_auto_ptr<CFURLRef> inRoot(
+        CFURLCreateWithString(kCFAllocatorDefault, CFURLGetString(relative), fRoot.get()));
+    if (!inRoot) throw AQWInternalException();
+    CF_auto_ptr<CFURLRef> absolute(Checked(CFURLCopyAbsoluteURL(inRoot.get())));
+    if (!Exists(absolute.get())) throw AQWInternalException();
+    // Files are read only from inside the root folder, also through links.
+    const std::string real = RealPath(absolute.get());
+    if (real.compare(0, fRealRoot.size(), fRealRoot) != 0) throw AQWInternalException();
+    return absolute;
+}
+
+std::vector<CF_auto_ptr<CFURLRef>> AAttributeMgr::FindXMLFiles(CFURLRef entry,
+                                                               bool entryIsFile) const {
+    std::vector<CF_auto_ptr<CFURLRef>> files;
+    if (entryIsFile) {
+        files.emplace_back(entry, true);
+        return files;
+    }
+    // The folder root/entry, or the root itself for an empty entry.
+    CF_auto_ptr<CFURLRef> folder;
+    std::string prefix;
+    if (entry == nullptr) {
+        folder.reset(fRoot.get(), true);
+    } else {
+        CF_auto_ptr<CFURLRef> inRoot(
+            CFURLCreateWithString(kCFAllocatorDefault, CFURLGetString(entry), fRoot.get()));
+        if (!inRoot) throw AQWInternalException();
+        folder.reset(Checked(CFURLCopyAbsoluteURL(inRoot.get())));
+        CFStringRef path = CFURLCopyFileSystemPath(entry, kCFURLPOSIXPathStyle);
+        prefix = Utf8(path) + "/";
+        if (path != nullptr) CFRelease(path);
+    }
+    SInt32 error = 0;
+    CFTypeRef contents = CFURLCreatePropertyFromResource(kCFAllocatorDefault, folder.get(),
+                                                         kCFURLFileDirectoryContents, &error);
+    if (contents == nullptr) throw AQWInternalException();
+    CF_auto_ptr<CFTypeRef> owner(contents);
+    if (CFGetTypeID(contents) != CFArrayGetTypeID()) throw AQWInternalException();
+    CFArrayRef items = static_cast<CFArrayRef>(contents);
+    const CFIndex count = CFArrayGetCount(items);
+    for (CFIndex i = 0; i < count; ++i) {
+        CFURLRef item = static_cast<CFURLRef>(CFArrayGetValueAtIndex(items, i));
+        if (CFURLHasDirectoryPath(item)) continue;  // folders are not entered
+        CFStringRef name = CFURLCopyLastPathComponent(item);
+        if (name == nullptr) continue;
+        CF_auto_ptr<CFStringRef> nameOwner(name);
+        if (!IsXMLFile(AQWString(name))) continue;
+        // Rebuilt from the decoded name, so names that a URL escapes are read as they stand.
+        const std::string relative = prefix + Utf8(name);
+        CF_auto_ptr<CFStringRef> text(CFStringCreateWithBytes(
+            kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(relative.data()),
+            static_cast<CFIndex>(relative.size()), kCFStringEncodingUTF8, false));
+        if (!text) throw std::bad_alloc();
+        files.emplace_back(Checked(CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text.get(),
+                                                                 kCFURLPOSIXPathStyle, false)));
+    }
+    return files;
+}
+
+void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files,
+                                 AAttribXMLParser const& reader, Documents& documents) {
+    for (CF_auto_ptr<CFURLRef> const& file : files) {
+        CF_auto_ptr<CFURLRef> inRoot(
+            CFURLCreateWithString(kCFAllocatorDefault, CFURLGetString(file.get()), fRoot.get()));
+        if (!inRoot) throw AQWInternalException();
+        CF_auto_ptr<CFURLRef> absolute(Checked(CFURLCopyAbsoluteURL(inRoot.get())));
+        const std::string text = AbsoluteText(absolute.get());
+        if (fFileTexts.count(text) != 0) continue;  // read once, at its first mention
+        absolute = ResolveInRoot(file.get());
+
+        CFDataRef bytes = nullptr;
+        if (!CFURLCreateDataAndPropertiesFromResource(kCFAllocatorDefault, absolute.get(), &bytes,
+                                                      nullptr, nullptr, nullptr) ||
+            bytes == nullptr) {
+            if (bytes != nullptr) CFRelease(bytes);
+            throw AQWBadParameterException();
+        }
+        CF_auto_ptr<CFDataRef> data(bytes);
+        std::list<AQWString> includeTexts;
+        const unsigned int index = static_cast<unsigned int>(fFiles.size());
+        std::unique_ptr<AAttribute> document(
+            reader.ParseData(data.get(), absolute.get(), index, includeTexts));
+        data.reset();
+        if (!document) throw AQWInternalException();
+        fFiles.push_back(file);
+        fFileTexts.insert(text);
+        documents.push_back(std::move(document));
+
+        // Includes name files relative to the root, not to the including file.
+        std::vector<CF_auto_ptr<CFURLRef>> includes;
+        for (AQWString const& include : includeTexts) {
+            CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, include.GetCFString(),
+                                                         kCFURLPOSIXPathStyle, false);
+            if (url == nullptr) throw AQWInternalException();
+            includes.emplace_back(url);
+        }
+        ReadXMLFiles(includes, reader, documents);
+    }
+}
+
+void AAttributeMgr::MergeSubTrees(AAttribLoadPolicy const& policy, Documents& documents) {
+    if (documents.empty()) throw AQWInternalException();
+    std::unique_ptr<AAttribute> tree = std::move(documents.front());
+    for (size_t i = 1; i < documents.size(); ++i) {
+        tree->MergeWith(policy, *documents[i]);
+        documents[i].reset();
+    }
+    fTree = std::move(tree);
+}
+
+void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
+                         AAttribLoadPolicy const& policy, AQWString const& entry) {
+    // 1. The root folder must exist; otherwise nothing changes.
+    CFURLRef rootURL = root.IsEmpty()
+                           ? nullptr
+                           : CFURLCreateWithFileSystemPath(kCFAllocatorDefault, root.GetCFString(),
+                                                           kCFURLPOSIXPathStyle, true);
+    if (rootURL == nullptr) throw AQWBadParameterException();
+    CF_auto_ptr<CFURLRef> rootOwner(rootURL);
+    CF_auto_ptr<CFURLRef> absoluteRoot(Checked(CFURLCopyAbsoluteURL(rootURL)));
+    if (!Exists(absoluteRoot.get())) throw AQWBadParameterException();
+    fRoot = absoluteRoot;
+    fRealRoot = RealPath(fRoot.get());
+    if (fRealRoot.empty() || fRealRoot.back() != '/') fRealRoot += '/';
+
+    // 2. Reset.
+    fTree.reset();
+    fKeywords.reset();
+    fFiles.clear();
+    fFileTexts.clear();
+
+    try {
+        // 3. The entry, as a relative folder URL (a file URL when it names an XML file).
+        CF_auto_ptr<CFURLRef> entryURL;
+        bool entryIsFile = false;
+        if (!entry.IsEmpty()) {
+            entryURL.reset(Checked(CFURLCreateWithFileSystemPath(
+                kCFAllocatorDefault, entry.GetCFString(), kCFURLPOSIXPathStyle, true)));
+            CF_auto_ptr<CFStringRef> last(CFURLCopyLastPathComponent(entryURL.get()));
+            entryIsFile = last && IsXMLFile(AQWString(last.get()));
+            if (entryIsFile) {
+                entryURL.reset(Checked(CFURLCreateWithFileSystemPath(
+                    kCFAllocatorDefault, entry.GetCFString(), kCFURLPOSIXPathStyle, false)));
+            }
+        }
+        // 4. to 7.
+        std::vector<CF_auto_ptr<CFURLRef>> const files =
+            FindXMLFiles(entryURL.get(), entryIsFile);
+        AAttribXMLParser reader(*this, policy, static_cast<int>(loadType));
+        Documents documents;
+        ReadXMLFiles(files, reader, documents);
+        MergeSubTrees(policy, documents);
+    } catch (...) {
+        fTree.reset();
+        fFiles.clear();
+        fFileTexts.clear();
+        throw;
+    }
+}
+
+AAttribute* AAttributeMgr::GetAttribute(AAttributePath const& path) const {
+    if (!fTree) throw AQWInternalException();
+    return fTree->GetRelativeChild(path, true);
+}
+
+void AAttributeMgr::AddPathKey(AQWString const& key, AQWString const& path) {
+    if (!fKeywords) fKeywords.reset(new KeywordMap);
+    auto found = fKeywords->find(key);
+    if (found == fKeywords->end()) {
+        fKeywords->emplace(key, path);
+        return;
+    }
+    found->second = path;
+    // Links resolved with the old value resolve again at their next use.
+    if (fTree) fTree->FlushLinksWithKeywords();
+}
+
+bool AAttributeMgr::GetPathForKey(AQWString const& key, AQWString& path) const {
+    if (!fKeywords) return false;
+    auto found = fKeywords->find(key);
+    if (found == fKeywords->end()) return false;
+    path = found->second;
+    return true;
+}
+
+bool AAttributeMgr::TransformPath(AQWString& path) const {
+    if (!fKeywords) return false;
+    bool replaced = false;
+    for (auto const& keyword : *fKeywords) {
+        AQWString const& name = keyword.first;
+        const unsigned int length = name.Length();
+        if (length == 0 || path.IsEmpty() || path.Length() < length) continue;
+        if (!(path.GetSubString(0, length) == name)) continue;
+        path.Replace(keyword.second, 0, length);
+        replaced = true;
+    }
+    return replaced;
+}
+
+AQWString AAttributeMgr::GetFileAtIndex(unsigned int index) const {
+    if (index >= fFiles.size()) throw AQWBadParameterException();
+    return AQWString(CFURLGetString(fFiles[index].get()));
+}
+
+unsigned int AAttributeMgr::GetFilesCount() const { return static_cast<unsigned int>(fFiles.size()); }

@@ -1,0 +1,66 @@
+// ANode: a node of an ordered tree with owned children and a map from names to children.
+#ifndef QW_ATTRIBUTES_ANODE_H
+#define QW_ATTRIBUTES_ANODE_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "foundation/AQWString.h"
+#include "foundation/AutoResource.h"
+
+class ANode {
+public:
+    // Orders names as CFStringCompare without options does (exact, by character code).
+    struct ALessAutoString {
+        typedef void is_transparent;  // lookups by a bare CFStringRef, without retaining it
+        bool operator()(VectorElementResource<CFStringRef> const& a,
+                        VectorElementResource<CFStringRef> const& b) const;
+        bool operator()(CFStringRef a, VectorElementResource<CFStringRef> const& b) const;
+        bool operator()(VectorElementResource<CFStringRef> const& a, CFStringRef b) const;
+    };
+    typedef std::map<VectorElementResource<CFStringRef>, std::pair<ANode*, uint32_t>,
+                     ALessAutoString>
+        NameMap;
+
+    explicit ANode(ANode* parent = nullptr);
+    // Deletes every child of the list; children only in the map are not deleted.
+    virtual ~ANode();
+
+    ANode(ANode const&) = delete;
+    ANode& operator=(ANode const&) = delete;
+
+    void SetParentPrivate(ANode* parent) { fParent = parent; }
+    ANode* GetParentPrivate() const { return fParent; }
+    unsigned int GetNumChildrenPrivate() const { return static_cast<unsigned int>(fChildren.size()); }
+
+    // Appends the child (this node then owns it) and answers its index; the map is untouched.
+    uint32_t AddChild(ANode* child);
+
+    // Keeps, per name, the entry of the lowest index.
+    void AddChildToMapAtCFName(CFStringRef name, ANode* child, unsigned int index);
+    void AddChildToMap(com_qw_dropwell_util_2_3_3::AQWString const& name, ANode* child,
+                       unsigned int index);
+
+    ANode* GetChildAtIndex(unsigned int index) const;
+    ANode* GetChildAtCFName(CFStringRef name) const;
+    ANode* GetChildAtName(com_qw_dropwell_util_2_3_3::AQWString const& name) const;
+    // The map's entry for the name (child and index), or null.
+    std::pair<ANode*, uint32_t> const* FindInMap(CFStringRef name) const;
+
+    // Takes the child out of the list (the caller owns it); the map is not changed.
+    ANode* RemoveChildAtIndex(unsigned int index);
+    // Take the name's entry out of the map; the list is not changed.
+    ANode* RemoveChildAtCFName(CFStringRef name);
+    ANode* RemoveChildAtName(com_qw_dropwell_util_2_3_3::AQWString const& name);
+
+protected:
+    ANode* fParent;
+    std::vector<ANode*> fChildren;
+    NameMap fNameMap;
+};
+
+#endif

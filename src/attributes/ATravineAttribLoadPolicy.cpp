@@ -1,0 +1,61 @@
+// ATravineAttribLoadPolicy: filtering by "Platform" and "CodeBase", merging by name.
+#include "attributes/ATravineAttribLoadPolicy.h"
+
+#include "attributes/AAttribPlatforms.h"
+#include "attributes/AAttribute.h"
+#include "attributes/AAttributePath.h"
+#include "attributes/AttributeMgrHelper.h"
+#include "attributes/PrinterInfoDefs.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+ATravineAttribLoadPolicy* ATravineAttribLoadPolicy::Create(CodeBase codeBase,
+                                                           bool modelsSplittingIgnored) {
+    return new ATravineAttribLoadPolicy(codeBase, modelsSplittingIgnored);
+}
+
+ATravineAttribLoadPolicy::ATravineAttribLoadPolicy(CodeBase codeBase,
+                                                   bool modelsSplittingIgnored)
+    : fCodeBase(codeBase), fModelsSplittingIgnored(modelsSplittingIgnored) {}
+
+AQWString ATravineAttribLoadPolicy::GetCodeBaseName() const {
+    return AQWString(fCodeBase == 0 ? AAttribPlatforms::kOstrelCodeBase
+                                    : AAttribPlatforms::kKestovaCodeBase,
+                     kQWStringCategoryImmutable);
+}
+
+bool ATravineAttribLoadPolicy::IsCodeBaseSupported(AQWString const& codeBase) const {
+    return codeBase == GetCodeBaseName();
+}
+
+bool ATravineAttribLoadPolicy::ShouldAddChild(AAttribute const& parent,
+                                              AAttribute const& child) const {
+    const bool skipPlatform =
+        fModelsSplittingIgnored &&
+        parent.GetPath() == AAttributePath(PrinterInfoDefs::kPrinterInfoAttr);
+    AQWString const platforms = child.GetPlatforms();
+    AQWString const codeBase = child.GetCodeBase();
+    if (!skipPlatform && !platforms.IsEmpty() && !IsPlatformSupported(platforms)) return false;
+    if (!codeBase.IsEmpty() && !IsCodeBaseSupported(codeBase)) return false;
+    return true;
+}
+
+bool ATravineAttribLoadPolicy::ShouldAddChildToMap(AAttribute const&, AAttribute const&) const {
+    return true;
+}
+
+int ATravineAttribLoadPolicy::GetMergeSourceChildAction(AAttribute const& target,
+                                                        AAttribute const& sourceChild,
+                                                        AAttribute** existing) const {
+    AAttribute* found = target.GetNamedChildNoThrow(sourceChild.GetName(), false);
+    if (existing != nullptr) *existing = found;
+    return found != nullptr ? kMergeIntoExisting : kMoveOver;
+}
+
+bool ATravineAttribLoadPolicy::IsPlatformSupported(AQWString const& platforms) const {
+    return AAttribPlatforms::IsPlatformSupported(
+        platforms, AQWString(AAttribPlatforms::kOSXSystemPlatformPrefix, kQWStringCategoryImmutable),
+        AttributeMgrHelper::GetSystemPlatform(), GetCodeBaseName());
+}
+
+}  // namespace com_qw_dropwell_util_2_3_3

@@ -1,0 +1,43 @@
+// ATravineAttribLoadPolicy: the load policy of one code base, filtering by "Platform" and
+// "CodeBase" and merging later files into same-named elements.
+#ifndef QW_ATTRIBUTES_ATRAVINEATTRIBLOADPOLICY_H
+#define QW_ATTRIBUTES_ATRAVINEATTRIBLOADPOLICY_H
+
+#include <cstdint>
+
+#include "attributes/AAttribLoadPolicy.h"
+#include "foundation/AQWString.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+class ATravineAttribLoadPolicy : public AAttribLoadPolicy {
+public:
+    // 0 is the code base "Ostrel", every other value "Kestova".
+    enum CodeBase : uint32_t { kOstrel = 0, kKestova = 1 };
+
+    // A new policy; the caller deletes it.
+    static ATravineAttribLoadPolicy* Create(CodeBase codeBase, bool modelsSplittingIgnored);
+
+    ATravineAttribLoadPolicy(CodeBase codeBase, bool modelsSplittingIgnored);
+
+    CodeBase GetCodeBase() const { return fCodeBase; }
+    bool ModelsSplittingIgnored() const { return fModelsSplittingIgnored; }
+    void SetModelsSplittingIgnored(bool ignored) { fModelsSplittingIgnored = ignored; }
+    // Exact, case-sensitive comparison with this policy's code-base name.
+    bool IsCodeBaseSupported(AQWString const& codeBase) const;
+    AQWString GetCodeBaseName() const;
+
+    bool ShouldAddChild(AAttribute const& parent, AAttribute const& child) const override;
+    bool ShouldAddChildToMap(AAttribute const& parent, AAttribute const& child) const override;
+    int GetMergeSourceChildAction(AAttribute const& target, AAttribute const& sourceChild,
+                                  AAttribute** existing) const override;
+    bool IsPlatformSupported(AQWString const& platforms) const override;
+
+private:
+    CodeBase fCodeBase;
+    bool fModelsSplittingIgnored;
+};
+
+}  // namespace com_qw_dropwell_util_2_3_3
+
+#endif

@@ -1,0 +1,44 @@
+// AXMLNode: an element or document node: an XML item with ordered children and its
+// character data (text, CDATA and entity references in document order).
+#ifndef QW_ATTRIBUTES_AXMLNODE_H
+#define QW_ATTRIBUTES_AXMLNODE_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <vector>
+
+#include "attributes/ANode.h"
+#include "attributes/AXMLItem.h"
+#include "foundation/ABuffer.h"
+#include "foundation/AQWString.h"
+
+class AXMLNode : public com_qw_dropwell_util_2_3_3::AXMLItem, public ANode {
+public:
+    explicit AXMLNode(CFXMLNodeRef node);
+    // Deletes the data items, then the children, then releases the node copy.
+    ~AXMLNode() override;
+
+    // The XML file that this element includes, or the empty string.
+    virtual com_qw_dropwell_util_2_3_3::AQWString GetFile() const = 0;
+
+    // The value of one XML attribute (borrowed from the node), or null; an element written as
+    // an empty-element tag answers null for every name.
+    CFStringRef GetXMLAttributeProperty(CFStringRef name) const;
+
+    // The character data as UTF-16 units in host order, without terminator.
+    void GetXMLDataValue(com_qw_dropwell_util_2_3_3::ABuffer& out) const;
+
+    // Appends one text, CDATA or entity item; this node then owns it.
+    void AddDataItem(com_qw_dropwell_util_2_3_3::AXMLItem* item) { fDataItems.push_back(item); }
+    std::vector<com_qw_dropwell_util_2_3_3::AXMLItem*> const& GetDataItems() const {
+        return fDataItems;
+    }
+
+    // The same lookup on a platform node.
+    static CFStringRef GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name);
+
+private:
+    std::vector<com_qw_dropwell_util_2_3_3::AXMLItem*> fDataItems;
+};
+
+#endif

@@ -1,0 +1,200 @@
+// The XML reader: full and discovery loads, availability, "File" includes, refused
+// elements, policy exceptions, and bad input failing cleanly without leaks.
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/Testing.h>
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "AttributeTestSupport.h"
+#include "foundation/AQWExceptions.h"
+
+namespace {
+
+using namespace qwtest;
+using com_qw_dropwell_util_2_3_3::AQWBadParameterException;
+using com_qw_dropwell_util_2_3_3::AQWInternalException;
+
+std::vector<std::string> Texts(std::list<AQWString> const& list) {
+    std::vector<std::string> out;
+    for (auto const& s : list) out.push_back(Text(s));
+    return out;
+}
+
+std::vector<std::string> Children(AAttribute* node) {
+    std::vector<AAttribute*> children;
+    for (unsigned int i = 0; i < node->GetNumChildren(false); ++i) {
+        children.push_back(node->GetIndexedChild(i, false));
+    }
+    return Names(children);
+}
+
+TEST(XMLReader, FullLoadKeepsEverythingAndCollectsIncludes) {
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    std::list<AQWString> includes{Str("already/there.xml")};
+    auto doc = ParseXML(ReadFixture("discovery.xml"), mgr, policy, 0, &includes, 3);
+    AAttribute* ostrel = doc->GetNamedChild(Str("ostrel"), false);
+    EXPECT_EQ((std::vector<std::string>{"printers", "settings", "plain", "included", "gone", "kept",
+                                        "kept-too"}),
+              Children(ostrel));
+    EXPECT_EQ((std::vector<std::string>{"marked", "unmarked", "lower", "empty-tag"}),
+              Children(ostrel->GetNamedChild(Str("settings"), false)));
+    // An empty-element tag's "File" is no include.
+    EXPECT_EQ((std::vector<std::string>{"already/there.xml", "Printers/models.xml",
+                                        "Common/settings.xml", "Common/unmarked.xml",
+                                        "Common/plain.xml"}),
+              Texts(includes));
+    EXPECT_EQ(3u, ostrel->GetFileIndex());
+    EXPECT_EQ(&mgr, ostrel->GetAttributeMgr());
+    // AVAILABLE="NO" marks the element only when written with an end tag and exactly so.
+    EXPECT_EQ(nullptr, ostrel->GetNamedChildNoThrow(Str("gone"), false));
+    EXPECT_NE(nullptr, ostrel->GetNamedChildNoThrow(Str("kept"), false));
+    EXPECT_NE(nullptr, ostrel->GetNamedChildNoThrow(Str("kept-too"), false));
+    EXPECT_EQ(doc.get(), ostrel->GetParent());
+    EXPECT_EQ(1u, doc->GetNumChildren(false));
+}
+
+TEST(XMLReader, DiscoveryLoadKeepsMarkedElements) {
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    std::list<AQWString> includes;
+    auto doc = ParseXML(ReadFixture("discovery.xml"), mgr, policy, 1, &includes);
+    AAttribute* ostrel = doc->GetNamedChild(Str("ostrel"), false);
+    EXPECT_EQ((std::vector<std::string>{"printers", "settings"}), Children(ostrel));
+    // "ALL" keeps the whole subtree, whatever marks it holds.
+    AAttribute* model = ostrel->GetRelativeChild(AAttributePath("printers model-a"), false);
+    EXPECT_EQ((std::vector<std::string>{"media"}), Children(model));
+    // "YES" keeps one element; its children need marks of their own, spelled exactly.
+    EXPECT_EQ((std::vector<std::string>{"marked"}),
+              Children(ostrel->GetNamedChild(Str("settings"), false)));
+    EXPECT_EQ((std::vector<std::string>{"Printers/models.xml", "Common/settings.xml"}),
+              Texts(includes));
+}
+
+TEST(XMLReader, DiscoveryWithoutRootMarkAndOtherLoadTypesKeepOnlyTheDocument) {
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    EXPECT_EQ(0u, ParseXML("<ostrel><a/></ostrel>", mgr, policy, 1)->GetNumChildren(false));
+    EXPECT_EQ(0u, ParseXML(ReadFixture("discovery.xml"), mgr, policy, 2)->GetNumChildren(false));
+    // An empty-element tag carries no mark.
+    EXPECT_EQ(0u, ParseXML("<a NeededForDiscovery=\"YES\"/>", mgr, policy, 1)->GetNumChildren(false));
+    EXPECT_EQ(1u, ParseXML("<a NeededForDiscovery=\"YES\"></a>", mgr, policy, 1)
+                      ->GetNumChildren(false));
+}
+
+// Refuses elements by name; throws for one name.
+class NamePolicy : public KeepAllPolicy {
+public:
+    bool ShouldAddChild(AAttribute const&, AAttribute const& child) const override {
+        const std::string name = Text(child.GetName());
+        if (name == "throw") throw AQWBadParameterException();
+        return name != "refused";
+    }
+};
+
+TEST(XMLReader, RefusedElementsVanishWithTheirIncludes) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        FakeAttributeMgr mgr;
+        NamePolicy policy;
+        std::list<AQWString> includes;
+        auto doc = ParseXML("<r><refused File=\"a.xml\"><inner File=\"b.xml\">t</inner></refused>"
+                            "<kept File=\"c.xml\">x</kept></r>",
+                            mgr, policy, 0, &includes);
+        EXPECT_EQ((std::vector<std::string>{"kept"}),
+                  Children(doc->GetNamedChild(Str("r"), false)));
+        EXPECT_EQ((std::vector<std::string>{"c.xml"}), Texts(includes));
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
+TEST(XMLReader, PolicyExceptionAbortsTheParseWithoutLeaks) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        FakeAttributeMgr mgr;
+        NamePolicy policy;
+        std::list<AQWString> includes;
+        EXPECT_THROW(ParseXML("<r><a File=\"a.xml\">t</a><refused><x/></refused>"
+                              "<b><throw>t</throw></b><c/></r>",
+                              mgr, policy, 0, &includes),
+                     AQWInternalException);
+        EXPECT_TRUE(includes.empty());
+        // Thrown while a refused element is pending.
+        EXPECT_THROW(ParseXML("<r><refused><x>t</x></refused><throw/></r>", mgr, policy),
+                     AQWInternalException);
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
+TEST(XMLReader, MalformedPlatformListFailsTheLoad) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        FakeAttributeMgr mgr;
+        com_qw_dropwell_util_2_3_3::ATravineAttribLoadPolicy policy(
+            com_qw_dropwell_util_2_3_3::ATravineAttribLoadPolicy::kKestova, false);
+        EXPECT_THROW(ParseXML("<r><a>t</a><b Platform=\",OSX\"><c/></b></r>", mgr, policy),
+                     AQWInternalException);
+        EXPECT_THROW(ParseXML("<r Platform=\"OSX IN 10.4\"></r>", mgr, policy),
+                     AQWInternalException);
+        EXPECT_EQ(0u, ParseXML("<r Platform=\"OS9 IN 10.4\"></r>", mgr, policy)
+                          ->GetNumChildren(false));
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
+TEST(XMLReader, BadInputFailsWithInternalException) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "<e>";
+    for (int i = 0; i < 5000; ++i) deep += "</e>";
+    std::string bomb = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
+                       "<r>&b;&b;&b;</r>";
+    const std::string cases[] = {
+        "<r><a></r>",
+        "<r>&undeclared;</r>",
+        "<r>\xFF\xFE</r>",
+        std::string("\xFF\xFE<\0r\0/\0>\0", 10),
+        deep,
+        bomb,
+        "",
+    };
+    const long live = qwplatform::testing::LiveObjectCount();
+    for (std::string const& xml : cases) {
+        FakeAttributeMgr mgr;
+        KeepAllPolicy policy;
+        EXPECT_THROW(ParseXML(xml, mgr, policy), AQWInternalException) << xml.substr(0, 40);
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    AAttribXMLParser parser(mgr, policy, 0);
+    std::list<AQWString> includes;
+    EXPECT_THROW(parser.ParseData(nullptr, nullptr, 0, includes), AQWBadParameterException);
+    EXPECT_EQ(&mgr, &parser.GetAttributeMgr());
+}
+
+TEST(XMLReader, ElementPropertyLookupOnPlatformNodes) {
+    CFMutableDictionaryRef attributes = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(attributes, CFSTR("File"), CFSTR("x.xml"));
+    CFXMLElementInfo info{};
+    info.attributes = attributes;
+    for (bool isEmpty : {false, true}) {
+        info.isEmpty = isEmpty;
+        CFXMLNodeRef node =
+            CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, CFSTR("e"), &info, 1);
+        CFStringRef value = AAttribXMLParser::GetXMLElementProperty(node, CFSTR("File"));
+        if (isEmpty) {
+            EXPECT_EQ(nullptr, value);
+        } else {
+            EXPECT_TRUE(value != nullptr && CFEqual(CFSTR("x.xml"), value));
+        }
+        CFRelease(node);
+    }
+    CFRelease(attributes);
+}
+
+}  // namespace
