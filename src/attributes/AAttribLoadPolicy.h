@@ -24,7 +24,8 @@ public:
         com_qw_dropwell_util_2_3_3::AAttribute const& target,
         com_qw_dropwell_util_2_3_3::AAttribute const& sourceChild,
         com_qw_dropwell_util_2_3_3::AAttribute** existing) const = 0;
-    virtual bool IsPlatformSupported(com_qw_dropwell_util_2_3_3::AQWString const& platforms) const = 0;
+    virtual bool IsPlatformSupported(
+        com_qw_dropwell_util_2_3_3::AQWString const& platforms) const = 0;
 };
 
 #endif

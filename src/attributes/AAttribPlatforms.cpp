@@ -96,8 +96,8 @@ bool AAttribPlatforms::IsPlatformSupported(AQWString const& platforms, AQWString
 
         AQWString first(ToString(words[0]).GetCFString(), kQWStringCategoryMutable);
         first.TrimWhitespace();
-        if (CFStringCompare(first.GetCFString(), system.GetCFString(),
-                            kCFCompareCaseInsensitive) != kCFCompareEqualTo) {
+        if (CFStringCompare(first.GetCFString(), system.GetCFString(), kCFCompareCaseInsensitive) !=
+            kCFCompareEqualTo) {
             continue;
         }
         if (words.size() == 1) return true;

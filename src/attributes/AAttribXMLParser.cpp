@@ -15,6 +15,7 @@
 
 using com_qw_dropwell_util_2_3_3::AAttribute;
 using com_qw_dropwell_util_2_3_3::AQWString;
+using com_qw_dropwell_util_2_3_3::AUrl;
 using com_qw_dropwell_util_2_3_3::AXMLItem;
 
 namespace {
@@ -34,7 +35,9 @@ bool IsDataItem(CFXMLNodeTypeCode type) {
            type == kCFXMLNodeTypeEntity || type == kCFXMLNodeTypeEntityReference;
 }
 
-AXMLNode* AsNode(AXMLItem* item) { return static_cast<AXMLNode*>(item); }
+AXMLNode* AsNode(AXMLItem* item) {
+    return static_cast<AXMLNode*>(item);
+}
 
 // The element a refused parent left unattached: deleted at its end, or when the parse fails.
 struct AParseState {
@@ -54,7 +57,11 @@ void AbortParse(CFXMLParserRef parser) {
 }  // namespace
 
 AInfo::AInfo(AAttribXMLParser const& parser, unsigned int fileIndex, std::list<AQWString>& includes)
-    : accepting(true), parser(parser), includes(includes), fileIndex(fileIndex), document(nullptr) {}
+    : accepting(true),
+      parser(parser),
+      includes(includes),
+      fileIndex(fileIndex),
+      document(nullptr) {}
 
 AAttribXMLParser::AAttribXMLParser(IAttributeMgr const& mgr, AAttribLoadPolicy const& policy,
                                    int loadType)
@@ -81,7 +88,8 @@ struct ACallbackContext {
 AAttribute* AAttribXMLParser::U_XMLCreateDocument(AInfo* info, CFXMLNodeRef node) {
     info->accepting = true;
     info->inclusion.push(info->parser.GetLoadType() == 0);
-    AAttribute* document = AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node);
+    AAttribute* document =
+        AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node);
     delete info->document;
     info->document = document;
     return document;
@@ -124,7 +132,8 @@ void AAttribXMLParser::U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* 
     if (!file.IsEmpty()) info->includes.push_back(file);
 }
 
-void* AAttribXMLParser::XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef node, void* context) {
+void* AAttribXMLParser::XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef node,
+                                           void* context) {
     auto* c = static_cast<ACallbackContext*>(context);
     AInfo* info = &c->info;
     try {
@@ -191,18 +200,15 @@ void AAttribXMLParser::XMLEndStructure(CFXMLParserRef, void* item, void* context
 
 // ---- parsing ----
 
-AAttribute* AAttribXMLParser::ParseData(CFDataRef data, CFURLRef source, unsigned int fileIndex,
-                                        std::list<AQWString>& includes) const {
+template <class MakeParser>
+AAttribute* AAttribXMLParser::Run(MakeParser const& makeParser, unsigned int fileIndex,
+                                  std::list<AQWString>& includes) const {
     std::list<AQWString> found;  // handed over only when the parse succeeds
     ACallbackContext context(*this, fileIndex, found);
-    CFXMLParserCallBacks callBacks = {1, XMLCreateStructure, XMLAddChild, XMLEndStructure,
-                                      nullptr, nullptr};
+    CFXMLParserCallBacks callBacks = {
+        1, XMLCreateStructure, XMLAddChild, XMLEndStructure, nullptr, nullptr};
     CFXMLParserContext parserContext = {0, &context, nullptr, nullptr, nullptr};
-    CFXMLParserRef parser =
-        data != nullptr ? CFXMLParserCreate(kCFAllocatorDefault, data, source,
-                                            kCFXMLParserSkipWhitespace, 1, &callBacks,
-                                            &parserContext)
-                        : nullptr;
+    CFXMLParserRef parser = makeParser(&callBacks, &parserContext);
     if (parser == nullptr) throw com_qw_dropwell_util_2_3_3::AQWBadParameterException();
     const bool ok = CFXMLParserParse(parser);
     CFRelease(parser);
@@ -213,4 +219,33 @@ AAttribute* AAttribXMLParser::ParseData(CFDataRef data, CFURLRef source, unsigne
     context.info.document = nullptr;
     includes.splice(includes.end(), found);
     return document;
+}
+
+AAttribute* AAttribXMLParser::ParseData(CFDataRef data, CFURLRef source, unsigned int fileIndex,
+                                        std::list<AQWString>& includes) const {
+    return Run(
+        [&](CFXMLParserCallBacks* callBacks, CFXMLParserContext* context) -> CFXMLParserRef {
+            if (data == nullptr) return nullptr;
+            return CFXMLParserCreate(kCFAllocatorDefault, data, source, kCFXMLParserSkipWhitespace,
+                                     1, callBacks, context);
+        },
+        fileIndex, includes);
+}
+
+AAttribute* AAttribXMLParser::Parse(AUrl const& file, unsigned int fileIndex,
+                                    std::list<AUrl>& includes) const {
+    std::list<AQWString> texts;
+    AAttribute* document = Run(
+        [&](CFXMLParserCallBacks* callBacks, CFXMLParserContext* context) -> CFXMLParserRef {
+            if (file.GetCFUrl() == nullptr) return nullptr;
+            return CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(),
+                                                    kCFXMLParserSkipWhitespace, 1, callBacks,
+                                                    context);
+        },
+        fileIndex, texts);
+    std::unique_ptr<AAttribute> owner(document);
+    std::list<AUrl> urls;
+    for (AQWString const& text : texts) urls.push_back(AUrl(text, 0, kCFURLPOSIXPathStyle));
+    includes.splice(includes.end(), urls);
+    return owner.release();
 }

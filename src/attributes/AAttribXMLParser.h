@@ -9,6 +9,7 @@
 #include <stack>
 
 #include "foundation/AQWString.h"
+#include "foundation/AUrl.h"
 
 class AAttribLoadPolicy;
 class AXMLNode;
@@ -42,7 +43,15 @@ public:
     AAttribLoadPolicy const& GetPolicy() const { return fPolicy; }
     int GetLoadType() const { return fLoadType; }
 
-    // Parses XML bytes: answers the document node (the caller owns the tree) and appends the
+    // Parses one file: answers the document node (the caller owns the tree) and appends to
+    // `includes` a file URL (POSIX path) for the "File" value of every kept element.
+    // AQWBadParameterException when the file cannot be opened; AQWInternalException when it
+    // is not well-formed XML or a callback failed (the policy raised, for example).
+    com_qw_dropwell_util_2_3_3::AAttribute* Parse(
+        com_qw_dropwell_util_2_3_3::AUrl const& file, unsigned int fileIndex,
+        std::list<com_qw_dropwell_util_2_3_3::AUrl>& includes) const;
+
+    // The same over XML bytes: answers the document node (the caller owns the tree) and appends the
     // "File" values of kept elements to `includes`. AQWBadParameterException when no parser
     // can be made; AQWInternalException when the XML is not well formed or a callback failed.
     com_qw_dropwell_util_2_3_3::AAttribute* ParseData(
@@ -59,12 +68,17 @@ public:
     static void XMLEndStructure(CFXMLParserRef parser, void* item, void* info);
 
     static com_qw_dropwell_util_2_3_3::AAttribute* U_XMLCreateDocument(AInfo* info,
-                                                                      CFXMLNodeRef node);
+                                                                       CFXMLNodeRef node);
     static com_qw_dropwell_util_2_3_3::AAttribute* U_XMLCreateElement(AInfo* info,
-                                                                     CFXMLNodeRef node);
+                                                                      CFXMLNodeRef node);
     static void U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* child);
 
 private:
+    template <class MakeParser>
+    com_qw_dropwell_util_2_3_3::AAttribute* Run(
+        MakeParser const& makeParser, unsigned int fileIndex,
+        std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes) const;
+
     IAttributeMgr const& fMgr;
     AAttribLoadPolicy const& fPolicy;
     int fLoadType;

@@ -69,11 +69,21 @@ AQWString AAttribute::OwnAttribute(CFStringRef name) const {
     return value != nullptr ? AQWString(value, kQWStringCategoryImmutable) : AQWString();
 }
 
-AQWString AAttribute::GetPlatforms() const { return OwnAttribute(kPlatformXMLAttr); }
-AQWString AAttribute::GetCodeBase() const { return OwnAttribute(kCodeBaseXMLAttr); }
-AQWString AAttribute::GetLinkPath() const { return OwnAttribute(kLinkXMLAttr); }
-AQWString AAttribute::GetWeakLinkPath() const { return OwnAttribute(kWeakLinkXMLAttr); }
-AQWString AAttribute::GetFile() const { return OwnAttribute(kFileXMLAttr); }
+AQWString AAttribute::GetPlatforms() const {
+    return OwnAttribute(kPlatformXMLAttr);
+}
+AQWString AAttribute::GetCodeBase() const {
+    return OwnAttribute(kCodeBaseXMLAttr);
+}
+AQWString AAttribute::GetLinkPath() const {
+    return OwnAttribute(kLinkXMLAttr);
+}
+AQWString AAttribute::GetWeakLinkPath() const {
+    return OwnAttribute(kWeakLinkXMLAttr);
+}
+AQWString AAttribute::GetFile() const {
+    return OwnAttribute(kFileXMLAttr);
+}
 
 AQWString AAttribute::GetXMLAttributeValue(AQWString const& name, bool* found,
                                            bool followLinks) const {
@@ -373,8 +383,9 @@ bool AAttribute::IsOSVersionSupported(unsigned int version, AQWString const& cod
     if (platforms.IsEmpty()) return true;
     if (version == 0) version = AttributeMgrHelper::GetSystemPlatform();
     return AAttribPlatforms::IsPlatformSupported(
-        platforms, AQWString(AAttribPlatforms::kOSXSystemPlatformPrefix, kQWStringCategoryImmutable),
-        version, codeBase);
+        platforms,
+        AQWString(AAttribPlatforms::kOSXSystemPlatformPrefix, kQWStringCategoryImmutable), version,
+        codeBase);
 }
 
 void AAttribute::MergeWith(AAttribLoadPolicy const& policy, AAttribute& source) {

@@ -94,7 +94,11 @@ AAttribute* AAttribute::GetMatrixCell(std::vector<AQWString> const& coordinates)
 
 std::map<std::vector<AQWString>, AAttribute*> AAttribute::GetMatrixElements() const {
     RequireMatrix(*this);
+    // Among own cells, and among linked ones, a later cell replaces an earlier one of the same
+    // coordinates; an own cell is never replaced by a linked one, as in GetMatrixCell.
     std::map<std::vector<AQWString>, AAttribute*> cells;
+    std::map<std::vector<AQWString>, AAttribute*> linked;
+    const unsigned int own = GetNumChildren(false);
     const unsigned int count = GetNumChildren(true);
     for (unsigned int i = 0; i < count; ++i) {
         AAttribute* cell = GetIndexedChild(i, true);
@@ -103,8 +107,9 @@ std::map<std::vector<AQWString>, AAttribute*> AAttribute::GetMatrixElements() co
         for (AQWString& part : key) {
             if (IsAny(part)) part = AQWString();
         }
-        cells[key] = cell;
+        (i < own ? cells : linked)[key] = cell;
     }
+    for (auto const& cell : linked) cells.insert(cell);
     return cells;
 }
 

@@ -13,9 +13,13 @@ AAttributePath::AAttributePath(CFStringRef text) {
     SetPath__(text != nullptr ? AQWString(text, kQWStringCategoryImmutable) : AQWString());
 }
 
-AAttributePath::AAttributePath(char const* text) { SetPath__(AQWString(text)); }
+AAttributePath::AAttributePath(char const* text) {
+    SetPath__(AQWString(text));
+}
 
-AAttributePath::AAttributePath(AQWString const& text) { SetPath__(text); }
+AAttributePath::AAttributePath(AQWString const& text) {
+    SetPath__(text);
+}
 
 void AAttributePath::SetPath__(AQWString const& text) {
     fComponents.clear();

@@ -45,7 +45,9 @@ private:
 };
 
 bool operator==(AAttributePath const& a, AAttributePath const& b);
-inline bool operator!=(AAttributePath const& a, AAttributePath const& b) { return !(a == b); }
+inline bool operator!=(AAttributePath const& a, AAttributePath const& b) {
+    return !(a == b);
+}
 
 }  // namespace com_qw_dropwell_util_2_3_3
 

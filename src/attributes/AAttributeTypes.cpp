@@ -61,11 +61,17 @@ AttributeType AAttribute::GetType(bool followLinks) const {
 
 namespace {
 
-// The element's own text as UTF-16 units; AQWNotReadyException unless the node has `type`.
+// The text, as UTF-16 units, of the node whose type counts: with links followed the end of
+// the link chain, so that type and text always come from one element. AQWNotReadyException
+// unless that type is `type`.
 ABuffer TextOfType(AAttribute const& node, AttributeType type, bool followLinks) {
     if (node.GetType(followLinks) != type) throw AQWNotReadyException();
+    AAttribute const* source = &node;
+    if (followLinks) {
+        while (AAttribute const* target = source->GetLinkTarget()) source = target;
+    }
     ABuffer text;
-    node.GetXMLDataValue(text);
+    source->GetXMLDataValue(text);
     return text;
 }
 

@@ -35,7 +35,9 @@ public:
 
     void SetParentPrivate(ANode* parent) { fParent = parent; }
     ANode* GetParentPrivate() const { return fParent; }
-    unsigned int GetNumChildrenPrivate() const { return static_cast<unsigned int>(fChildren.size()); }
+    unsigned int GetNumChildrenPrivate() const {
+        return static_cast<unsigned int>(fChildren.size());
+    }
 
     // Appends the child (this node then owns it) and answers its index; the map is untouched.
     uint32_t AddChild(ANode* child);

@@ -9,19 +9,25 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+namespace {
+
+const CFStringRef kPlatformXMLAttr = CFSTR("Platform");
+const CFStringRef kCodeBaseXMLAttr = CFSTR("CodeBase");
+
+}  // namespace
+
 ATravineAttribLoadPolicy* ATravineAttribLoadPolicy::Create(CodeBase codeBase,
                                                            bool modelsSplittingIgnored) {
     return new ATravineAttribLoadPolicy(codeBase, modelsSplittingIgnored);
 }
 
-ATravineAttribLoadPolicy::ATravineAttribLoadPolicy(CodeBase codeBase,
-                                                   bool modelsSplittingIgnored)
+ATravineAttribLoadPolicy::ATravineAttribLoadPolicy(CodeBase codeBase, bool modelsSplittingIgnored)
     : fCodeBase(codeBase), fModelsSplittingIgnored(modelsSplittingIgnored) {}
 
 AQWString ATravineAttribLoadPolicy::GetCodeBaseName() const {
-    return AQWString(fCodeBase == 0 ? AAttribPlatforms::kOstrelCodeBase
-                                    : AAttribPlatforms::kKestovaCodeBase,
-                     kQWStringCategoryImmutable);
+    return AQWString(
+        fCodeBase == 0 ? AAttribPlatforms::kOstrelCodeBase : AAttribPlatforms::kKestovaCodeBase,
+        kQWStringCategoryImmutable);
 }
 
 bool ATravineAttribLoadPolicy::IsCodeBaseSupported(AQWString const& codeBase) const {
@@ -30,13 +36,20 @@ bool ATravineAttribLoadPolicy::IsCodeBaseSupported(AQWString const& codeBase) co
 
 bool ATravineAttribLoadPolicy::ShouldAddChild(AAttribute const& parent,
                                               AAttribute const& child) const {
-    const bool skipPlatform =
-        fModelsSplittingIgnored &&
-        parent.GetPath() == AAttributePath(PrinterInfoDefs::kPrinterInfoAttr);
-    AQWString const platforms = child.GetPlatforms();
-    AQWString const codeBase = child.GetCodeBase();
-    if (!skipPlatform && !platforms.IsEmpty() && !IsPlatformSupported(platforms)) return false;
-    if (!codeBase.IsEmpty() && !IsCodeBaseSupported(codeBase)) return false;
+    const bool skipPlatform = fModelsSplittingIgnored &&
+                              parent.GetPath() == AAttributePath(PrinterInfoDefs::kPrinterInfoAttr);
+    // The own "Platform" and "CodeBase" values (GetPlatforms, GetCodeBase), read without
+    // making strings for the common case of an element that has neither.
+    CFStringRef const platforms = child.GetXMLAttributeProperty(kPlatformXMLAttr);
+    CFStringRef const codeBase = child.GetXMLAttributeProperty(kCodeBaseXMLAttr);
+    if (!skipPlatform && platforms != nullptr && CFStringGetLength(platforms) > 0 &&
+        !IsPlatformSupported(AQWString(platforms, kQWStringCategoryImmutable))) {
+        return false;
+    }
+    if (codeBase != nullptr && CFStringGetLength(codeBase) > 0 &&
+        !IsCodeBaseSupported(AQWString(codeBase, kQWStringCategoryImmutable))) {
+        return false;
+    }
     return true;
 }
 
@@ -54,7 +67,8 @@ int ATravineAttribLoadPolicy::GetMergeSourceChildAction(AAttribute const& target
 
 bool ATravineAttribLoadPolicy::IsPlatformSupported(AQWString const& platforms) const {
     return AAttribPlatforms::IsPlatformSupported(
-        platforms, AQWString(AAttribPlatforms::kOSXSystemPlatformPrefix, kQWStringCategoryImmutable),
+        platforms,
+        AQWString(AAttribPlatforms::kOSXSystemPlatformPrefix, kQWStringCategoryImmutable),
         AttributeMgrHelper::GetSystemPlatform(), GetCodeBaseName());
 }
 

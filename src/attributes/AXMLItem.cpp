@@ -12,7 +12,9 @@ AXMLItem::AXMLItem(CFXMLNodeRef node)
     if (fNode == nullptr) throw std::bad_alloc();
 }
 
-AXMLItem::~AXMLItem() { CFRelease(fNode); }
+AXMLItem::~AXMLItem() {
+    CFRelease(fNode);
+}
 
 AQWString AXMLItem::GetName() const {
     CFStringRef name = CFXMLNodeGetString(fNode);

@@ -22,17 +22,21 @@ uint32_t NumericReferenceValue(CFStringRef name) {
         for (i = 2; i < length; ++i) {
             const UniChar c = CFStringGetCharacterAtIndex(name, i);
             unsigned digit;
-            if (c >= '0' && c <= '9') digit = c - '0';
-            else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-            else break;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                break;
             digits = true;
             value = value * 16 + digit;
             if (value > 0x10FFFF) return kNoCharacter;
         }
     } else {
-        CFStringRef rest = CFStringCreateWithSubstring(kCFAllocatorDefault, name,
-                                                       CFRangeMake(1, length - 1));
+        CFStringRef rest =
+            CFStringCreateWithSubstring(kCFAllocatorDefault, name, CFRangeMake(1, length - 1));
         if (rest == nullptr) throw std::bad_alloc();
         const SInt32 number = CFStringGetIntValue(rest);
         CFRelease(rest);

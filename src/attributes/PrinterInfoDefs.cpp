@@ -4,61 +4,82 @@
 namespace PrinterInfoDefs {
 
 const CFStringRef kJobCancelingTimeout = CFSTR("other-printer-settings job-canceling-timeout");
-const CFStringRef kOversprayMultipliersAttr = CFSTR("other-printer-settings overspray-scale-mulipliers");
+const CFStringRef kOversprayMultipliersAttr =
+    CFSTR("other-printer-settings overspray-scale-mulipliers");
 const CFStringRef kPPDAttr = CFSTR("other-printer-settings ppd");
-const CFStringRef kDriverSupportsMultInkReport = CFSTR("other-printer-settings driver-supports-multi-ink-report");
+const CFStringRef kDriverSupportsMultInkReport =
+    CFSTR("other-printer-settings driver-supports-multi-ink-report");
 const CFStringRef kPrinterStatusMaps = CFSTR("other-printer-settings printer-status-maps");
-const CFStringRef kStatusIntervalValueAttr = CFSTR("other-printer-settings status-reporting status-interval-value");
-const CFStringRef kStatusIntervalCountAttr = CFSTR("other-printer-settings status-reporting status-interval-count");
+const CFStringRef kStatusIntervalValueAttr =
+    CFSTR("other-printer-settings status-reporting status-interval-value");
+const CFStringRef kStatusIntervalCountAttr =
+    CFSTR("other-printer-settings status-reporting status-interval-count");
 const CFStringRef kPersistentDryTimeAttr = CFSTR("other-printer-settings persistent-drytime");
 const CFStringRef kSupportsDryTimeAttr = CFSTR("other-printer-settings supports-drytime");
 const CFStringRef kDryTimeCustomValuesAttr = CFSTR("other-printer-settings drytime-custom-values");
-const CFStringRef kDontValidateCustomPaperSizeAttr = CFSTR("other-printer-settings dont-validate-custom-paper-size");
-const CFStringRef kMaxPrintSwathWidthAttr = CFSTR("other-printer-settings maximum-print-swath-width");
-const CFStringRef kDuplexerCustomPaperInfoAttr = CFSTR("other-printer-settings duplexer-custom-paper-info");
-const CFStringRef kNeedsFixImageOverBlack = CFSTR("other-printer-settings needs-image-over-black-issue-fix");
+const CFStringRef kDontValidateCustomPaperSizeAttr =
+    CFSTR("other-printer-settings dont-validate-custom-paper-size");
+const CFStringRef kMaxPrintSwathWidthAttr =
+    CFSTR("other-printer-settings maximum-print-swath-width");
+const CFStringRef kDuplexerCustomPaperInfoAttr =
+    CFSTR("other-printer-settings duplexer-custom-paper-info");
+const CFStringRef kNeedsFixImageOverBlack =
+    CFSTR("other-printer-settings needs-image-over-black-issue-fix");
 const CFStringRef kSupportsBornOnDate = CFSTR("other-printer-settings supports-born-on-date");
 const CFStringRef kSkipOmbar = CFSTR("other-printer-settings skip-ombar");
 const CFStringRef kSkipGlenfet = CFSTR("other-printer-settings skip-glenfet");
 const CFStringRef kSkipImageAccess = CFSTR("other-printer-settings skip-image-access");
 const CFStringRef kSupportsPenConfigUI = CFSTR("other-printer-settings supports-pen-config-ui");
-const CFStringRef kSupportsPenConfigInColosync = CFSTR("other-printer-settings supports-penconfig-in-colorsync-ui");
+const CFStringRef kSupportsPenConfigInColosync =
+    CFSTR("other-printer-settings supports-penconfig-in-colorsync-ui");
 const CFStringRef kCustomProfilesAttr = CFSTR("other-printer-settings custom-colorsync-profiles");
 const CFStringRef kSupportsMaxDetail = CFSTR("other-printer-settings supports-maximum-detail");
 const CFStringRef kSupportsOptimization = CFSTR("other-printer-settings supports-optimization");
-const CFStringRef kSupportsCMYKAdjustments = CFSTR("other-printer-settings supports-cmyk-adjustments");
+const CFStringRef kSupportsCMYKAdjustments =
+    CFSTR("other-printer-settings supports-cmyk-adjustments");
 const CFStringRef kSupportsAutoCutter = CFSTR("other-printer-settings supports-autocutter");
 const CFStringRef kSupportsColorTone = CFSTR("other-printer-settings supports-colortone");
 const CFStringRef kSupportsSaturation = CFSTR("other-printer-settings supports-saturation");
 const CFStringRef kSupportsBrightness = CFSTR("other-printer-settings supports-brightness");
-const CFStringRef kSupportsAutoTwoSidedSafeMargins = CFSTR("other-printer-settings auto-two-sided-safe-margins");
-const CFStringRef kRollFeederBottomMarginDelta = CFSTR("other-printer-settings roll-feeder-bottom-margin-delta");
+const CFStringRef kSupportsAutoTwoSidedSafeMargins =
+    CFSTR("other-printer-settings auto-two-sided-safe-margins");
+const CFStringRef kRollFeederBottomMarginDelta =
+    CFSTR("other-printer-settings roll-feeder-bottom-margin-delta");
 const CFStringRef kShipsWithRollFeeder = CFSTR("other-printer-settings ships-with-roll-feeder");
 const CFStringRef kSupportsRollFeeder = CFSTR("other-printer-settings supports-roll-feeder");
 const CFStringRef kShipsWithAutoDuplexer = CFSTR("other-printer-settings ships-with-auto-duplexer");
-const CFStringRef kSupportsAutoWidthSensor = CFSTR("other-printer-settings supports-auto-width-sensor");
+const CFStringRef kSupportsAutoWidthSensor =
+    CFSTR("other-printer-settings supports-auto-width-sensor");
 const CFStringRef kSupportsAutoDuplex = CFSTR("other-printer-settings supports-auto-duplex");
 const CFStringRef kSupportsInkDensity = CFSTR("other-printer-settings supports-ink-density");
-const CFStringRef kSupportsManualDuplexPrompt = CFSTR("other-printer-settings supports-manual-duplex-prompt");
+const CFStringRef kSupportsManualDuplexPrompt =
+    CFSTR("other-printer-settings supports-manual-duplex-prompt");
 const CFStringRef kDigitalPhotoAttr = CFSTR("other-printer-settings digital-photo");
-const CFStringRef kReversePageOrderDefault = CFSTR("other-printer-settings reverse-page-order-default");
-const CFStringRef kSupportsResolutionReporting = CFSTR("other-printer-settings supports-resolutions-reporting");
-const CFStringRef kWBTResourceRepositoryAttr = CFSTR("other-printer-settings WBTResourceRepository");
+const CFStringRef kReversePageOrderDefault =
+    CFSTR("other-printer-settings reverse-page-order-default");
+const CFStringRef kSupportsResolutionReporting =
+    CFSTR("other-printer-settings supports-resolutions-reporting");
+const CFStringRef kWBTResourceRepositoryAttr =
+    CFSTR("other-printer-settings WBTResourceRepository");
 const CFStringRef kPDEsAttr = CFSTR("other-printer-settings PDEs");
-const CFStringRef kZNRProductVariantAttr = CFSTR("other-printer-settings ZNRSettings ZNRProductVariants");
+const CFStringRef kZNRProductVariantAttr =
+    CFSTR("other-printer-settings ZNRSettings ZNRProductVariants");
 const CFStringRef kZNRProductTypeAttr = CFSTR("other-printer-settings ZNRSettings ZNRProductType");
 const CFStringRef kZNRSettingsAttr = CFSTR("other-printer-settings ZNRSettings");
 const CFStringRef kNQProductAttr = CFSTR("other-printer-settings NQProduct");
 const CFStringRef kProductTypeAttr = CFSTR("other-printer-settings QWProductType");
 const CFStringRef kColorSyncProfileListAttr = CFSTR("printer-ticket custom colorsync-profiles");
-const CFStringRef kPrinterTicketRendezvousNameAttr = CFSTR("printer-ticket standard PMRendezvousName");
-const CFStringRef kPrinterTicketStdNBPTypeNameAttr = CFSTR("printer-ticket standard PMPrinterNBPTypeName");
+const CFStringRef kPrinterTicketRendezvousNameAttr =
+    CFSTR("printer-ticket standard PMRendezvousName");
+const CFStringRef kPrinterTicketStdNBPTypeNameAttr =
+    CFSTR("printer-ticket standard PMPrinterNBPTypeName");
 const CFStringRef kSupportsColorAttr = CFSTR("printer-ticket standard PMSupportsColor");
 const CFStringRef kMaximumResAttr = CFSTR("printer-ticket custom PMPrinterMaxRes");
 const CFStringRef kMinimumResAttr = CFSTR("printer-ticket custom PMPrinterMinRes");
 const CFStringRef kSuggestedResAttr = CFSTR("printer-ticket custom PMPrinterSuggestedRes");
 const CFStringRef kPrinterTicketStdAttr = CFSTR("printer-ticket standard");
-const CFStringRef kAdjustedPrintQualitiesAttr = CFSTR("job-template custom QWAdjustedPrintQualities");
+const CFStringRef kAdjustedPrintQualitiesAttr =
+    CFSTR("job-template custom QWAdjustedPrintQualities");
 const CFStringRef kPrintQualitiesAttr = CFSTR("job-template custom QWPrintQualities");
 const CFStringRef kPenConfigurationsAttr = CFSTR("job-template custom QWPenConfigurations");
 const CFStringRef kPrintQualityAttr = CFSTR("job-template custom QWPrintQualities");
@@ -215,6 +236,6 @@ const CFStringRef kClassRegistryAttr = CFSTR("class-registry");
 const CFStringRef kDefaultTagAttr = CFSTR("Default");
 
 const CFStringRef kOversprayMultipliersScaleAttr[3] = {CFSTR("least"), CFSTR("less"),
-                                                      CFSTR("slightly-less")};
+                                                       CFSTR("slightly-less")};
 
 }  // namespace PrinterInfoDefs

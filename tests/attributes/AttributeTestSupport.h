@@ -39,7 +39,9 @@ inline std::string Text(AQWString const& s) {
     return out;
 }
 
-inline AQWString Str(const char* text) { return AQWString(text); }
+inline AQWString Str(const char* text) {
+    return AQWString(text);
+}
 
 // A manager that answers keywords and file names only; lives on the stack.
 class FakeAttributeMgr : public IAttributeMgr {
@@ -47,7 +49,8 @@ public:
     unsigned long Retain() override { return ++fCount; }
     unsigned long Release() override { return --fCount; }
     unsigned long GetRetainCount() override { return fCount; }
-    void Load(AQWString const&, unsigned int, AAttribLoadPolicy const&, AQWString const&) override {}
+    void Load(AQWString const&, unsigned int, AAttribLoadPolicy const&, AQWString const&) override {
+    }
     AAttribute* GetAttribute(AAttributePath const& path) const override {
         return fRoot != nullptr ? fRoot->GetRelativeChild(path, true) : nullptr;
     }
@@ -85,9 +88,10 @@ inline std::string ReadFixture(std::string const& name) {
 }
 
 // Parses XML text into a tree owned by the answer.
-inline std::unique_ptr<AAttribute> ParseXML(
-    std::string const& xml, IAttributeMgr const& mgr, AAttribLoadPolicy const& policy,
-    int loadType = 0, std::list<AQWString>* includes = nullptr, unsigned int fileIndex = 0) {
+inline std::unique_ptr<AAttribute> ParseXML(std::string const& xml, IAttributeMgr const& mgr,
+                                            AAttribLoadPolicy const& policy, int loadType = 0,
+                                            std::list<AQWString>* includes = nullptr,
+                                            unsigned int fileIndex = 0) {
     AAttribXMLParser parser(mgr, policy, loadType);
     std::list<AQWString> ignored;
     CFDataRef data = MakeData(xml);

@@ -17,7 +17,8 @@ using com_qw_dropwell_util_2_3_3::AQWBadParameterException;
 
 std::vector<std::string> Components(AAttributePath const& path) {
     std::vector<std::string> out;
-    for (unsigned int i = 0; i < path.ComponentCount(); ++i) out.push_back(Text(path.GetPathComponent(i)));
+    for (unsigned int i = 0; i < path.ComponentCount(); ++i)
+        out.push_back(Text(path.GetPathComponent(i)));
     return out;
 }
 
@@ -26,13 +27,8 @@ TEST(AAttributePath, SplitsAtEverySingleSpace) {
         const char* text;
         std::vector<std::string> components;
     } const cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a b", {"a", "b"}},
-        {"a  b", {"a", "", "b"}},
-        {" a", {"", "a"}},
-        {"a ", {"a", ""}},
-        {" ", {"", ""}},
+        {"", {}},          {"a", {"a"}},      {"a b", {"a", "b"}}, {"a  b", {"a", "", "b"}},
+        {" a", {"", "a"}}, {"a ", {"a", ""}}, {" ", {"", ""}},
     };
     for (auto const& c : cases) {
         AAttributePath const path(c.text);
@@ -79,9 +75,9 @@ TEST(AAttributePath, EditingKeepsTheJoinedTextCurrent) {
 TEST(PrinterInfoDefs, PathsAndSharedTexts) {
     AAttributePath const printers(PrinterInfoDefs::kPrinterInfoAttr);
     EXPECT_EQ((std::vector<std::string>{"ostrel", "printers"}), Components(printers));
-    for (CFStringRef value : {PrinterInfoDefs::kPPDAttributeValueAttr, PrinterInfoDefs::kPenCfgEnumAttr,
-                              PrinterInfoDefs::kColorOptionsAttr,
-                              PrinterInfoDefs::kPrintQualityModeAttr}) {
+    for (CFStringRef value :
+         {PrinterInfoDefs::kPPDAttributeValueAttr, PrinterInfoDefs::kPenCfgEnumAttr,
+          PrinterInfoDefs::kColorOptionsAttr, PrinterInfoDefs::kPrintQualityModeAttr}) {
         EXPECT_TRUE(CFEqual(CFSTR("value"), value));
     }
     EXPECT_TRUE(CFEqual(PrinterInfoDefs::kPrintQualitiesAttr, PrinterInfoDefs::kPrintQualityAttr));
@@ -89,7 +85,8 @@ TEST(PrinterInfoDefs, PathsAndSharedTexts) {
                         PrinterInfoDefs::kOversprayMultipliersAttr));
     EXPECT_TRUE(CFEqual(CFSTR("pen-inksupply-events"), PrinterInfoDefs::kPenInkSuplyEvents));
     EXPECT_TRUE(CFEqual(CFSTR("least"), PrinterInfoDefs::kOversprayMultipliersScaleAttr[0]));
-    EXPECT_TRUE(CFEqual(CFSTR("slightly-less"), PrinterInfoDefs::kOversprayMultipliersScaleAttr[2]));
+    EXPECT_TRUE(
+        CFEqual(CFSTR("slightly-less"), PrinterInfoDefs::kOversprayMultipliersScaleAttr[2]));
     EXPECT_EQ(3u, AAttributePath(PrinterInfoDefs::kZNRProductTypeAttr).ComponentCount());
 }
 

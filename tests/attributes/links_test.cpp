@@ -105,8 +105,7 @@ TEST_F(Links, KeywordSubstitution) {
     EXPECT_TRUE(any->ContainsKeywords(AAttributePath("a $$")));
     EXPECT_FALSE(any->ContainsKeywords(AAttributePath("a$ $b")));
 
-    EXPECT_EQ(Node("ostrel printers model-a"),
-              Node("ostrel emptykey")->GetLinkTarget());
+    EXPECT_EQ(Node("ostrel printers model-a"), Node("ostrel emptykey")->GetLinkTarget());
     EXPECT_EQ(nullptr, doc->GetRelativeChildNoThrow(AAttributePath("$unknown$ media"), true));
     EXPECT_THROW(doc->GetRelativeChild(AAttributePath("$unknown$ media"), true),
                  AQWNotFoundException);

@@ -50,14 +50,14 @@ TEST(AAttribPlatforms, TagsOnATigerSystemUnderKestova) {
         {"OS9, OSX", kNoMatch},     // the second tag's first word is empty
         {"OS9,OSX", kMatches},
         {" OSX", kNoMatch},
-        {"\tOSX", kMatches},        // the system word is trimmed
-        {"OSX,,", kMatches},        // later empty tags are never examined
+        {"\tOSX", kMatches},  // the system word is trimmed
+        {"OSX,,", kMatches},  // later empty tags are never examined
         {",OSX", kRaises},
         {"", kNoMatch},
         {"OSX GE 10.4 Kestova extra", kRaises},
-        {"OSX GE 10.4.11", kNoMatch},  // 0x10411 is above every four-digit code
-        {"OSX GE", kNoMatch},          // two words: "GE" is a code base
-        {"OSX GE ", kRaises},          // an empty version word
+        {"OSX GE 10.4.11", kNoMatch},            // 0x10411 is above every four-digit code
+        {"OSX GE", kNoMatch},                    // two words: "GE" is a code base
+        {"OSX GE ", kRaises},                    // an empty version word
         {"OS9 GE 10.4 Kestova extra", kRaises},  // too many words, whatever the system
         {"OSX LT 10.4.9,OSX EQ 10.4.9", kMatches},
     };
@@ -66,9 +66,10 @@ TEST(AAttribPlatforms, TagsOnATigerSystemUnderKestova) {
     for (auto const& c : cases) {
         Outcome outcome;
         try {
-            outcome = AAttribPlatforms::IsPlatformSupported(Str(c.platforms), system, 0x1049, codeBase)
-                          ? kMatches
-                          : kNoMatch;
+            outcome =
+                AAttribPlatforms::IsPlatformSupported(Str(c.platforms), system, 0x1049, codeBase)
+                    ? kMatches
+                    : kNoMatch;
         } catch (AQWBadParameterException const&) {
             outcome = kRaises;
         }
@@ -81,8 +82,8 @@ TEST(AAttribPlatforms, VersionEncoding) {
         const char* text;
         uint32_t code;
     } const cases[] = {
-        {"10.4.9", 0x1049}, {"10.4", 0x1040}, {"10", 0x1000}, {"10.5", 0x1050},
-        {"10.4.11", 0x10411}, {"", 0}, {"x", 0}, {"10.4b", 0x104B},
+        {"10.4.9", 0x1049},   {"10.4", 0x1040}, {"10", 0x1000}, {"10.5", 0x1050},
+        {"10.4.11", 0x10411}, {"", 0},          {"x", 0},       {"10.4b", 0x104B},
     };
     for (auto const& c : cases) {
         EXPECT_EQ(c.code, AAttribPlatforms::EncodeVersion(Str(c.text))) << c.text;
@@ -116,8 +117,9 @@ protected:
 
 TEST_F(PlatformFilter, KeepsWhatTheSystemAndCodeBaseAdmit) {
     ATravineAttribLoadPolicy kestova(ATravineAttribLoadPolicy::kKestova, false);
-    EXPECT_EQ((std::vector<std::string>{"printers", "tiger", "kestova-only", "word-codebase", "any"}),
-              Kept(kestova, "ostrel"));
+    EXPECT_EQ(
+        (std::vector<std::string>{"printers", "tiger", "kestova-only", "word-codebase", "any"}),
+        Kept(kestova, "ostrel"));
     EXPECT_EQ((std::vector<std::string>{"model-old"}), Kept(kestova, "ostrel printers"));
 
     ATravineAttribLoadPolicy ostrel(ATravineAttribLoadPolicy::kOstrel, false);
@@ -133,7 +135,8 @@ TEST_F(PlatformFilter, ModelsSplittingIgnoredKeepsEveryModelButFiltersBelow) {
     std::unique_ptr<ATravineAttribLoadPolicy> policy(
         ATravineAttribLoadPolicy::Create(ATravineAttribLoadPolicy::kKestova, true));
     EXPECT_TRUE(policy->ModelsSplittingIgnored());
-    EXPECT_EQ((std::vector<std::string>{"model-new", "model-old"}), Kept(*policy, "ostrel printers"));
+    EXPECT_EQ((std::vector<std::string>{"model-new", "model-old"}),
+              Kept(*policy, "ostrel printers"));
     EXPECT_EQ((std::vector<std::string>{"tray"}), Kept(*policy, "ostrel printers model-new"));
     policy->SetModelsSplittingIgnored(false);
     EXPECT_EQ((std::vector<std::string>{"model-old"}), Kept(*policy, "ostrel printers"));
@@ -165,7 +168,7 @@ TEST(MergeWith, LaterTreeAddsOnlyWhatTheEarlierLacks) {
     p->GetChildrenByOrder(children);
     EXPECT_EQ((std::vector<std::string>{"Q", "R"}), Names(children));
     AAttribute* q = p->GetNamedChild(Str("Q"), false);
-    EXPECT_EQ("first", Text(q->GetValueText(false)));                   // the earlier text wins
+    EXPECT_EQ("first", Text(q->GetValueText(false)));  // the earlier text wins
     EXPECT_EQ("1", Text(q->GetXMLAttributeValue(Str("k"), nullptr, false)));
     EXPECT_EQ(0u, q->GetFileIndex());
     q->GetChildrenByOrder(children);

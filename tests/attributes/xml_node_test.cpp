@@ -71,9 +71,10 @@ TEST(ANode, NameMapKeepsTheLowestIndexAndOwnsOnlyTheList) {
 TEST(AXMLNode, EmptyElementTagCarriesNoXMLAttributes) {
     FakeAttributeMgr mgr;
     KeepAllPolicy policy;
-    auto doc = ParseXML("<r><x Type=\"INTEGER\" File=\"a.xml\"/>"
-                        "<y Type=\"INTEGER\" File=\"a.xml\"></y></r>",
-                        mgr, policy);
+    auto doc = ParseXML(
+        "<r><x Type=\"INTEGER\" File=\"a.xml\"/>"
+        "<y Type=\"INTEGER\" File=\"a.xml\"></y></r>",
+        mgr, policy);
     AAttribute* r = doc->GetNamedChild(Str("r"), false);
     AAttribute* x = r->GetNamedChild(Str("x"), false);
     AAttribute* y = r->GetNamedChild(Str("y"), false);
@@ -121,8 +122,8 @@ TEST(AXMLNode, UnknownAndInvalidReferencesGiveUnitZero) {
         std::u16string units;
     } const cases[] = {
         {"foo", std::u16string(1, u'\0')},
-        {"AMP", std::u16string(1, u'\0')},     // names are case-sensitive
-        {"#X41", std::u16string(1, u'\0')},    // only a lower-case x is hexadecimal
+        {"AMP", std::u16string(1, u'\0')},   // names are case-sensitive
+        {"#X41", std::u16string(1, u'\0')},  // only a lower-case x is hexadecimal
         {"#x", std::u16string(1, u'\0')},
         {"#x110000", std::u16string(1, u'\0')},  // above U+10FFFF
         {"#xD800", std::u16string(1, u'\0')},    // a surrogate on its own
@@ -136,10 +137,10 @@ TEST(AXMLNode, UnknownAndInvalidReferencesGiveUnitZero) {
     for (auto const& c : cases) {
         auto doc = ParseXML("<a>[</a>", mgr, policy);
         AAttribute* a = doc->GetNamedChild(Str("a"), false);
-        CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, c.name,
-                                                     kCFStringEncodingUTF8);
-        CFXMLNodeRef ref = CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeEntityReference,
-                                           name, nullptr, 1);
+        CFStringRef name =
+            CFStringCreateWithCString(kCFAllocatorDefault, c.name, kCFStringEncodingUTF8);
+        CFXMLNodeRef ref =
+            CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeEntityReference, name, nullptr, 1);
         CFRelease(name);
         a->AddDataItem(new AXMLItem(ref));
         CFRelease(ref);
@@ -166,8 +167,8 @@ TEST(AXMLNode, DestroyingATreeReleasesEveryNode) {
     {
         FakeAttributeMgr mgr;
         KeepAllPolicy policy;
-        auto doc = ParseXML("<r a=\"1\"><b>t&amp;<![CDATA[c]]></b><b/><c><d>x</d></c></r>", mgr,
-                            policy);
+        auto doc =
+            ParseXML("<r a=\"1\"><b>t&amp;<![CDATA[c]]></b><b/><c><d>x</d></c></r>", mgr, policy);
         EXPECT_EQ(3u, doc->GetNamedChild(Str("r"), false)->GetNumChildren(false));
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());

@@ -43,10 +43,10 @@ TEST(XMLReader, FullLoadKeepsEverythingAndCollectsIncludes) {
     EXPECT_EQ((std::vector<std::string>{"marked", "unmarked", "lower", "empty-tag"}),
               Children(ostrel->GetNamedChild(Str("settings"), false)));
     // An empty-element tag's "File" is no include.
-    EXPECT_EQ((std::vector<std::string>{"already/there.xml", "Printers/models.xml",
-                                        "Common/settings.xml", "Common/unmarked.xml",
-                                        "Common/plain.xml"}),
-              Texts(includes));
+    EXPECT_EQ(
+        (std::vector<std::string>{"already/there.xml", "Printers/models.xml", "Common/settings.xml",
+                                  "Common/unmarked.xml", "Common/plain.xml"}),
+        Texts(includes));
     EXPECT_EQ(3u, ostrel->GetFileIndex());
     EXPECT_EQ(&mgr, ostrel->GetAttributeMgr());
     // AVAILABLE="NO" marks the element only when written with an end tag and exactly so.
@@ -80,9 +80,10 @@ TEST(XMLReader, DiscoveryWithoutRootMarkAndOtherLoadTypesKeepOnlyTheDocument) {
     EXPECT_EQ(0u, ParseXML("<ostrel><a/></ostrel>", mgr, policy, 1)->GetNumChildren(false));
     EXPECT_EQ(0u, ParseXML(ReadFixture("discovery.xml"), mgr, policy, 2)->GetNumChildren(false));
     // An empty-element tag carries no mark.
-    EXPECT_EQ(0u, ParseXML("<a NeededForDiscovery=\"YES\"/>", mgr, policy, 1)->GetNumChildren(false));
-    EXPECT_EQ(1u, ParseXML("<a NeededForDiscovery=\"YES\"></a>", mgr, policy, 1)
-                      ->GetNumChildren(false));
+    EXPECT_EQ(0u,
+              ParseXML("<a NeededForDiscovery=\"YES\"/>", mgr, policy, 1)->GetNumChildren(false));
+    EXPECT_EQ(
+        1u, ParseXML("<a NeededForDiscovery=\"YES\"></a>", mgr, policy, 1)->GetNumChildren(false));
 }
 
 // Refuses elements by name; throws for one name.
@@ -101,9 +102,10 @@ TEST(XMLReader, RefusedElementsVanishWithTheirIncludes) {
         FakeAttributeMgr mgr;
         NamePolicy policy;
         std::list<AQWString> includes;
-        auto doc = ParseXML("<r><refused File=\"a.xml\"><inner File=\"b.xml\">t</inner></refused>"
-                            "<kept File=\"c.xml\">x</kept></r>",
-                            mgr, policy, 0, &includes);
+        auto doc = ParseXML(
+            "<r><refused File=\"a.xml\"><inner File=\"b.xml\">t</inner></refused>"
+            "<kept File=\"c.xml\">x</kept></r>",
+            mgr, policy, 0, &includes);
         EXPECT_EQ((std::vector<std::string>{"kept"}),
                   Children(doc->GetNamedChild(Str("r"), false)));
         EXPECT_EQ((std::vector<std::string>{"c.xml"}), Texts(includes));
@@ -139,8 +141,8 @@ TEST(XMLReader, MalformedPlatformListFailsTheLoad) {
                      AQWInternalException);
         EXPECT_THROW(ParseXML("<r Platform=\"OSX IN 10.4\"></r>", mgr, policy),
                      AQWInternalException);
-        EXPECT_EQ(0u, ParseXML("<r Platform=\"OS9 IN 10.4\"></r>", mgr, policy)
-                          ->GetNumChildren(false));
+        EXPECT_EQ(0u,
+                  ParseXML("<r Platform=\"OS9 IN 10.4\"></r>", mgr, policy)->GetNumChildren(false));
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }
@@ -149,8 +151,9 @@ TEST(XMLReader, BadInputFailsWithInternalException) {
     std::string deep;
     for (int i = 0; i < 5000; ++i) deep += "<e>";
     for (int i = 0; i < 5000; ++i) deep += "</e>";
-    std::string bomb = "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
-                       "<r>&b;&b;&b;</r>";
+    std::string bomb =
+        "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
+        "<r>&b;&b;&b;</r>";
     const std::string cases[] = {
         "<r><a></r>",
         "<r>&undeclared;</r>",
@@ -174,6 +177,29 @@ TEST(XMLReader, BadInputFailsWithInternalException) {
     std::list<AQWString> includes;
     EXPECT_THROW(parser.ParseData(nullptr, nullptr, 0, includes), AQWBadParameterException);
     EXPECT_EQ(&mgr, &parser.GetAttributeMgr());
+}
+
+TEST(XMLReader, ParsesAFileAndAnswersIncludesAsFileURLs) {
+    using com_qw_dropwell_util_2_3_3::AUrl;
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    AAttribXMLParser parser(mgr, policy, 1);
+    std::list<AUrl> includes;
+    const AUrl file(Str(QW_FIXTURES_DIR "/xml/discovery.xml"), 0, kCFURLPOSIXPathStyle);
+    std::unique_ptr<AAttribute> doc(parser.Parse(file, 2, includes));
+    EXPECT_EQ(2u, doc->GetNamedChild(Str("ostrel"), false)->GetFileIndex());
+    std::vector<std::string> texts;
+    for (AUrl const& url : includes) texts.push_back(Text(url.GetString()));
+    EXPECT_EQ((std::vector<std::string>{"Printers/models.xml", "Common/settings.xml"}), texts);
+
+    const AUrl missing(Str(QW_FIXTURES_DIR "/xml/missing.xml"), 0, kCFURLPOSIXPathStyle);
+    EXPECT_THROW(parser.Parse(missing, 0, includes), AQWBadParameterException);
+    const AUrl folder(Str(QW_FIXTURES_DIR "/xml"), 1, kCFURLPOSIXPathStyle);
+    EXPECT_THROW(parser.Parse(folder, 0, includes), AQWBadParameterException);
+    EXPECT_THROW(parser.Parse(AUrl(), 0, includes), AQWBadParameterException);
+    const AUrl latin1(Str(QW_FIXTURES_DIR "/xml/not-utf8.xml"), 0, kCFURLPOSIXPathStyle);
+    EXPECT_THROW(parser.Parse(latin1, 0, includes), AQWInternalException);
+    EXPECT_EQ(2u, includes.size());
 }
 
 TEST(XMLReader, ElementPropertyLookupOnPlatformNodes) {

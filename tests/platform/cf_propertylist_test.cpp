@@ -791,6 +791,26 @@ TEST(CFPropertyList, SharedObjectsInABinaryListAreExpanded) {
     EXPECT_TRUE(CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(plist.get()), 999)));
 }
 
+TEST(CFPropertyList, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
+    BinaryList list;
+    list.objects = {{0xD3, 1, 2, 1, 3, 4, 5}, {0x51, 'a'}, {0x51, 'b'},
+                    {0x10, 1},                {0x10, 2},   {0x10, 3}};
+    std::string xml =
+        "<plist><dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
+        "<key>a</key><integer>3</integer></dict></plist>";
+    for (const Bytes& bytes : {list.Build(), Text(xml)}) {
+        for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers}) {
+            CFPtr plist = ReadData(bytes, options);
+            ASSERT_TRUE(plist);
+            EXPECT_EQ((std::vector<std::string>{"a", "b"}), Keys(plist.get()));
+            SInt64 a = 0;
+            CFNumberGetValue(static_cast<CFNumberRef>(Get(plist.get(), "a")), kCFNumberSInt64Type,
+                             &a);
+            EXPECT_EQ(3, a);
+        }
+    }
+}
+
 TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
     CFPtr tree = Dict({{"a", kCFBooleanTrue}});
     for (CFPropertyListFormat format : kFormats) {

@@ -1,10 +1,9 @@
 // The XML parser stand-in against expected callback sequences: references, empty elements,
 // CDATA, whitespace runs, skipped subtrees, abort, malformed and refused input.
-#include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/CFXMLParser.h>
+#include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/Testing.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,8 +19,7 @@ std::string UTF8(CFStringRef s) {
     if (s == nullptr) return "(null)";
     CFIndex length = CFStringGetLength(s);
     CFIndex used = 0;
-    CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, nullptr, 0,
-                     &used);
+    CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, nullptr, 0, &used);
     std::string out(static_cast<size_t>(used), '\0');
     CFStringGetBytes(s, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false,
                      reinterpret_cast<UInt8*>(&out[0]), used, &used);
@@ -30,16 +28,26 @@ std::string UTF8(CFStringRef s) {
 
 const char* TypeName(CFXMLNodeTypeCode type) {
     switch (type) {
-        case kCFXMLNodeTypeDocument: return "doc";
-        case kCFXMLNodeTypeElement: return "elem";
-        case kCFXMLNodeTypeProcessingInstruction: return "pi";
-        case kCFXMLNodeTypeComment: return "comment";
-        case kCFXMLNodeTypeText: return "text";
-        case kCFXMLNodeTypeCDATASection: return "cdata";
-        case kCFXMLNodeTypeEntityReference: return "ref";
-        case kCFXMLNodeTypeDocumentType: return "doctype";
-        case kCFXMLNodeTypeWhitespace: return "ws";
-        default: return "?";
+        case kCFXMLNodeTypeDocument:
+            return "doc";
+        case kCFXMLNodeTypeElement:
+            return "elem";
+        case kCFXMLNodeTypeProcessingInstruction:
+            return "pi";
+        case kCFXMLNodeTypeComment:
+            return "comment";
+        case kCFXMLNodeTypeText:
+            return "text";
+        case kCFXMLNodeTypeCDATASection:
+            return "cdata";
+        case kCFXMLNodeTypeEntityReference:
+            return "ref";
+        case kCFXMLNodeTypeDocumentType:
+            return "doctype";
+        case kCFXMLNodeTypeWhitespace:
+            return "ws";
+        default:
+            return "?";
     }
 }
 
@@ -47,9 +55,9 @@ const char* TypeName(CFXMLNodeTypeCode type) {
 struct Recorder {
     std::vector<std::string> events;
     int nextItem = 0;
-    std::string refuse;      // elements of this name (and leaves of this text) answer null
-    std::string abortOn;     // abort when creating an element of this name
-    std::string throwOn;     // throw when creating an element of this name
+    std::string refuse;   // elements of this name (and leaves of this text) answer null
+    std::string abortOn;  // abort when creating an element of this name
+    std::string throwOn;  // throw when creating an element of this name
     bool refuseDocument = false;
     std::vector<CFXMLNodeRef> kept;  // copies of created nodes, released by the destructor
 
@@ -66,7 +74,8 @@ struct Recorder {
             auto const* info = static_cast<CFXMLElementInfo const*>(CFXMLNodeGetInfoPtr(node));
             if (info->isEmpty) event += " /";
             for (CFIndex i = 0; i < CFArrayGetCount(info->attributeOrder); ++i) {
-                auto key = static_cast<CFStringRef>(CFArrayGetValueAtIndex(info->attributeOrder, i));
+                auto key =
+                    static_cast<CFStringRef>(CFArrayGetValueAtIndex(info->attributeOrder, i));
                 auto value = static_cast<CFStringRef>(CFDictionaryGetValue(info->attributes, key));
                 event += " " + UTF8(key) + "=" + UTF8(value);
             }
@@ -106,10 +115,9 @@ struct Result {
 
 Result Parse(std::string const& xml, Recorder& r,
              CFOptionFlags options = kCFXMLParserSkipWhitespace) {
-    CFDataRef data = CFDataCreate(kCFAllocatorDefault,
-                                  reinterpret_cast<UInt8 const*>(xml.data()),
+    CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(xml.data()),
                                   static_cast<CFIndex>(xml.size()));
-    CFXMLParserCallBacks callBacks = {1, Recorder::Create, Recorder::AddChild, Recorder::End,
+    CFXMLParserCallBacks callBacks = {1,       Recorder::Create, Recorder::AddChild, Recorder::End,
                                       nullptr, nullptr};
     CFXMLParserContext context = {0, &r, nullptr, nullptr, nullptr};
     CFXMLParserRef parser =
@@ -152,8 +160,8 @@ TEST(CFXMLParser, EntityAndCharacterReferencesAreNodesOfTheirOwn) {
         const char* xml;
         Events body;  // events between the element's add and its end
     } const cases[] = {
-        {"<a>a&amp;b</a>", {"text a -> 3", "add 2 3", "ref amp -> 4", "add 2 4", "text b -> 5",
-                            "add 2 5"}},
+        {"<a>a&amp;b</a>",
+         {"text a -> 3", "add 2 3", "ref amp -> 4", "add 2 4", "text b -> 5", "add 2 5"}},
         {"<a>&#65;&#x41;&lt;&gt;&apos;&quot;</a>",
          {"ref #65 -> 3", "add 2 3", "ref #x41 -> 4", "add 2 4", "ref lt -> 5", "add 2 5",
           "ref gt -> 6", "add 2 6", "ref apos -> 7", "add 2 7", "ref quot -> 8", "add 2 8"}},
@@ -164,8 +172,7 @@ TEST(CFXMLParser, EntityAndCharacterReferencesAreNodesOfTheirOwn) {
         {"<a>\n  <b/>\n</a>", {"elem b / -> 3", "add 2 3", "end 3"}},
         // Inside CDATA an ampersand is literal; the section is one node.
         {"<a>t<![CDATA[&amp;<b>]]>u</a>",
-         {"text t -> 3", "add 2 3", "cdata &amp;<b> -> 4", "add 2 4", "text u -> 5",
-          "add 2 5"}},
+         {"text t -> 3", "add 2 3", "cdata &amp;<b> -> 4", "add 2 4", "text u -> 5", "add 2 5"}},
         // Line ends are normalised in text.
         {"<a>l1\r\nl2</a>", {"text l1\nl2 -> 3", "add 2 3"}},
     };
@@ -234,8 +241,7 @@ TEST(CFXMLParser, AbortStopsEveryFurtherCallback) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(kCFXMLErrorNoData, result.status);
     // The text before the abort was flushed; nothing follows, not even the end of <stop/>.
-    EXPECT_EQ((Events{"doc  -> 1", "elem a -> 2", "add 1 2", "text text -> 3", "add 2 3",
-                      "abort"}),
+    EXPECT_EQ((Events{"doc  -> 1", "elem a -> 2", "add 1 2", "text text -> 3", "add 2 3", "abort"}),
               result.events);
 }
 
@@ -253,11 +259,11 @@ TEST(CFXMLParser, MalformedInputFails) {
         "not xml",
         "<a>",
         "<a></b>",
-        "<a>&foo;</a>",        // undeclared entity
-        "<a>&#X41;</a>",       // capital X
-        "<a x=\"1\" x=\"2\"/>", // duplicate attribute
+        "<a>&foo;</a>",          // undeclared entity
+        "<a>&#X41;</a>",         // capital X
+        "<a x=\"1\" x=\"2\"/>",  // duplicate attribute
         "<a/><b/>",
-        "<a>\xC3\x28</a>",     // not UTF-8
+        "<a>\xC3\x28</a>",  // not UTF-8
         "<a>]]></a>",
     };
     for (const char* xml : cases) {
@@ -342,12 +348,12 @@ TEST(CFXMLParser, ParsesOnceAndLeaksNothing) {
         Recorder r;
         CFDataRef data = CFDataCreate(kCFAllocatorDefault,
                                       reinterpret_cast<UInt8 const*>("<a x=\"1\">t</a>"), 14);
-        CFXMLParserCallBacks callBacks = {1, Recorder::Create, Recorder::AddChild, Recorder::End,
-                                          nullptr, nullptr};
+        CFXMLParserCallBacks callBacks = {
+            1, Recorder::Create, Recorder::AddChild, Recorder::End, nullptr, nullptr};
         CFXMLParserContext context = {0, &r, nullptr, nullptr, nullptr};
-        CFXMLParserRef parser = CFXMLParserCreate(kCFAllocatorDefault, data, nullptr,
-                                                  kCFXMLParserSkipWhitespace, 1, &callBacks,
-                                                  &context);
+        CFXMLParserRef parser =
+            CFXMLParserCreate(kCFAllocatorDefault, data, nullptr, kCFXMLParserSkipWhitespace, 1,
+                              &callBacks, &context);
         ASSERT_NE(nullptr, parser);
         EXPECT_EQ(kCFXMLStatusParseNotBegun, CFXMLParserGetStatusCode(parser));
         EXPECT_TRUE(CFXMLParserParse(parser));
@@ -358,8 +364,8 @@ TEST(CFXMLParser, ParsesOnceAndLeaksNothing) {
         // Unsupported options, node versions and missing callbacks refuse creation.
         EXPECT_EQ(nullptr, CFXMLParserCreate(kCFAllocatorDefault, data, nullptr, 1u << 5, 1,
                                              &callBacks, &context));
-        EXPECT_EQ(nullptr, CFXMLParserCreate(kCFAllocatorDefault, data, nullptr, 0, 2,
-                                             &callBacks, &context));
+        EXPECT_EQ(nullptr, CFXMLParserCreate(kCFAllocatorDefault, data, nullptr, 0, 2, &callBacks,
+                                             &context));
         CFXMLParserCallBacks none = {1, nullptr, nullptr, nullptr, nullptr, nullptr};
         EXPECT_EQ(nullptr,
                   CFXMLParserCreate(kCFAllocatorDefault, data, nullptr, 0, 1, &none, &context));
@@ -388,8 +394,8 @@ TEST(CFXMLParser, CreatesFromAFileURL) {
     std::fclose(out);
 
     auto urlOf = [](std::string const& path, bool isFolder) {
-        CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(),
-                                                     kCFStringEncodingUTF8);
+        CFStringRef text =
+            CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
         CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text,
                                                      kCFURLPOSIXPathStyle, isFolder);
         CFRelease(text);
@@ -411,7 +417,7 @@ TEST(CFXMLParser, CreatesFromAFileURL) {
 
     for (auto const& bad : {urlOf(file + ".missing", false), urlOf(folder, true)}) {
         EXPECT_EQ(nullptr, CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, bad, 0, 1,
-                                                             &callBacks, &context));
+                                                            &callBacks, &context));
         CFRelease(bad);
     }
     std::remove(file.c_str());
@@ -439,17 +445,18 @@ TEST(CFXMLNode, CopiesShareTheStringAndInfo) {
         auto const* copied = static_cast<CFXMLElementInfo const*>(CFXMLNodeGetInfoPtr(copy));
         ASSERT_NE(nullptr, copied);
         EXPECT_TRUE(copied->isEmpty);
-        EXPECT_TRUE(CFEqual(CFSTR("STRING"), CFDictionaryGetValue(copied->attributes, CFSTR("Type"))));
+        EXPECT_TRUE(
+            CFEqual(CFSTR("STRING"), CFDictionaryGetValue(copied->attributes, CFSTR("Type"))));
         EXPECT_EQ(1, CFXMLNodeGetVersion(copy));
         EXPECT_EQ(CFXMLNodeGetTypeID(), CFGetTypeID(copy));
         CFRelease(copy);
 
-        CFXMLNodeRef text = CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeText, CFSTR("t"),
-                                            nullptr, 1);
+        CFXMLNodeRef text =
+            CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeText, CFSTR("t"), nullptr, 1);
         EXPECT_EQ(nullptr, CFXMLNodeGetInfoPtr(text));
         CFRelease(text);
-        EXPECT_EQ(nullptr, CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeText, nullptr,
-                                           nullptr, 1));
+        EXPECT_EQ(nullptr,
+                  CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeText, nullptr, nullptr, 1));
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }

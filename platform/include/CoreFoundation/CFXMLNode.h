@@ -2,8 +2,8 @@
 #ifndef QW_PLATFORM_CFXMLNODE_H
 #define QW_PLATFORM_CFXMLNODE_H
 
-#include <CoreFoundation/CFBase.h>
 #include <CoreFoundation/CFArray.h>
+#include <CoreFoundation/CFBase.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 

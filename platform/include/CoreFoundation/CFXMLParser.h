@@ -31,8 +31,8 @@ enum {
 
 /* Answers the caller's item for the node (borrowed for the call), or null to skip the node
    and, for an element, everything inside it. */
-typedef void* (*CFXMLParserCreateXMLStructureCallBack)(CFXMLParserRef parser,
-                                                        CFXMLNodeRef nodeDesc, void* info);
+typedef void* (*CFXMLParserCreateXMLStructureCallBack)(CFXMLParserRef parser, CFXMLNodeRef nodeDesc,
+                                                       void* info);
 typedef void (*CFXMLParserAddChildCallBack)(CFXMLParserRef parser, void* parent, void* child,
                                             void* info);
 /* Called for an element's item once its content has been reported. */
@@ -40,8 +40,7 @@ typedef void (*CFXMLParserEndXMLStructureCallBack)(CFXMLParserRef parser, void* 
                                                    void* info);
 /* Never called: no external entity is ever loaded. */
 typedef CFDataRef (*CFXMLParserResolveExternalEntityCallBack)(CFXMLParserRef parser,
-                                                              CFXMLExternalID* extID,
-                                                              void* info);
+                                                              CFXMLExternalID* extID, void* info);
 /* Told the failure status; its answer is ignored. */
 typedef Boolean (*CFXMLParserHandleErrorCallBack)(CFXMLParserRef parser,
                                                   CFXMLParserStatusCode error, void* info);
@@ -80,8 +79,7 @@ CFXMLParserRef CFXMLParserCreate(CFAllocatorRef alloc, CFDataRef xmlData, CFURLR
 /* New parser over the whole file that url names (read at creation; it is also the source
    URL). Null when the file cannot be read, besides the cases of CFXMLParserCreate. */
 CFXMLParserRef CFXMLParserCreateWithDataFromURL(CFAllocatorRef alloc, CFURLRef dataSource,
-                                                CFOptionFlags parseOptions,
-                                                CFIndex versionOfNodes,
+                                                CFOptionFlags parseOptions, CFIndex versionOfNodes,
                                                 CFXMLParserCallBacks* callBacks,
                                                 CFXMLParserContext* context) QWCF_NOTHROW;
 

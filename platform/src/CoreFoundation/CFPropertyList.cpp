@@ -112,10 +112,9 @@ plist_t NewExactDate(double at) {
 }
 
 bool ExactDate(plist_t node, double& at) {
-    PlistOwner copy(plist_copy(node));
     char* bytes = nullptr;
     uint32_t length = 0;
-    plist_to_bin(copy.get(), &bytes, &length);
+    plist_to_bin(node, &bytes, &length);
     if (bytes == nullptr) return false;
     bool found = false;
     if (length >= 8 + 9 + 32) {
@@ -242,11 +241,17 @@ plist_t ToNode(CFTypeRef object, bool xml, size_t depth, std::string& error) {
 
 // ---- libplist nodes to CoreFoundation objects ----
 
-CFTypeRef FromNode(plist_t node, CFOptionFlags options, size_t depth, std::string& error);
+// How the bytes are turned into objects.
+struct ReadOptions {
+    CFOptionFlags mutability;
+    bool binary;
+};
 
-CFTypeRef ArrayFromNode(plist_t node, CFOptionFlags options, size_t depth,
+CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::string& error);
+
+CFTypeRef ArrayFromNode(plist_t node, const ReadOptions& options, size_t depth,
                         std::string& error) {
-    if (options == kCFPropertyListImmutable) {
+    if (options.mutability == kCFPropertyListImmutable) {
         const uint32_t count = plist_array_get_size(node);
         std::vector<CFOwner> owners;
         std::vector<const void*> values;
@@ -289,16 +294,15 @@ CFTypeRef ArrayFromNode(plist_t node, CFOptionFlags options, size_t depth,
     return array.release();
 }
 
-CFTypeRef DictionaryFromNode(plist_t node, CFOptionFlags options, size_t depth,
+CFTypeRef DictionaryFromNode(plist_t node, const ReadOptions& options, size_t depth,
                              std::string& error) {
-    // Filled through SetValue in file order: a repeated key keeps its first place and its last
-    // value.
-    CFOwner dictionary(CFDictionaryCreateMutable(kCFAllocatorDefault, 0,
-                                                 &kCFTypeDictionaryKeyCallBacks,
-                                                 &kCFTypeDictionaryValueCallBacks));
-    if (!dictionary) return nullptr;
-    const CFMutableDictionaryRef target =
-        static_cast<CFMutableDictionaryRef>(const_cast<void*>(dictionary.get()));
+    std::vector<CFOwner> owners;
+    std::vector<const void*> keys;
+    std::vector<const void*> values;
+    const uint32_t count = plist_dict_get_size(node);
+    owners.reserve(2 * static_cast<size_t>(count));
+    keys.reserve(count);
+    values.reserve(count);
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(node, &iter);
     bool ok = true;
@@ -310,29 +314,41 @@ CFTypeRef DictionaryFromNode(plist_t node, CFOptionFlags options, size_t depth,
             std::free(keyText);
             break;
         }
-        CFOwner key(keyText != nullptr ? CreateFromUTF8(keyText, std::strlen(keyText), false)
-                                       : nullptr);
+        owners.emplace_back(keyText != nullptr ? CreateFromUTF8(keyText, std::strlen(keyText), false)
+                                               : nullptr);
         std::free(keyText);
-        if (!key) {
+        if (!owners.back()) {
             error = "dictionary key is not valid UTF-8";
             ok = false;
             break;
         }
-        CFOwner value(FromNode(item, options, depth + 1, error));
-        if (!value) {
+        keys.push_back(owners.back().get());
+        owners.emplace_back(FromNode(item, options, depth + 1, error));
+        if (!owners.back()) {
             ok = false;
             break;
         }
-        CFDictionarySetValue(target, key.get(), value.get());
+        values.push_back(owners.back().get());
     }
     std::free(iter);
     if (!ok) return nullptr;
-    if (options != kCFPropertyListImmutable) return dictionary.release();
-    return CFDictionaryCreateCopy(kCFAllocatorDefault, static_cast<CFDictionaryRef>(target));
+    // In file order: a repeated key keeps its first place and takes its last value.
+    const CFIndex n = static_cast<CFIndex>(keys.size());
+    if (options.mutability == kCFPropertyListImmutable) {
+        return CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(), n,
+                                  &kCFTypeDictionaryKeyCallBacks,
+                                  &kCFTypeDictionaryValueCallBacks);
+    }
+    CFMutableDictionaryRef dictionary =
+        CFDictionaryCreateMutable(kCFAllocatorDefault, n, &kCFTypeDictionaryKeyCallBacks,
+                                  &kCFTypeDictionaryValueCallBacks);
+    if (dictionary == nullptr) return nullptr;
+    for (CFIndex i = 0; i < n; ++i) CFDictionarySetValue(dictionary, keys[i], values[i]);
+    return dictionary;
 }
 
-CFTypeRef FromNode(plist_t node, CFOptionFlags options, size_t depth, std::string& error) {
-    const bool mutableLeaves = options == kCFPropertyListMutableContainersAndLeaves;
+CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::string& error) {
+    const bool mutableLeaves = options.mutability == kCFPropertyListMutableContainersAndLeaves;
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             uint8_t value = 0;
@@ -374,8 +390,14 @@ CFTypeRef FromNode(plist_t node, CFOptionFlags options, size_t depth, std::strin
             return data;
         }
         case PLIST_DATE: {
-            double at = 0;
-            if (!ExactDate(node, at)) {
+            // XML dates are whole seconds, exact in the split when in range; binary dates may
+            // hold any double, which the split truncates to microseconds.
+            int32_t seconds = 0;
+            int32_t micros = 0;
+            plist_get_date_val(node, &seconds, &micros);
+            double at = seconds;
+            const bool exact = !options.binary && micros == 0 && seconds != 0 && seconds != INT32_MIN;
+            if (!exact && !ExactDate(node, at)) {
                 error = "date could not be read";
                 return nullptr;
             }
@@ -404,8 +426,10 @@ bool IsSupportedOption(CFOptionFlags options) {
            options == kCFPropertyListMutableContainersAndLeaves;
 }
 
-CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, CFOptionFlags options,
-                             CFPropertyListFormat* format, std::string& error) {
+// `terminated`: a NUL follows the last byte.
+CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
+                             CFOptionFlags options, CFPropertyListFormat* format,
+                             std::string& error) {
     if (length == 0) {
         error = "empty property list";
         return nullptr;
@@ -422,7 +446,7 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, CFOptionFlags op
     // a NUL after the last byte.
     std::string text;
     const char* input = reinterpret_cast<const char*>(bytes);
-    if (!binary) {
+    if (!binary && !terminated) {
         text.assign(input, length);
         input = text.c_str();
     }
@@ -437,43 +461,60 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, CFOptionFlags op
         error = binary ? "malformed binary property list" : "malformed XML property list";
         return nullptr;
     }
-    CFPropertyListRef result = FromNode(root.get(), options, 0, error);
+    CFPropertyListRef result = FromNode(root.get(), ReadOptions{options, binary}, 0, error);
     if (result != nullptr && format != nullptr) {
         *format = binary ? kCFPropertyListBinaryFormat_v1_0 : kCFPropertyListXMLFormat_v1_0;
     }
     return result;
 }
 
-// The serialised bytes, or false with a reason.
-bool Serialize(CFPropertyListRef plist, CFPropertyListFormat format, std::vector<UInt8>& out,
-               std::string& error) {
-    if (format != kCFPropertyListXMLFormat_v1_0 && format != kCFPropertyListBinaryFormat_v1_0) {
-        error = "unsupported property list format";
-        return false;
-    }
-    PlistOwner root(ToNode(plist, format == kCFPropertyListXMLFormat_v1_0, 0, error));
-    if (!root) return false;
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    {
-        CLocaleScope locale;
-        if (format == kCFPropertyListXMLFormat_v1_0) {
-            plist_to_xml(root.get(), &bytes, &length);
+// Bytes written by libplist, freed with the call that matches the writer.
+class ASerialized {
+public:
+    explicit ASerialized(bool xml) : mXML(xml) {}
+    ~ASerialized() {
+        if (mBytes == nullptr) return;
+        if (mXML) {
+            plist_to_xml_free(mBytes);
         } else {
-            plist_to_bin(root.get(), &bytes, &length);
+            plist_to_bin_free(mBytes);
         }
     }
-    if (bytes == nullptr) {
-        error = "property list could not be written";
-        return false;
+    ASerialized(const ASerialized&) = delete;
+    ASerialized& operator=(const ASerialized&) = delete;
+
+    const UInt8* Bytes() const { return reinterpret_cast<const UInt8*>(mBytes); }
+    size_t Length() const { return mLength; }
+
+    // False with a reason when the tree holds something a property list cannot.
+    bool Write(CFPropertyListRef plist, std::string& error) {
+        PlistOwner root(ToNode(plist, mXML, 0, error));
+        if (!root) return false;
+        uint32_t length = 0;
+        {
+            CLocaleScope locale;
+            if (mXML) {
+                plist_to_xml(root.get(), &mBytes, &length);
+            } else {
+                plist_to_bin(root.get(), &mBytes, &length);
+            }
+        }
+        if (mBytes == nullptr) {
+            error = "property list could not be written";
+            return false;
+        }
+        mLength = length;
+        return true;
     }
-    out.assign(reinterpret_cast<UInt8*>(bytes), reinterpret_cast<UInt8*>(bytes) + length);
-    if (format == kCFPropertyListXMLFormat_v1_0) {
-        plist_to_xml_free(bytes);
-    } else {
-        plist_to_bin_free(bytes);
-    }
-    return true;
+
+private:
+    bool mXML;
+    char* mBytes = nullptr;
+    size_t mLength = 0;
+};
+
+bool IsSupportedFormat(CFPropertyListFormat format) {
+    return format == kCFPropertyListXMLFormat_v1_0 || format == kCFPropertyListBinaryFormat_v1_0;
 }
 
 // ---- deep copy ----
@@ -569,10 +610,10 @@ extern "C" CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc,
                                                  CFPropertyListRef propertyList) noexcept {
     (void)alloc;
     try {
-        std::vector<UInt8> bytes;
+        ASerialized bytes(true);
         std::string error;
-        if (!Serialize(propertyList, kCFPropertyListXMLFormat_v1_0, bytes, error)) return nullptr;
-        return CFDataCreate(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size()));
+        if (!bytes.Write(propertyList, error)) return nullptr;
+        return CFDataCreate(kCFAllocatorDefault, bytes.Bytes(), static_cast<CFIndex>(bytes.Length()));
     } catch (const std::exception&) {  // allocation failures
         return nullptr;
     }
@@ -593,7 +634,7 @@ extern "C" CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef allo
         } else {
             CFPropertyListRef result =
                 ParseBytes(CFDataGetBytePtr(xmlData), static_cast<size_t>(CFDataGetLength(xmlData)),
-                           mutabilityOption, nullptr, error);
+                           false, mutabilityOption, nullptr, error);
             if (result != nullptr) return result;
         }
     } catch (const std::exception&) {  // allocation failures
@@ -645,8 +686,10 @@ extern "C" CFPropertyListRef CFPropertyListCreateFromStream(CFAllocatorRef alloc
             if (failed) {
                 error = "stream could not be read";
             } else {
+                const size_t length = bytes.size();
+                bytes.push_back(0);
                 CFPropertyListRef result =
-                    ParseBytes(bytes.data(), bytes.size(), mutabilityOption, format, error);
+                    ParseBytes(bytes.data(), length, true, mutabilityOption, format, error);
                 if (result != nullptr) return result;
             }
         }
@@ -664,18 +707,20 @@ extern "C" CFIndex CFPropertyListWriteToStream(CFPropertyListRef propertyList,
     if (errorString != nullptr) *errorString = nullptr;
     std::string error;
     try {
-        std::vector<UInt8> bytes;
+        ASerialized bytes(format == kCFPropertyListXMLFormat_v1_0);
         if (stream == nullptr) {
             error = "no stream";
-        } else if (Serialize(propertyList, format, bytes, error)) {
+        } else if (!IsSupportedFormat(format)) {
+            error = "unsupported property list format";
+        } else if (bytes.Write(propertyList, error)) {
             size_t done = 0;
-            while (done < bytes.size()) {
+            while (done < bytes.Length()) {
                 const CFIndex wrote = CFWriteStreamWrite(
-                    stream, bytes.data() + done, static_cast<CFIndex>(bytes.size() - done));
+                    stream, bytes.Bytes() + done, static_cast<CFIndex>(bytes.Length() - done));
                 if (wrote <= 0) break;
                 done += static_cast<size_t>(wrote);
             }
-            if (done == bytes.size()) return static_cast<CFIndex>(done);
+            if (done == bytes.Length()) return static_cast<CFIndex>(done);
             error = "stream could not be written";
         }
     } catch (const std::exception&) {  // allocation failures

@@ -2,6 +2,7 @@
 #include <CoreFoundation/CFXMLNode.h>
 
 #include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFString-private.h"
 
 namespace qwplatform::detail {
 namespace {
@@ -70,8 +71,15 @@ public:
     bool Init(CFXMLNodeTypeCode type, CFStringRef string, const void* infoPtr, CFIndex version) {
         mType = type;
         mVersion = version;
-        mString = CFStringCreateCopy(kCFAllocatorDefault, string);
-        if (mString == nullptr) return false;
+        // An immutable string is shared; a mutable one is copied so the node stays fixed.
+        const AString& text = RequireKind<AString>(string, "CFXMLNodeCreate");
+        if (text.IsMutable()) {
+            mString = CFStringCreateCopy(kCFAllocatorDefault, string);
+            if (mString == nullptr) return false;
+        } else {
+            text.Retain();
+            mString = ToRef<CFStringRef>(&text);
+        }
         if (infoPtr == nullptr || !TypeHasInfo(type)) return true;
         switch (type) {
             case kCFXMLNodeTypeElement:
@@ -128,7 +136,9 @@ using qwplatform::detail::ToRef;
 
 extern "C" {
 
-CFTypeID CFXMLNodeGetTypeID(void) noexcept { return AXMLNodeObject::KindTypeID(); }
+CFTypeID CFXMLNodeGetTypeID(void) noexcept {
+    return AXMLNodeObject::KindTypeID();
+}
 
 CFXMLNodeRef CFXMLNodeCreate(CFAllocatorRef, CFXMLNodeTypeCode xmlType, CFStringRef dataString,
                              const void* infoPtr, CFIndex version) noexcept {

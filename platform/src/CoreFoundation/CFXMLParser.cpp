@@ -1,13 +1,10 @@
 // CFXMLParser over expat: the whole document is parsed in one call and expat's events are
 // turned back into the node model (entity references, empty elements, CDATA, whitespace).
-#include <CoreFoundation/CFXMLParser.h>
-
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDictionary.h>
-
+#include <CoreFoundation/CFXMLParser.h>
 #include <cxxabi.h>
 #include <expat.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +23,11 @@ namespace qwplatform::detail {
 namespace {
 
 void FinalizeParser(class AXMLParserObject* p);
+
+struct AttributeSet {
+    CFDictionaryRef values = nullptr;
+    CFArrayRef order = nullptr;
+};
 
 class AXMLParserObject final : public ACFObject {
 public:
@@ -52,12 +54,14 @@ public:
     bool stopped = false;          // aborted or failed: every handler returns at once
     bool documentSkipped = false;  // the create callback refused the document
     bool inCDATA = false;
-    int depth = 0;                 // open elements
-    int skipDepth = 0;             // open elements inside a refused element, itself included
-    std::vector<void*> items;      // the document's item, then each open element's
+    int depth = 0;             // open elements
+    int skipDepth = 0;         // open elements inside a refused element, itself included
+    std::vector<void*> items;  // the document's item, then each open element's
     std::string pendingText;
     std::string cdataText;
-    std::unordered_map<std::string, CFStringRef> names;  // tag and attribute names of this parse
+    std::unordered_map<std::string, CFStringRef> names;  // tag and attribute names and values
+    // Elements with the same attributes share one immutable dictionary and order array.
+    std::unordered_map<std::string, struct AttributeSet> attributeSets;
 };
 
 typedef AXMLParserObject* Parser;
@@ -76,7 +80,9 @@ CFStringRef NewString(const char* bytes, size_t length) {
                                    static_cast<CFIndex>(length), kCFStringEncodingUTF8, false);
 }
 
-CFStringRef NewString(const std::string& text) { return NewString(text.data(), text.size()); }
+CFStringRef NewString(const std::string& text) {
+    return NewString(text.data(), text.size());
+}
 
 // Borrowed: the parse keeps one string per distinct name.
 CFStringRef InternedName(Parser p, const char* name) {
@@ -86,6 +92,51 @@ CFStringRef InternedName(Parser p, const char* name) {
     if (s == nullptr) return nullptr;
     p->names.emplace(name, s);
     return s;
+}
+
+void ReleaseCaches(Parser p) {
+    for (auto& entry : p->names) CFRelease(entry.second);
+    p->names.clear();
+    for (auto& entry : p->attributeSets) {
+        if (entry.second.values != nullptr) CFRelease(entry.second.values);
+        if (entry.second.order != nullptr) CFRelease(entry.second.order);
+    }
+    p->attributeSets.clear();
+}
+
+// The shared dictionary and order of an element's attributes (expat's name/value pairs), or
+// null when they cannot be represented.
+const AttributeSet* AttributesOf(Parser p, const XML_Char** atts) {
+    std::string key;
+    for (int i = 0; atts[i] != nullptr; ++i) {
+        key.append(atts[i]);
+        key.push_back('\0');
+    }
+    auto found = p->attributeSets.find(key);
+    if (found != p->attributeSets.end()) return &found->second;
+
+    CFMutableDictionaryRef values = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableArrayRef order = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    bool valid = values != nullptr && order != nullptr;
+    for (int i = 0; valid && atts[i] != nullptr; i += 2) {
+        CFStringRef name = InternedName(p, atts[i]);
+        CFStringRef value = InternedName(p, atts[i + 1]);
+        valid = name != nullptr && value != nullptr;
+        if (valid) {
+            CFDictionarySetValue(values, name, value);
+            CFArrayAppendValue(order, name);
+        }
+    }
+    if (!valid) {
+        if (values != nullptr) CFRelease(values);
+        if (order != nullptr) CFRelease(order);
+        return nullptr;
+    }
+    AttributeSet& set = p->attributeSets[key];
+    set.values = values;
+    set.order = order;
+    return &set;
 }
 
 void SetError(Parser p, CFXMLParserStatusCode code, const char* text) {
@@ -122,7 +173,9 @@ const char* RawEvent(Parser p, size_t* length) {
     return p->bytes.data() + index;
 }
 
-bool Skipping(Parser p) { return p->documentSkipped || p->skipDepth > 0; }
+bool Skipping(Parser p) {
+    return p->documentSkipped || p->skipDepth > 0;
+}
 
 // Runs a user callback; an exception escaping it aborts the parse and never crosses expat.
 template <typename F>
@@ -157,8 +210,7 @@ void End(Parser p, void* item) {
 
 // Reports a node without content (text, CDATA, reference, comment, ...) under the current
 // parent: create, then add-child unless the create callback refused it.
-void ReportLeaf(Parser p, CFXMLNodeTypeCode type, CFStringRef string,
-                const void* info) {
+void ReportLeaf(Parser p, CFXMLNodeTypeCode type, CFStringRef string, const void* info) {
     if (string == nullptr) {
         Fail(p, "text that is not valid in its encoding");
         return;
@@ -196,7 +248,9 @@ void FlushText(Parser p) {
 
 // ---- expat handlers ----
 
-Parser Self(void* userData) { return static_cast<Parser>(userData); }
+Parser Self(void* userData) {
+    return static_cast<Parser>(userData);
+}
 
 void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char** atts) {
     Parser p = Self(userData);
@@ -213,34 +267,19 @@ void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char
     }
     size_t rawLength = 0;
     const char* raw = RawEvent(p, &rawLength);
-    const bool isEmpty = raw != nullptr && rawLength >= 2 && raw[rawLength - 2] == '/' &&
-                         raw[rawLength - 1] == '>';
+    const bool isEmpty =
+        raw != nullptr && rawLength >= 2 && raw[rawLength - 2] == '/' && raw[rawLength - 1] == '>';
 
-    CFMutableDictionaryRef attributes = CFDictionaryCreateMutable(
-        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    CFMutableArrayRef order = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
     CFStringRef tag = InternedName(p, name);
-    bool valid = tag != nullptr && attributes != nullptr && order != nullptr;
-    for (int i = 0; valid && atts[i] != nullptr; i += 2) {
-        CFStringRef key = InternedName(p, atts[i]);
-        CFStringRef value = NewString(atts[i + 1], std::strlen(atts[i + 1]));
-        valid = key != nullptr && value != nullptr;
-        if (valid) {
-            CFDictionarySetValue(attributes, key, value);
-            CFArrayAppendValue(order, key);
-        }
-        if (value != nullptr) CFRelease(value);
-    }
+    const AttributeSet* attributes = tag != nullptr ? AttributesOf(p, atts) : nullptr;
     CFXMLNodeRef node = nullptr;
-    if (valid) {
+    if (attributes != nullptr) {
         CFXMLElementInfo info{};
-        info.attributes = attributes;
-        info.attributeOrder = order;
+        info.attributes = attributes->values;
+        info.attributeOrder = attributes->order;
         info.isEmpty = isEmpty;
         node = CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, tag, &info, 1);
     }
-    if (attributes != nullptr) CFRelease(attributes);
-    if (order != nullptr) CFRelease(order);
     if (node == nullptr) {
         Fail(p, "an element that could not be represented");
         return;
@@ -316,8 +355,7 @@ void XMLCALL OnComment(void* userData, const XML_Char* data) {
     ReportLeaf(p, kCFXMLNodeTypeComment, std::string(data));
 }
 
-void XMLCALL OnProcessingInstruction(void* userData, const XML_Char* target,
-                                     const XML_Char* data) {
+void XMLCALL OnProcessingInstruction(void* userData, const XML_Char* target, const XML_Char* data) {
     Parser p = Self(userData);
     if (p->stopped) return;
     FlushText(p);
@@ -378,10 +416,9 @@ void ReportDocument(Parser p) {
     info.sourceURL = p->sourceURL;
     info.encoding = kCFStringEncodingUTF8;
     CFStringRef empty = NewString("", 0);
-    CFXMLNodeRef node = empty != nullptr
-                            ? CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeDocument, empty,
-                                              &info, 1)
-                            : nullptr;
+    CFXMLNodeRef node = empty != nullptr ? CFXMLNodeCreate(kCFAllocatorDefault,
+                                                           kCFXMLNodeTypeDocument, empty, &info, 1)
+                                         : nullptr;
     if (empty != nullptr) CFRelease(empty);
     if (node == nullptr) {
         SetError(p, kCFXMLErrorNoData, "out of memory");
@@ -427,8 +464,7 @@ bool RunExpat(Parser p) {
 }
 
 void FinalizeParser(Parser p) {
-    for (auto& entry : p->names) CFRelease(entry.second);
-    p->names.clear();
+    ReleaseCaches(p);
     if (p->errorDescription != nullptr) CFRelease(p->errorDescription);
     if (p->sourceURL != nullptr) CFRelease(p->sourceURL);
     if (p->context.release != nullptr && p->context.info != nullptr) {
@@ -479,15 +515,16 @@ using qwplatform::detail::AXMLParserObject;
 using qwplatform::detail::Parser;
 using qwplatform::detail::ParserOf;
 
-extern "C" CFTypeID CFXMLParserGetTypeID(void) noexcept { return AXMLParserObject::KindTypeID(); }
+extern "C" CFTypeID CFXMLParserGetTypeID(void) noexcept {
+    return AXMLParserObject::KindTypeID();
+}
 
 namespace {
 
 bool ValidSetup(CFOptionFlags parseOptions, CFIndex versionOfNodes,
                 CFXMLParserCallBacks const* callBacks) {
     return callBacks != nullptr && callBacks->createXMLStructure != nullptr &&
-           versionOfNodes == 1 &&
-           (parseOptions & ~CFOptionFlags(kCFXMLParserSkipWhitespace)) == 0;
+           versionOfNodes == 1 && (parseOptions & ~CFOptionFlags(kCFXMLParserSkipWhitespace)) == 0;
 }
 
 // Takes the bytes and the setup into a new parser.
@@ -507,9 +544,8 @@ CFXMLParserRef NewParser(Parser p, CFURLRef dataSource, CFOptionFlags parseOptio
 
 }  // namespace
 
-extern "C" CFXMLParserRef CFXMLParserCreate(CFAllocatorRef, CFDataRef xmlData,
-                                            CFURLRef dataSource, CFOptionFlags parseOptions,
-                                            CFIndex versionOfNodes,
+extern "C" CFXMLParserRef CFXMLParserCreate(CFAllocatorRef, CFDataRef xmlData, CFURLRef dataSource,
+                                            CFOptionFlags parseOptions, CFIndex versionOfNodes,
                                             CFXMLParserCallBacks* callBacks,
                                             CFXMLParserContext* context) noexcept {
     if (xmlData == nullptr || !ValidSetup(parseOptions, versionOfNodes, callBacks)) return nullptr;
@@ -552,7 +588,8 @@ extern "C" Boolean CFXMLParserParse(CFXMLParserRef ref) noexcept {
     bool ok = false;
     try {
         if (qwplatform::detail::LooksLikeUTF16(p->bytes)) {
-            qwplatform::detail::SetError(p, kCFXMLErrorMalformedDocument, "UTF-16 documents are not supported");
+            qwplatform::detail::SetError(p, kCFXMLErrorMalformedDocument,
+                                         "UTF-16 documents are not supported");
         } else {
             qwplatform::detail::ReportDocument(p);
             ok = !p->stopped && qwplatform::detail::RunExpat(p);
@@ -565,17 +602,15 @@ extern "C" Boolean CFXMLParserParse(CFXMLParserRef ref) noexcept {
     p->pendingText.clear();
     p->cdataText.clear();
     std::vector<char>().swap(p->bytes);
-    for (auto& entry : p->names) CFRelease(entry.second);
-    p->names.clear();
+    qwplatform::detail::ReleaseCaches(p);
     if (ok) {
         p->status = kCFXMLStatusParseSuccessful;
         return true;
     }
     if (p->status == kCFXMLStatusParseInProgress) p->status = kCFXMLErrorMalformedDocument;
     if (p->callBacks.handleError != nullptr) {
-        qwplatform::detail::Guarded(p, [&] {
-            p->callBacks.handleError(p->Ref(), p->status, p->context.info);
-        });
+        qwplatform::detail::Guarded(
+            p, [&] { p->callBacks.handleError(p->Ref(), p->status, p->context.info); });
     }
     return false;
 }
@@ -586,9 +621,9 @@ extern "C" void CFXMLParserAbort(CFXMLParserRef ref, CFXMLParserStatusCode error
     if (p->stopped || p->status != kCFXMLStatusParseInProgress) return;
     p->status = errorCode;
     if (p->errorDescription != nullptr) CFRelease(p->errorDescription);
-    p->errorDescription =
-        errorDescription != nullptr ? CFStringCreateCopy(kCFAllocatorDefault, errorDescription)
-                                    : nullptr;
+    p->errorDescription = errorDescription != nullptr
+                              ? CFStringCreateCopy(kCFAllocatorDefault, errorDescription)
+                              : nullptr;
     qwplatform::detail::Stop(p);
 }
 
@@ -609,9 +644,8 @@ extern "C" CFXMLParserStatusCode CFXMLParserGetStatusCode(CFXMLParserRef ref) no
 
 extern "C" CFStringRef CFXMLParserCopyErrorDescription(CFXMLParserRef ref) noexcept {
     Parser p = ParserOf(ref, "CFXMLParserCopyErrorDescription");
-    return p->errorDescription != nullptr
-               ? static_cast<CFStringRef>(CFRetain(p->errorDescription))
-               : nullptr;
+    return p->errorDescription != nullptr ? static_cast<CFStringRef>(CFRetain(p->errorDescription))
+                                          : nullptr;
 }
 
 extern "C" void CFXMLParserGetContext(CFXMLParserRef ref, CFXMLParserContext* context) noexcept {

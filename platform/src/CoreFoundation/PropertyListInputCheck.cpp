@@ -3,6 +3,7 @@
 #include "CoreFoundation/PropertyListInputCheck.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace qwplatform::detail {
@@ -112,7 +113,7 @@ bool ParseObject(const BinaryList& list, uint64_t index, Children& children, std
 
 enum class XMLKind { kPlist, kDictionary, kArray, kKey, kLeaf, kUnknown };
 
-XMLKind KindOfElement(const std::string& name) {
+XMLKind KindOfElement(std::string_view name) {
     if (name == "plist") return XMLKind::kPlist;
     if (name == "dict") return XMLKind::kDictionary;
     if (name == "array") return XMLKind::kArray;
@@ -260,7 +261,7 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
 
     // Open elements; a dictionary's frame remembers whether a key or a value comes next.
     struct Element {
-        std::string name;
+        std::string_view name;
         XMLKind kind;
         bool wantsKey;
         size_t children;
@@ -318,7 +319,7 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
                *nameEnd != '\r' && *nameEnd != '\n') {
             ++nameEnd;
         }
-        const std::string name(nameStart, nameEnd);
+        const std::string_view name(nameStart, static_cast<size_t>(nameEnd - nameStart));
         if (closing) {
             if (open.empty() || open.back().name != name) {
                 error = "mismatched closing tag";
@@ -334,7 +335,7 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
         }
         const XMLKind kind = KindOfElement(name);
         if (kind == XMLKind::kUnknown) {
-            error = "unknown element <" + name + ">";
+            error = "unknown element <" + std::string(name) + ">";
             return false;
         }
         if (!open.empty()) {
@@ -374,7 +375,7 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
         p = next;
     }
     if (!open.empty()) {
-        error = "unclosed element <" + open.back().name + ">";
+        error = "unclosed element <" + std::string(open.back().name) + ">";
         return false;
     }
     return true;

@@ -1,0 +1,35 @@
+// Shared pieces of the fuzz targets: the entry points and a check that survives NDEBUG.
+#ifndef QW_FUZZ_SUPPORT_H
+#define QW_FUZZ_SUPPORT_H
+
+#include <CoreFoundation/CFBase.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+
+namespace qwfuzz {
+
+// Aborts with the text when the condition fails, in every build.
+void Check(bool condition, const char* what);
+
+struct ARelease {
+    void operator()(CFTypeRef object) const {
+        if (object != nullptr) CFRelease(object);
+    }
+};
+
+// One reference to a CoreFoundation object, released at scope end.
+template <typename T>
+using Owned = std::unique_ptr<std::remove_pointer_t<T>, ARelease>;
+
+// A private temporary folder for the whole run, removed at exit.
+const char* ScratchFolder();
+
+}  // namespace qwfuzz
+
+#endif

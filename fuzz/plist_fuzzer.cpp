@@ -1,0 +1,72 @@
+// Property-list bytes read directly and through a stream, written back in both formats and
+// read again: what was read once must read back equal.
+#include "FuzzSupport.h"
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <initializer_list>
+
+namespace {
+
+using qwfuzz::Owned;
+
+CFPropertyListRef ReadBack(CFPropertyListRef plist, CFPropertyListFormat format) {
+    Owned<CFWriteStreamRef> out(CFWriteStreamCreateWithAllocatedBuffers(nullptr, nullptr));
+    qwfuzz::Check(out != nullptr, "write stream");
+    qwfuzz::Check(CFWriteStreamOpen(out.get()), "write stream opens");
+    CFStringRef error = nullptr;
+    const CFIndex written = CFPropertyListWriteToStream(plist, out.get(), format, &error);
+    if (error != nullptr) CFRelease(error);
+    CFWriteStreamClose(out.get());
+    qwfuzz::Check(written > 0, "a property list read can be written");
+    Owned<CFDataRef> bytes(
+        static_cast<CFDataRef>(CFWriteStreamCopyProperty(out.get(), kCFStreamPropertyDataWritten)));
+    qwfuzz::Check(bytes != nullptr && CFDataGetLength(bytes.get()) == written, "bytes written");
+    CFPropertyListRef again =
+        CFPropertyListCreateFromXMLData(nullptr, bytes.get(), kCFPropertyListImmutable, nullptr);
+    qwfuzz::Check(again != nullptr, "written bytes read back");
+    return again;
+}
+
+void RoundTrip(CFPropertyListRef plist) {
+    for (CFPropertyListFormat format :
+         {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0}) {
+        Owned<CFPropertyListRef> again(ReadBack(plist, format));
+        qwfuzz::Check(CFEqual(plist, again.get()), "read back equals the first read");
+    }
+    Owned<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, plist));
+    qwfuzz::Check(xml != nullptr, "XML data of a property list read");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Owned<CFDataRef> bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
+    const CFOptionFlags options[] = {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                                     kCFPropertyListMutableContainersAndLeaves};
+    const CFOptionFlags option = options[size % 3];
+
+    CFStringRef error = nullptr;
+    Owned<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, bytes.get(), option, &error));
+    qwfuzz::Check((plist == nullptr) == (error != nullptr), "an error string exactly on failure");
+    if (error != nullptr) CFRelease(error);
+
+    Owned<CFReadStreamRef> in(CFReadStreamCreateWithBytesNoCopy(
+        nullptr, data, static_cast<CFIndex>(size), kCFAllocatorNull));
+    qwfuzz::Check(in != nullptr && CFReadStreamOpen(in.get()), "read stream opens");
+    CFPropertyListFormat format = 0;
+    Owned<CFPropertyListRef> streamed(
+        CFPropertyListCreateFromStream(nullptr, in.get(), 0, option, &format, nullptr));
+    CFReadStreamClose(in.get());
+    qwfuzz::Check((plist == nullptr) == (streamed == nullptr), "stream and data agree");
+    if (plist == nullptr) return 0;
+    qwfuzz::Check(CFEqual(plist.get(), streamed.get()), "stream and data read the same");
+    qwfuzz::Check(format == kCFPropertyListXMLFormat_v1_0 ||
+                      format == kCFPropertyListBinaryFormat_v1_0,
+                  "format reported");
+    RoundTrip(plist.get());
+    Owned<CFPropertyListRef> copy(CFPropertyListCreateDeepCopy(nullptr, plist.get(), option));
+    qwfuzz::Check(copy != nullptr && CFEqual(copy.get(), plist.get()), "deep copy equal");
+    return 0;
+}
