@@ -95,8 +95,9 @@ CFPropertyListRef ReadWithStandIn(CFDataRef data) {
     CFReadStreamRef stream = CFReadStreamCreateWithBytesNoCopy(
         kCFAllocatorDefault, CFDataGetBytePtr(data), CFDataGetLength(data), kCFAllocatorNull);
     CFReadStreamOpen(stream);
-    CFPropertyListRef plist = CFPropertyListCreateFromStream(
-        kCFAllocatorDefault, stream, 0, kCFPropertyListMutableContainersAndLeaves, nullptr, nullptr);
+    CFPropertyListRef plist =
+        CFPropertyListCreateFromStream(kCFAllocatorDefault, stream, 0,
+                                       kCFPropertyListMutableContainersAndLeaves, nullptr, nullptr);
     if (plist == nullptr) std::abort();
     CFReadStreamClose(stream);
     CFRelease(stream);
@@ -198,24 +199,28 @@ BENCHMARK(Libplist_Write)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kM
 BENCHMARK(StandIn_Read)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Libplist_Read)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Console output plus, at the end, each stand-in time over its libplist time.
+// Console output plus, at the end, each stand-in time over its libplist time (the median when
+// run with --benchmark_repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                mTimes[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                mMedians[name] = run.real_accumulated_time;
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                mTimes[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void PrintRatios() const {
-        for (const auto& [name, time] : mTimes) {
+        const std::map<std::string, double>& times = mMedians.empty() ? mTimes : mMedians;
+        for (const auto& [name, time] : times) {
             if (name.rfind("StandIn_", 0) != 0) continue;
-            const auto other = mTimes.find("Libplist_" + name.substr(8));
-            if (other == mTimes.end() || other->second <= 0) continue;
+            const auto other = times.find("Libplist_" + name.substr(8));
+            if (other == times.end() || other->second <= 0) continue;
             std::printf("ratio %-28s stand-in / libplist = %.2f\n", name.substr(8).c_str(),
                         time / other->second);
         }
@@ -223,6 +228,7 @@ public:
 
 private:
     std::map<std::string, double> mTimes;
+    std::map<std::string, double> mMedians;
 };
 
 }  // namespace

@@ -27,6 +27,9 @@ struct ARelease {
 template <typename T>
 using Owned = std::unique_ptr<std::remove_pointer_t<T>, ARelease>;
 
+// CFEqual, except that dates compare by whole seconds: the XML form keeps no fraction.
+bool EqualAsXML(CFTypeRef a, CFTypeRef b);
+
 // A private temporary folder for the whole run, removed at exit.
 const char* ScratchFolder();
 

@@ -32,7 +32,10 @@ void RoundTrip(CFPropertyListRef plist) {
     for (CFPropertyListFormat format :
          {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0}) {
         Owned<CFPropertyListRef> again(ReadBack(plist, format));
-        qwfuzz::Check(CFEqual(plist, again.get()), "read back equals the first read");
+        const bool equal = format == kCFPropertyListXMLFormat_v1_0
+                               ? qwfuzz::EqualAsXML(plist, again.get())
+                               : CFEqual(plist, again.get());
+        qwfuzz::Check(equal, "read back equals the first read");
     }
     Owned<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, plist));
     qwfuzz::Check(xml != nullptr, "XML data of a property list read");

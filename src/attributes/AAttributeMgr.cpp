@@ -62,6 +62,28 @@ std::string RealPath(CFURLRef absolute) {
 
 std::string AbsoluteText(CFURLRef absolute) { return Utf8(CFURLGetString(absolute)); }
 
+// The URL of a POSIX path relative to `root` (a folder URL), as a URL without base whose text
+// is the escaped path; an absolute path gives its absolute file URL. Null for an empty path.
+// Escaping through the root spares asking for the current folder once per file.
+CFURLRef CreatePathURL(CFURLRef root, CFStringRef path, bool isFolder) {
+    if (CFStringGetLength(path) == 0) return nullptr;
+    if (CFStringGetCharacterAtIndex(path, 0) == '/') {
+        return CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle,
+                                             isFolder);
+    }
+    CF_auto_ptr<CFURLRef> inRoot(
+        CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, root, path, isFolder));
+    if (!inRoot) return nullptr;
+    CFStringRef full = CFURLGetString(inRoot.get());
+    const CFIndex prefix = CFStringGetLength(CFURLGetString(root));
+    const CFIndex length = CFStringGetLength(full);
+    if (length <= prefix) return nullptr;
+    CF_auto_ptr<CFStringRef> relative(
+        CFStringCreateWithSubstring(kCFAllocatorDefault, full, CFRangeMake(prefix, length - prefix)));
+    if (!relative) throw std::bad_alloc();
+    return CFURLCreateWithString(kCFAllocatorDefault, relative.get(), nullptr);
+}
+
 }  // namespace
 
 AAttributeMgr::AAttributeMgr() = default;
@@ -146,15 +168,28 @@ std::vector<CF_auto_ptr<CFURLRef>> AAttributeMgr::FindXMLFiles(CFURLRef entry,
             kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(relative.data()),
             static_cast<CFIndex>(relative.size()), kCFStringEncodingUTF8, false));
         if (!text) throw std::bad_alloc();
-        files.emplace_back(Checked(CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text.get(),
-                                                                 kCFURLPOSIXPathStyle, false)));
+        files.emplace_back(Checked(CreatePathURL(fRoot.get(), text.get(), false)));
     }
     return files;
 }
 
 void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files,
                                  AAttribXMLParser const& reader, Documents& documents) {
-    for (CF_auto_ptr<CFURLRef> const& file : files) {
+    // Depth first: a file, then each file it includes (with their own includes), then the
+    // next file. The walk keeps its own stack, so a long chain of includes cannot exhaust
+    // the thread's.
+    struct APending {
+        std::vector<CF_auto_ptr<CFURLRef>> files;
+        size_t next;
+    };
+    std::vector<APending> pending;
+    pending.push_back(APending{files, 0});
+    while (!pending.empty()) {
+        if (pending.back().next == pending.back().files.size()) {
+            pending.pop_back();
+            continue;
+        }
+        CF_auto_ptr<CFURLRef> const file = pending.back().files[pending.back().next++];
         CF_auto_ptr<CFURLRef> inRoot(
             CFURLCreateWithString(kCFAllocatorDefault, CFURLGetString(file.get()), fRoot.get()));
         if (!inRoot) throw AQWInternalException();
@@ -182,14 +217,14 @@ void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files
         documents.push_back(std::move(document));
 
         // Includes name files relative to the root, not to the including file.
-        std::vector<CF_auto_ptr<CFURLRef>> includes;
+        if (includeTexts.empty()) continue;
+        APending includes{{}, 0};
         for (AQWString const& include : includeTexts) {
-            CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, include.GetCFString(),
-                                                         kCFURLPOSIXPathStyle, false);
+            CFURLRef url = CreatePathURL(fRoot.get(), include.GetCFString(), false);
             if (url == nullptr) throw AQWInternalException();
-            includes.emplace_back(url);
+            includes.files.emplace_back(url);
         }
-        ReadXMLFiles(includes, reader, documents);
+        pending.push_back(std::move(includes));
     }
 }
 
@@ -229,13 +264,13 @@ void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
         CF_auto_ptr<CFURLRef> entryURL;
         bool entryIsFile = false;
         if (!entry.IsEmpty()) {
-            entryURL.reset(Checked(CFURLCreateWithFileSystemPath(
-                kCFAllocatorDefault, entry.GetCFString(), kCFURLPOSIXPathStyle, true)));
+            entryURL.reset(CreatePathURL(fRoot.get(), entry.GetCFString(), true));
+            if (!entryURL) throw AQWInternalException();
             CF_auto_ptr<CFStringRef> last(CFURLCopyLastPathComponent(entryURL.get()));
             entryIsFile = last && IsXMLFile(AQWString(last.get()));
             if (entryIsFile) {
-                entryURL.reset(Checked(CFURLCreateWithFileSystemPath(
-                    kCFAllocatorDefault, entry.GetCFString(), kCFURLPOSIXPathStyle, false)));
+                entryURL.reset(CreatePathURL(fRoot.get(), entry.GetCFString(), false));
+                if (!entryURL) throw AQWInternalException();
             }
         }
         // 4. to 7.

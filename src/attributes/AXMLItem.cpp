@@ -8,8 +8,11 @@
 namespace com_qw_dropwell_util_2_3_3 {
 
 AXMLItem::AXMLItem(CFXMLNodeRef node)
-    : fNode(CFXMLNodeCreateCopy(kCFAllocatorDefault, node)), fAvailable(true) {
+    : fNode(node), fAvailable(true) {
+    // Platform XML nodes are immutable, so a reference of our own is as private as a copy and
+    // does not keep a second node object per item alive for the life of the tree.
     if (fNode == nullptr) throw std::bad_alloc();
+    CFRetain(fNode);
 }
 
 AXMLItem::~AXMLItem() {

@@ -10,7 +10,7 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 class AXMLItem {
 public:
-    // Copies the node (CFXMLNodeCreateCopy); bad_alloc when no copy can be made.
+    // Keeps its own reference to the (immutable) node; bad_alloc for a null node.
     explicit AXMLItem(CFXMLNodeRef node);
     virtual ~AXMLItem();
 

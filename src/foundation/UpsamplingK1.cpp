@@ -46,8 +46,26 @@ void WidenRow(unsigned char const* src, unsigned char* out, unsigned long width,
               unsigned factor, unsigned long limit) {
     std::array<std::uint32_t, 256> const& table = factor == 2 ? kWiden2 : kWiden4;
     unsigned long const whole = width / 8;
-    unsigned long at = 0;
-    for (unsigned long i = 0; i < whole && at < limit; ++i)
+    // Source bytes whose widened bytes all fit in the row go straight out.
+    unsigned long const fitting = whole < limit / factor ? whole : limit / factor;
+    unsigned char* target = out;
+    if (factor == 2) {
+        for (unsigned long i = 0; i < fitting; ++i, target += 2) {
+            std::uint32_t const acc = table[src[i]];
+            target[0] = static_cast<unsigned char>(acc >> 8);
+            target[1] = static_cast<unsigned char>(acc);
+        }
+    } else {
+        for (unsigned long i = 0; i < fitting; ++i, target += 4) {
+            std::uint32_t const acc = table[src[i]];
+            target[0] = static_cast<unsigned char>(acc >> 24);
+            target[1] = static_cast<unsigned char>(acc >> 16);
+            target[2] = static_cast<unsigned char>(acc >> 8);
+            target[3] = static_cast<unsigned char>(acc);
+        }
+    }
+    unsigned long at = fitting * factor;
+    for (unsigned long i = fitting; i < whole && at < limit; ++i)
         at = Store(out, at, limit, table[src[i]], factor, factor);
     unsigned long const rest = width % 8;
     if (rest == 0 || at >= limit)

@@ -3,6 +3,8 @@
 #ifndef QW_RUNTIME_ACRJSHEURISTIC_H
 #define QW_RUNTIME_ACRJSHEURISTIC_H
 
+#include "foundation/AQWBadParameterException.h"
+#include "foundation/AQWString.h"
 #include "runtime/ACRJSHeuristicBase.h"
 #include "runtime/ACRJSHeuristicEnvir.h"
 #include "runtime/ACreatable.h"
@@ -19,6 +21,24 @@ public:
     }
     static ALightMutex& CRGetCFDBMutex1() {
         return ACRJSHeuristicBase<ALightLockThreadsModel>::__CRGetCFDBMutex1();
+    }
+
+    // A new heuristic of kind I registered under name, for the setting settingCodeName of
+    // jobSettings, with one reference for the caller. A null jobSettings or an empty name
+    // raises AQWBadParameterException; a name without a class of this kind,
+    // AQWNotFoundException.
+    static I* Create(com_qw_dropwell_util_2_3_3::AQWString const& name,
+                     com_qw_dropwell_util_2_3_3::AQWString const& settingCodeName,
+                     com_qw_dropwell_util_2_3_3::AJobSettings* jobSettings) {
+        if (jobSettings == nullptr) {
+            throw com_qw_dropwell_util_2_3_3::AQWBadParameterException();
+        }
+        ACRJSHeuristicEnvir::AConstructParam param = {&name, &settingCodeName, jobSettings,
+                                                      nullptr};
+        com_qw_dropwell_util_2_3_3::CreatableProtocol* object =
+            ACRJSHeuristic::CRCreateInstance(name.GetCString(), &param);
+        // Creation for this kind makes only classes derived from this root.
+        return static_cast<I*>(object);
     }
 
 protected:

@@ -4,6 +4,11 @@
 // R supplies two accessors, each creating its static on the first call:
 //   static ACRKeyMapRegistryModel<char const* const>::AFactoryContainer& CRGetClassFactoryDB1();
 //   static ALightMutex& CRGetCFDBMutex1();
+//
+// A source file registers its classes from one static initialiser, in order:
+//   AThing::AClassFactory<AThing> AThing::sFactory("AThing");
+//   namespace { const bool sRegistered = (AThing::sFactory.Register(), true); }
+// Each factory's destructor removes its entry when the code is unloaded.
 #ifndef QW_RUNTIME_ACLASSREGISTRY2BASE_H
 #define QW_RUNTIME_ACLASSREGISTRY2BASE_H
 

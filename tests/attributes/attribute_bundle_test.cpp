@@ -121,6 +121,25 @@ TEST(AttributeBundle, QW9000LoadsItsFilesInOrder) {
     EXPECT_EQ("QW9K", l.String("ostrel printers qw9000 serial-prefix"));
 }
 
+TEST(AttributeBundle, QW9000DiscoveryLoadKeepsOnlyMarkedData) {
+    ATravineAttribLoadPolicy policy(ATravineAttribLoadPolicy::kKestova, false);
+    auto mgr = AttributeMgrHelper::CreateAttributeMgr(BundleAt(kQW9000), kDiscoveryLoad, policy,
+                                                      AQWString());
+    ASSERT_TRUE(mgr);
+    // Unmarked elements that include files are dropped, so their files are not read.
+    EXPECT_EQ(2u, mgr.get()->GetFilesCount());
+    AQWString name;
+    mgr.get()->GetAttribute(AAttributePath("ostrel printers qw9000-photo model-name"))
+        ->GetSimpleDataVal(name, true);
+    EXPECT_EQ("QW 9000 Photo", Text(name));
+    EXPECT_EQ(3u, mgr.get()
+                      ->GetAttribute(AAttributePath("ostrel printers qw9000-photo installed-pens"))
+                      ->GetNumChildren(true));
+    EXPECT_THROW(mgr.get()->GetAttribute(AAttributePath("ostrel printers qw9000 defaults")),
+                 AQWNotFoundException);
+    EXPECT_THROW(mgr.get()->GetAttribute(AAttributePath("job-template")), AQWNotFoundException);
+}
+
 TEST(AttributeBundle, QW9000FiltersByPlatformAndCodeBase) {
     qwplatform::testing::SetSystemVersion(0x1058);
     Loaded kestova;

@@ -132,6 +132,21 @@ TEST_F(Fixture, IncludesAreReadDepthFirstOnceWithTheirIndexes) {
               Files(mgr.get()));
 }
 
+TEST_F(Fixture, ALongChainOfIncludesIsReadInOrder) {
+    constexpr int kChain = 3000;
+    for (int i = 0; i < kChain; ++i) {
+        const std::string next =
+            i + 1 < kChain ? "<i File=\"Chain/" + std::to_string(i + 1) + ".xml\"></i>" : "";
+        folder.Write("Chain/" + std::to_string(i) + ".xml",
+                     Doc("c" + std::to_string(i), next));
+    }
+    Load("Chain/0.xml");
+    ASSERT_EQ(static_cast<unsigned int>(kChain), mgr.get()->GetFilesCount());
+    EXPECT_EQ("Chain/1.xml", Text(mgr.get()->GetFileAtIndex(1)));
+    EXPECT_EQ("Chain/2999.xml", Text(mgr.get()->GetFileAtIndex(kChain - 1)));
+    EXPECT_EQ(kChain - 1u, mgr.get()->GetAttribute(AAttributePath("c2999"))->GetFileIndex());
+}
+
 TEST_F(Fixture, EarlierFilesWinWhenMerging) {
     folder.Write("Printers/1.xml",
                  Doc("ostrel", "<p><q Type=\"STRING\">first</q></p>"));

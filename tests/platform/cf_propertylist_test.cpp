@@ -5,17 +5,19 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <cmath>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,10 +48,14 @@ CFPtr Int(SInt64 value, CFNumberType type = kCFNumberSInt64Type) {
         SInt64 s64;
     } v;
     v.s64 = 0;
-    if (type == kCFNumberSInt8Type) v.s8 = static_cast<SInt8>(value);
-    else if (type == kCFNumberSInt16Type) v.s16 = static_cast<SInt16>(value);
-    else if (type == kCFNumberSInt32Type) v.s32 = static_cast<SInt32>(value);
-    else v.s64 = value;
+    if (type == kCFNumberSInt8Type)
+        v.s8 = static_cast<SInt8>(value);
+    else if (type == kCFNumberSInt16Type)
+        v.s16 = static_cast<SInt16>(value);
+    else if (type == kCFNumberSInt32Type)
+        v.s32 = static_cast<SInt32>(value);
+    else
+        v.s64 = value;
     return CFPtr(CFNumberCreate(kCFAllocatorDefault, type, &v));
 }
 CFPtr Real(double value) {
@@ -59,9 +65,12 @@ CFPtr Real32(float value) {
     return CFPtr(CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat32Type, &value));
 }
 CFPtr Data(const Bytes& bytes) {
-    return CFPtr(CFDataCreate(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size())));
+    return CFPtr(
+        CFDataCreate(kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size())));
 }
-CFPtr Date(double at) { return CFPtr(CFDateCreate(kCFAllocatorDefault, at)); }
+CFPtr Date(double at) {
+    return CFPtr(CFDateCreate(kCFAllocatorDefault, at));
+}
 CFPtr Array(std::initializer_list<CFTypeRef> values) {
     CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
     for (CFTypeRef value : values) CFArrayAppendValue(array, value);
@@ -113,8 +122,9 @@ CFPtr SampleTree() {
     CFPtr ninf = Real(-std::numeric_limits<double>::infinity());
     CFPtr data = Data({0x00, 0x01, 0x02, 0xFF, 0x00});
     CFPtr noData = Data({});
-    CFPtr date = Date(97445.0);  // 2001-01-02 03:04:05 UTC
-    CFPtr oldDate = Date(-31622400.0);  // 2000-01-01
+    CFPtr date = Date(97445.0);            // 2001-01-02 03:04:05 UTC
+    CFPtr oldDate = Date(-31622400.0);     // 2000-01-01
+    CFPtr ancient = Date(-61283606400.0);  // 0059-01-01
     CFPtr emptyArray = Array({});
     CFPtr emptyDict = Dict({});
     CFPtr two = Str("two");
@@ -122,20 +132,20 @@ CFPtr SampleTree() {
     CFPtr deep = Array({kCFBooleanTrue});
     CFPtr inner = Dict({{"deep", deep.get()}});
     CFPtr nested = Dict({{"z", minusOne.get()}, {"a", inner.get()}});
-    return Dict({{"string", s.get()},     {"empty", empty.get()},    {"int", minusOne.get()},
-                 {"small", small.get()},  {"min", min.get()},        {"max", max.get()},
-                 {"real", tenth.get()},   {"whole", whole.get()},    {"float", half.get()},
-                 {"tiny", tiny.get()},    {"huge", huge.get()},      {"inf", inf.get()},
-                 {"-inf", ninf.get()},    {"nan", kCFNumberNaN},     {"true", kCFBooleanTrue},
-                 {"false", kCFBooleanFalse}, {"data", data.get()},   {"nodata", noData.get()},
-                 {"date", date.get()},    {"old", oldDate.get()},    {"array", list.get()},
-                 {"nested", nested.get()}});
+    return Dict({{"string", s.get()},        {"empty", empty.get()},  {"int", minusOne.get()},
+                 {"small", small.get()},     {"min", min.get()},      {"max", max.get()},
+                 {"real", tenth.get()},      {"whole", whole.get()},  {"float", half.get()},
+                 {"tiny", tiny.get()},       {"huge", huge.get()},    {"inf", inf.get()},
+                 {"-inf", ninf.get()},       {"nan", kCFNumberNaN},   {"true", kCFBooleanTrue},
+                 {"false", kCFBooleanFalse}, {"data", data.get()},    {"nodata", noData.get()},
+                 {"date", date.get()},       {"old", oldDate.get()},  {"ancient", ancient.get()},
+                 {"array", list.get()},      {"nested", nested.get()}});
 }
 
 // Written through a write stream, as the library does.
 Bytes Write(CFTypeRef plist, CFPropertyListFormat format, std::string* error = nullptr) {
-    CFWriteStreamRef stream = CFWriteStreamCreateWithAllocatedBuffers(kCFAllocatorDefault,
-                                                                      kCFAllocatorDefault);
+    CFWriteStreamRef stream =
+        CFWriteStreamCreateWithAllocatedBuffers(kCFAllocatorDefault, kCFAllocatorDefault);
     EXPECT_TRUE(CFWriteStreamOpen(stream));
     CFStringRef errorString = reinterpret_cast<CFStringRef>(uintptr_t{1});
     const CFIndex written = CFPropertyListWriteToStream(plist, stream, format, &errorString);
@@ -180,24 +190,37 @@ CFPtr Read(const Bytes& bytes, CFOptionFlags options, CFPropertyListFormat* form
 CFPtr ReadData(const Bytes& bytes, CFOptionFlags options, std::string* error = nullptr) {
     CFPtr data = Data(bytes);
     CFStringRef errorString = reinterpret_cast<CFStringRef>(uintptr_t{1});
-    CFPtr plist(CFPropertyListCreateFromXMLData(kCFAllocatorDefault,
-                                                static_cast<CFDataRef>(data.get()), options,
-                                                &errorString));
+    CFPtr plist(CFPropertyListCreateFromXMLData(
+        kCFAllocatorDefault, static_cast<CFDataRef>(data.get()), options, &errorString));
     CFPtr errorOwner(errorString);
     EXPECT_EQ(plist == nullptr, errorString != nullptr);
     if (error != nullptr) *error = errorString != nullptr ? UTF8(errorString) : "";
     return plist;
 }
 
-std::string TempDir() {
-    char pattern[] = "/tmp/qwplist.XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir != nullptr ? dir : "/tmp";
-}
+// A new folder under /tmp, removed with what it holds at scope end.
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/qwplist.XXXXXX";
+        if (mkdtemp(pattern) != nullptr) mPath = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!mPath.empty()) std::filesystem::remove_all(mPath, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes ReadFile(const std::string& path) {
@@ -207,8 +230,8 @@ Bytes ReadFile(const std::string& path) {
 
 // Runs python3 on a script; answers its exit status, its output in `output`.
 int RunPython(const std::string& script, const std::string& args, std::string& output) {
-    const std::string dir = TempDir();
-    const std::string path = dir + "/check.py";
+    const TempFolder folder;
+    const std::string path = folder.Path() + "/check.py";
     WriteFile(path, Bytes(script.begin(), script.end()));
     FILE* pipe = popen(("python3 " + path + " " + args + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return -1;
@@ -227,6 +250,7 @@ SAMPLE = {
     'huge': -1.7976931348623157e308, 'inf': math.inf, '-inf': -math.inf, 'nan': math.nan,
     'true': True, 'false': False, 'data': b'\x00\x01\x02\xff\x00', 'nodata': b'',
     'date': datetime.datetime(2001, 1, 2, 3, 4, 5), 'old': datetime.datetime(2000, 1, 1),
+    'ancient': datetime.datetime(59, 1, 1),
     'array': [-1, 'two', [], {}], 'nested': {'z': -1, 'a': {'deep': [True]}},
 }
 def same(a, b):
@@ -278,8 +302,8 @@ TEST(CFPropertyList, EveryTypeRoundTripsInBothFormats) {
         EXPECT_EQ(Write(tree.get(), kCFPropertyListXMLFormat_v1_0), xmlBytes);
         CFPtr back = ReadData(xmlBytes, kCFPropertyListImmutable);
         EXPECT_TRUE(CFEqual(tree.get(), back.get()));
-        CFPtr fromBinary = ReadData(Write(tree.get(), kCFPropertyListBinaryFormat_v1_0),
-                                    kCFPropertyListImmutable);
+        CFPtr fromBinary =
+            ReadData(Write(tree.get(), kCFPropertyListBinaryFormat_v1_0), kCFPropertyListImmutable);
         EXPECT_TRUE(CFEqual(tree.get(), fromBinary.get()));
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
@@ -296,7 +320,7 @@ TEST(CFPropertyList, DatesKeepTheirValue) {
                  {-1e-6, -1e-6, -1},
                  {123.000001, 123.000001, 123},
                  {-1.0, -1.0, -1.0},
-                 {6279811200.0, 6279811200.0, 6279811200.0},       // 2200-01-01
+                 {6279811200.0, 6279811200.0, 6279811200.0},      // 2200-01-01
                  {-3187296000.5, -3187296000.5, -3187296001.0}};  // before 1900
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
@@ -305,19 +329,31 @@ TEST(CFPropertyList, DatesKeepTheirValue) {
                             kCFPropertyListImmutable, nullptr);
         ASSERT_TRUE(binary);
         EXPECT_DOUBLE_EQ(c.binary, CFDateGetAbsoluteTime(static_cast<CFDateRef>(binary.get())));
-        CFPtr xml = Read(Write(date.get(), kCFPropertyListXMLFormat_v1_0),
-                         kCFPropertyListImmutable, nullptr);
+        CFPtr xml = Read(Write(date.get(), kCFPropertyListXMLFormat_v1_0), kCFPropertyListImmutable,
+                         nullptr);
         ASSERT_TRUE(xml);
         EXPECT_DOUBLE_EQ(c.xml, CFDateGetAbsoluteTime(static_cast<CFDateRef>(xml.get())));
     }
-    CFPtr nan = Read(Write(kCFNumberNaN, kCFPropertyListXMLFormat_v1_0), kCFPropertyListImmutable,
-                     nullptr);
+    CFPtr nan =
+        Read(Write(kCFNumberNaN, kCFPropertyListXMLFormat_v1_0), kCFPropertyListImmutable, nullptr);
     EXPECT_TRUE(CFEqual(kCFNumberNaN, nan.get()));
 }
 
 TEST(CFPropertyList, IntegersKeepTheirBits) {
-    const SInt64 values[] = {0, 1, -1, 127, 128, 255, 256, -129, 65535, 65536, -32769,
-                             4294967295LL, 4294967296LL, -2147483649LL,
+    const SInt64 values[] = {0,
+                             1,
+                             -1,
+                             127,
+                             128,
+                             255,
+                             256,
+                             -129,
+                             65535,
+                             65536,
+                             -32769,
+                             4294967295LL,
+                             4294967296LL,
+                             -2147483649LL,
                              std::numeric_limits<SInt64>::max(),
                              std::numeric_limits<SInt64>::min()};
     for (CFPropertyListFormat format : kFormats) {
@@ -328,9 +364,9 @@ TEST(CFPropertyList, IntegersKeepTheirBits) {
             CFPtr back = Read(Write(wrapped.get(), format), kCFPropertyListImmutable, nullptr);
             ASSERT_TRUE(back);
             SInt64 read = 0;
-            EXPECT_TRUE(CFNumberGetValue(
-                static_cast<CFNumberRef>(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(back.get()), 0)),
-                kCFNumberSInt64Type, &read));
+            EXPECT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(
+                                             static_cast<CFArrayRef>(back.get()), 0)),
+                                         kCFNumberSInt64Type, &read));
             EXPECT_EQ(value, read);
         }
     }
@@ -338,7 +374,8 @@ TEST(CFPropertyList, IntegersKeepTheirBits) {
 
 TEST(CFPropertyList, OurBytesAreReadByPlistlib) {
     CFPtr tree = SampleTree();
-    const std::string dir = TempDir();
+    const TempFolder folder;
+    const std::string& dir = folder.Path();
     WriteFile(dir + "/ours.xml", Write(tree.get(), kCFPropertyListXMLFormat_v1_0));
     WriteFile(dir + "/ours.bin", Write(tree.get(), kCFPropertyListBinaryFormat_v1_0));
     const std::string script = std::string(kPythonSample) + R"(
@@ -356,7 +393,8 @@ print('ok')
 }
 
 TEST(CFPropertyList, PlistlibBytesAreReadByUs) {
-    const std::string dir = TempDir();
+    const TempFolder folder;
+    const std::string& dir = folder.Path();
     const std::string script = std::string(kPythonSample) + R"(
 out = sys.argv[1]
 extra = dict(SAMPLE)
@@ -374,8 +412,7 @@ print('ok')
         CFPropertyListFormat format = 0;
         CFPtr back = Read(ReadFile(dir + "/" + name), kCFPropertyListImmutable, &format);
         ASSERT_TRUE(back);
-        EXPECT_EQ(name[7] == 'x' ? kCFPropertyListXMLFormat_v1_0
-                                 : kCFPropertyListBinaryFormat_v1_0,
+        EXPECT_EQ(name[7] == 'x' ? kCFPropertyListXMLFormat_v1_0 : kCFPropertyListBinaryFormat_v1_0,
                   format);
         // An unsigned 64-bit value arrives as its two's complement bits.
         SInt64 wide = 0;
@@ -406,7 +443,8 @@ TEST(CFPropertyList, DictionaryOrderSurvivesAFile) {
         CFPtr inner = Dict({{"zz", kCFBooleanTrue}, {"aa", kCFBooleanFalse}});
         CFDictionarySetValue(root, k.get(), inner.get());
     }
-    const std::string dir = TempDir();
+    const TempFolder folder;
+    const std::string& dir = folder.Path();
     for (CFPropertyListFormat format : kFormats) {
         SCOPED_TRACE(format);
         const std::string path = dir + "/order.plist";
@@ -462,20 +500,20 @@ TEST(CFPropertyListDeath, ImmutableReadRefusesChanges) {
     CFPtr s = Str("text");
     CFPtr list = Array({s.get()});
     CFPtr tree = Dict({{"list", list.get()}, {"s", s.get()}});
-    CFPtr back = ReadData(Write(tree.get(), kCFPropertyListXMLFormat_v1_0),
-                          kCFPropertyListImmutable);
+    CFPtr back =
+        ReadData(Write(tree.get(), kCFPropertyListXMLFormat_v1_0), kCFPropertyListImmutable);
     ASSERT_TRUE(back);
     auto root = static_cast<CFMutableDictionaryRef>(const_cast<void*>(back.get()));
     EXPECT_DEATH(CFDictionarySetValue(root, CFSTR("x"), kCFBooleanTrue), "");
-    EXPECT_DEATH(CFArrayAppendValue(
-                     static_cast<CFMutableArrayRef>(const_cast<void*>(Get(root, "list"))),
-                     kCFBooleanTrue),
-                 "");
+    EXPECT_DEATH(
+        CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(Get(root, "list"))),
+                           kCFBooleanTrue),
+        "");
     CFPtr containers = ReadData(Write(tree.get(), kCFPropertyListXMLFormat_v1_0),
                                 kCFPropertyListMutableContainers);
-    EXPECT_DEATH(CFStringAppend(static_cast<CFMutableStringRef>(
-                                    const_cast<void*>(Get(containers.get(), "s"))),
-                                CFSTR("!")),
+    EXPECT_DEATH(CFStringAppend(
+                     static_cast<CFMutableStringRef>(const_cast<void*>(Get(containers.get(), "s"))),
+                     CFSTR("!")),
                  "");
 }
 
@@ -499,15 +537,15 @@ TEST(CFPropertyList, DeepCopyMakesNewObjects) {
             EXPECT_EQ(kCFNumberSInt16Type,
                       CFNumberGetType(static_cast<CFNumberRef>(Get(copy.get(), "small"))));
             if (options != kCFPropertyListImmutable) {
-                CFArrayAppendValue(static_cast<CFMutableArrayRef>(
-                                       const_cast<void*>(Get(copy.get(), "array"))),
-                                   kCFBooleanTrue);
+                CFArrayAppendValue(
+                    static_cast<CFMutableArrayRef>(const_cast<void*>(Get(copy.get(), "array"))),
+                    kCFBooleanTrue);
                 EXPECT_EQ(4, CFArrayGetCount(static_cast<CFArrayRef>(list)));
             }
         }
         CFPtr bad = Array({kCFNull});
-        EXPECT_FALSE(CFPropertyListCreateDeepCopy(kCFAllocatorDefault, bad.get(),
-                                                  kCFPropertyListImmutable));
+        EXPECT_FALSE(
+            CFPropertyListCreateDeepCopy(kCFAllocatorDefault, bad.get(), kCFPropertyListImmutable));
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }
@@ -528,12 +566,25 @@ TEST(CFPropertyList, UnwritableTreesAnswerAnError) {
     CFPtr nullValue = Dict({{"x", kCFNull}});
     CFPtr surrogateArray = Array({surrogate.get()});
     CFPtr nulArray = Array({nul.get()});
+    // Keys compared by address: two strings of one text.
+    CFPtr k1 = Str("k");
+    CFPtr k2 = Str("k");
+    CFMutableDictionaryRef byAddress =
+        CFDictionaryCreateMutable(kCFAllocatorDefault, 0, nullptr, nullptr);
+    CFPtr byAddressOwner(byAddress);
+    CFDictionarySetValue(byAddress, k1.get(), kCFBooleanTrue);
+    CFDictionarySetValue(byAddress, k2.get(), kCFBooleanFalse);
+    ASSERT_EQ(2, CFDictionaryGetCount(byAddress));
     struct Case {
         const char* name;
         CFTypeRef plist;
-    } cases[] = {{"null object", nullValue.get()},   {"number key", numberKey},
-                 {"lone surrogate", surrogateArray.get()}, {"NUL in a string", nulArray.get()},
-                 {"contains itself", cycle},          {"date out of range", far.get()}};
+    } cases[] = {{"null object", nullValue.get()},
+                 {"number key", numberKey},
+                 {"lone surrogate", surrogateArray.get()},
+                 {"NUL in a string", nulArray.get()},
+                 {"contains itself", cycle},
+                 {"date out of range", far.get()},
+                 {"one key text twice", byAddress}};
     for (const Case& c : cases) {
         for (CFPropertyListFormat format : kFormats) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(format));
@@ -563,8 +614,8 @@ struct BinaryList {
     unsigned refSize = 1;
     unsigned offsetSize = 0;  // 0: smallest that fits
     uint64_t top = 0;
-    int64_t objectCount = -1;    // -1: objects.size()
-    int64_t offsetTable = -1;    // -1: where it is
+    int64_t objectCount = -1;       // -1: objects.size()
+    int64_t offsetTable = -1;       // -1: where it is
     std::vector<uint64_t> offsets;  // empty: where the objects are
 
     Bytes Build() const {
@@ -614,7 +665,9 @@ Bytes Claiming(uint8_t kind, uint64_t count) {
     return out;
 }
 
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes NestedXML(size_t depth) {
     std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
@@ -642,7 +695,9 @@ TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
     ASSERT_TRUE(ReadData(goodBytes, kCFPropertyListImmutable));
 
     std::vector<std::pair<std::string, Bytes>> cases;
-    auto add = [&](const std::string& name, const Bytes& bytes) { cases.emplace_back(name, bytes); };
+    auto add = [&](const std::string& name, const Bytes& bytes) {
+        cases.emplace_back(name, bytes);
+    };
     add("empty", {});
     add("not a property list", Text("hello, world"));
     add("XML cut in half", Bytes(xml.begin(), xml.begin() + xml.size() / 2));
@@ -766,17 +821,84 @@ TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
                                                        kCFPropertyListImmutable, nullptr));
 }
 
+// Every truncation and many single-byte changes of both formats: each read answers an object or
+// null with an error, and leaks nothing (the sanitizer build checks the memory).
+TEST(CFPropertyList, DamagedBytesNeverCrash) {
+    CFPtr s = Str("text \xC3\xA9");
+    CFPtr n = Int(-123456789);
+    CFPtr r = Real(2.5);
+    CFPtr d = Data({1, 2, 3});
+    CFPtr t = Date(12.5);
+    CFPtr inner = Array({s.get(), n.get(), kCFBooleanTrue});
+    CFPtr tree = Dict({{"s", s.get()},
+                       {"n", n.get()},
+                       {"r", r.get()},
+                       {"d", d.get()},
+                       {"t", t.get()},
+                       {"a", inner.get()},
+                       {"b", kCFBooleanFalse}});
+    const long live = qwplatform::testing::LiveObjectCount();
+    for (CFPropertyListFormat format : kFormats) {
+        const Bytes good = Write(tree.get(), format);
+        std::vector<Bytes> damaged;
+        for (size_t cut = 0; cut < good.size(); ++cut) {
+            damaged.emplace_back(good.begin(), good.begin() + static_cast<long>(cut));
+        }
+        for (size_t at = 0; at < good.size(); ++at) {
+            for (uint8_t value : {0x00, 0x0F, 0x7F, 0xFF}) {
+                Bytes bytes = good;
+                bytes[at] = value;
+                damaged.push_back(bytes);
+            }
+            Bytes bytes = good;
+            ++bytes[at];
+            damaged.push_back(bytes);
+        }
+        // And random changes of a few bytes, the same on every run.
+        std::mt19937 random(12345);
+        for (int i = 0; i < 3000; ++i) {
+            Bytes bytes = good;
+            const int changes = 1 + static_cast<int>(random() % 4);
+            for (int c = 0; c < changes; ++c) {
+                bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+            }
+            damaged.push_back(bytes);
+        }
+        for (const Bytes& bytes : damaged) {
+            std::string error;
+            CFPtr plist = ReadData(bytes, kCFPropertyListMutableContainersAndLeaves, &error);
+            EXPECT_EQ(plist == nullptr, !error.empty());
+        }
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
 TEST(CFPropertyList, DeepButBoundedNestingIsRead) {
     for (const Bytes& bytes : {NestedXML(500), NestedBinary(500)}) {
         CFPtr plist = ReadData(bytes, kCFPropertyListImmutable);
         ASSERT_TRUE(plist);
         // And written back in both formats.
         for (CFPropertyListFormat format : kFormats) {
-            EXPECT_TRUE(CFEqual(plist.get(),
-                                ReadData(Write(plist.get(), format), kCFPropertyListImmutable)
-                                    .get()));
+            EXPECT_TRUE(CFEqual(
+                plist.get(), ReadData(Write(plist.get(), format), kCFPropertyListImmutable).get()));
         }
     }
+}
+
+TEST(CFPropertyList, TooManyObjectsAreRefused) {
+    // Over four million objects: refused before libplist builds them, in both formats.
+    const size_t count = (size_t{1} << 22) + 1;
+    std::string xml = "<plist><array>";
+    for (size_t i = 0; i < count; ++i) xml += "<true/>";
+    xml += "</array></plist>";
+    std::string error;
+    EXPECT_FALSE(ReadData(Text(xml), kCFPropertyListImmutable, &error));
+    EXPECT_FALSE(error.empty());
+    BinaryList list;
+    list.objects = {ArrayObject(std::vector<uint64_t>(count, 1)), {0x09}};
+    error.clear();
+    EXPECT_FALSE(ReadData(list.Build(), kCFPropertyListImmutable, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(CFPropertyList, SharedObjectsInABinaryListAreExpanded) {
@@ -788,13 +910,21 @@ TEST(CFPropertyList, SharedObjectsInABinaryListAreExpanded) {
     CFPtr plist = ReadData(list.Build(), kCFPropertyListImmutable);
     ASSERT_TRUE(plist);
     EXPECT_EQ(1000, CFArrayGetCount(static_cast<CFArrayRef>(plist.get())));
-    EXPECT_TRUE(CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(plist.get()), 999)));
+    EXPECT_TRUE(
+        CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(plist.get()), 999)));
+}
+
+TEST(CFPropertyList, XMLWithAByteOrderMarkIsRead) {
+    CFPtr plist = ReadData(Text("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<plist version=\"1.0\"><string>x</string></plist>"),
+                           kCFPropertyListImmutable);
+    EXPECT_TRUE(CFEqual(CFSTR("x"), plist.get()));
 }
 
 TEST(CFPropertyList, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
     BinaryList list;
-    list.objects = {{0xD3, 1, 2, 1, 3, 4, 5}, {0x51, 'a'}, {0x51, 'b'},
-                    {0x10, 1},                {0x10, 2},   {0x10, 3}};
+    list.objects = {
+        {0xD3, 1, 2, 1, 3, 4, 5}, {0x51, 'a'}, {0x51, 'b'}, {0x10, 1}, {0x10, 2}, {0x10, 3}};
     std::string xml =
         "<plist><dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
         "<key>a</key><integer>3</integer></dict></plist>";
@@ -817,8 +947,9 @@ TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
         Bytes bytes = Write(tree.get(), format);
         const CFIndex length = static_cast<CFIndex>(bytes.size());
         bytes.insert(bytes.end(), {'j', 'u', 'n', 'k', '<', '<'});
-        CFReadStreamRef stream = CFReadStreamCreateWithBytesNoCopy(
-            kCFAllocatorDefault, bytes.data(), static_cast<CFIndex>(bytes.size()), kCFAllocatorNull);
+        CFReadStreamRef stream =
+            CFReadStreamCreateWithBytesNoCopy(kCFAllocatorDefault, bytes.data(),
+                                              static_cast<CFIndex>(bytes.size()), kCFAllocatorNull);
         ASSERT_TRUE(CFReadStreamOpen(stream));
         CFPropertyListFormat seen = 0;
         CFPtr plist(CFPropertyListCreateFromStream(kCFAllocatorDefault, stream, length,
@@ -830,7 +961,15 @@ TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
         EXPECT_EQ(6, CFReadStreamRead(stream, rest, sizeof rest));
         CFRelease(stream);
     }
-    // A stream never opened cannot be read.
+    // Streams never opened can be neither written nor read.
+    CFWriteStreamRef unopened =
+        CFWriteStreamCreateWithAllocatedBuffers(kCFAllocatorDefault, kCFAllocatorDefault);
+    CFStringRef writeError = nullptr;
+    EXPECT_EQ(0, CFPropertyListWriteToStream(tree.get(), unopened, kCFPropertyListBinaryFormat_v1_0,
+                                             &writeError));
+    EXPECT_NE(nullptr, writeError);
+    if (writeError != nullptr) CFRelease(writeError);
+    CFRelease(unopened);
     const UInt8 bytes[] = "<plist><true/></plist>";
     CFReadStreamRef closed = CFReadStreamCreateWithBytesNoCopy(kCFAllocatorDefault, bytes,
                                                                sizeof bytes - 1, kCFAllocatorNull);
@@ -840,6 +979,26 @@ TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
     EXPECT_NE(nullptr, error);
     if (error != nullptr) CFRelease(error);
     CFRelease(closed);
+}
+
+// One immutable tree written and read on several threads at once.
+TEST(CFPropertyList, ThreadsShareAnImmutableTree) {
+    CFPtr tree = SampleTree();
+    CFPtr frozen(
+        CFPropertyListCreateDeepCopy(kCFAllocatorDefault, tree.get(), kCFPropertyListImmutable));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const CFPropertyListFormat format = kFormats[t % 2];
+            for (int i = 0; i < 50; ++i) {
+                CFPtr back = ReadData(Write(frozen.get(), format), kCFPropertyListImmutable);
+                if (!back || !CFEqual(frozen.get(), back.get())) ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(0, failures.load());
 }
 
 // Reals are written and read the same under a locale whose decimal mark is a comma.

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "platform/CFTestSupport.h"
 #include "platform/TempFolder.h"
@@ -87,6 +89,22 @@ TEST(CFBundle, OneObjectPerFolderAndNullForNoFolder) {
     EXPECT_EQ(nullptr,
               CFBundleGetBundleWithIdentifier(CFSTR("com.apple.print.framework.PrintCore")));
     EXPECT_EQ(nullptr, CFBundleGetBundleWithIdentifier(CFSTR("com.qw.fixture.never-made")));
+}
+
+TEST(CFBundle, ConcurrentCreatesShareOneObject) {
+    std::vector<std::thread> threads;
+    std::vector<CFBundleRef> seen(8, nullptr);
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&seen, t] {
+            for (int i = 0; i < 50; ++i) {
+                CFOwned<CFBundleRef> bundle = OpenBundle(kFixtures + "Binary.bundle");
+                seen[t] = bundle.get();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (CFBundleRef bundle : seen) EXPECT_EQ(seen[0], bundle);
+    EXPECT_EQ(1, CFGetRetainCount(seen[0]));  // the registry's reference alone
 }
 
 TEST(CFBundle, MissingEmptyOrMalformedInfoPlistAnswersEmpty) {

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +211,36 @@ TEST(CFURLAccess, RelativeURLsNameFilesBelowTheFolderCurrentAtCreation) {
     EXPECT_FALSE(
         CFURLWriteDataAndPropertiesToResource(loose.get(), Data("x").get(), nullptr, &error));
     EXPECT_EQ(kCFURLUnknownError, error);
+}
+
+struct CancelledRead {
+    std::string path;
+    bool readDone = false;
+};
+
+void* ReadWithCancelPending(void* context) {
+    auto* job = static_cast<CancelledRead*>(context);
+    pthread_cancel(pthread_self());  // pending until the next cancellation point
+    CFOwned<CFURLRef> url = PathURL(job->path, false);
+    CFDataRef data = nullptr;
+    job->readDone = CFURLCreateDataAndPropertiesFromResource(nullptr, url.get(), &data, nullptr,
+                                                             nullptr, nullptr);
+    if (data != nullptr) CFRelease(data);
+    url.reset();
+    pthread_testcancel();
+    return nullptr;
+}
+
+TEST(CFURLAccess, FileCallsNeverUnwindForACancellation) {
+    ATempFolder temp;
+    WriteText(temp / "file", "data");
+    CancelledRead job{temp / "file"};
+    pthread_t thread;
+    ASSERT_EQ(0, pthread_create(&thread, nullptr, ReadWithCancelPending, &job));
+    void* result = nullptr;
+    ASSERT_EQ(0, pthread_join(thread, &result));
+    EXPECT_EQ(PTHREAD_CANCELED, result);
+    EXPECT_TRUE(job.readDone);  // the read completed; the thread ended at pthread_testcancel
 }
 
 TEST(CFURLAccess, DestroyRemovesLinksNotTargetsAndOnlyEmptyFolders) {

@@ -13,6 +13,7 @@
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWInternalException.h"
 #include "foundation/AQWNotFoundException.h"
+#include "foundation/AQWString.h"
 #include "foundation/StringHash.h"
 #include "runtime/ACRJSHeuristic.h"
 #include "runtime/ACRJSInitFunctionBase.h"
@@ -22,7 +23,9 @@
 
 using com_qw_dropwell_util_2_3_3::AQWBadParameterException;
 using com_qw_dropwell_util_2_3_3::AQWInternalException;
+using com_qw_dropwell_util_2_3_3::AJobSettings;
 using com_qw_dropwell_util_2_3_3::AQWNotFoundException;
+using com_qw_dropwell_util_2_3_3::AQWString;
 using com_qw_dropwell_util_2_3_3::CreatableProtocol;
 
 // The test process's own allocation pair replaces the library's, so that every byte a
@@ -317,6 +320,33 @@ TEST_F(ClassRegistryTest, HeuristicKindsShareOneDatabaseButCreateOnlyTheirOwnCla
     EXPECT_EQ(thing->Kind(), 'A');
     EXPECT_EQ(thing->fParam.fPrototype, param.fPrototype);
     EXPECT_EQ(object->Release(), 0u);
+}
+
+TEST_F(ClassRegistryTest, HeuristicCreatePassesItsParameterAndRefusesBadInput) {
+    AKindAThing::sFactory.Register();
+    const AQWString name("AKindAThing");
+    const AQWString setting("QWPaperType");
+    int jobSettingsStandIn = 0;
+    auto* jobSettings = reinterpret_cast<AJobSettings*>(&jobSettingsStandIn);
+
+    IKindA* created = ACRJSHeuristic<IKindA>::Create(name, setting, jobSettings);
+    ASSERT_NE(created, nullptr);
+    auto* thing = static_cast<AKindAThing*>(created);
+    EXPECT_EQ(thing->fParam.fName, &name);
+    EXPECT_EQ(thing->fParam.fSettingCodeName, &setting);
+    EXPECT_EQ(thing->fParam.fJobSettings, jobSettings);
+    EXPECT_EQ(thing->fParam.fPrototype, nullptr);
+    EXPECT_EQ(created->GetRetainCount(), 1u);
+    EXPECT_EQ(created->Release(), 0u);
+
+    EXPECT_THROW(ACRJSHeuristic<IKindA>::Create(name, setting, nullptr), AQWBadParameterException);
+    EXPECT_THROW(ACRJSHeuristic<IKindA>::Create(AQWString(""), setting, jobSettings),
+                 AQWBadParameterException);
+    EXPECT_THROW(ACRJSHeuristic<IKindA>::Create(AQWString("AKindBThing"), setting, jobSettings),
+                 AQWNotFoundException);
+    EXPECT_THROW(ACRJSHeuristic<IKindB>::Create(name, setting, jobSettings), AQWNotFoundException);
+    EXPECT_EQ(sAllocs, 1);
+    EXPECT_EQ(sFrees, 1);
 }
 
 TEST_F(ClassRegistryTest, RegisteredKeysHashApartInEachDatabase) {

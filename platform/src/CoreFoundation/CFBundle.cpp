@@ -135,8 +135,14 @@ ABundle* ObtainLocked(Registry& registry, const std::string& folder) {
         CFRelease(info);
         return nullptr;
     }
-    registry.order.push_back(bundle);
-    registry.byFolder[folder] = bundle;
+    try {
+        registry.order.push_back(bundle);
+        registry.byFolder[folder] = bundle;
+    } catch (const std::bad_alloc&) {
+        if (!registry.order.empty() && registry.order.back() == bundle) registry.order.pop_back();
+        bundle->Release();
+        throw;
+    }
     return bundle;
 }
 
@@ -201,9 +207,10 @@ CFDictionaryRef StringsTable(ABundle& bundle, const std::string& path) {
         if (found != bundle.mTables.end()) return found->second;
     }
     CFDictionaryRef table = CreateDictionaryFromFile(path);
+    Owned<CFDictionaryRef> owned(table);
     std::lock_guard<std::mutex> lock(bundle.Mutex());
     auto inserted = bundle.mTables.emplace(path, table);
-    if (!inserted.second && table != nullptr) CFRelease(table);  // another thread was first
+    if (inserted.second) owned.release();  // else another thread was first
     return inserted.first->second;
 }
 

@@ -63,30 +63,40 @@ Tables& TheTables() {
 struct Collected {
     std::vector<std::pair<ID, std::string>> factories;
     std::vector<std::pair<ID, std::vector<ID>>> types;
+    bool failed = false;
 };
 
-void CollectFactories(const void* key, const void* value, void* context) {
+// Apply-function callbacks (called from noexcept code): nothing may throw out of them.
+void CollectFactories(const void* key, const void* value, void* context) noexcept {
     auto* collected = static_cast<Collected*>(context);
-    ID id;
-    if (!ParseID(key, &id)) return;
-    if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) return;
-    std::string function;
-    if (!StringToUTF8(static_cast<CFStringRef>(value), function, "CFPlugInCreate")) return;
-    collected->factories.emplace_back(id, function);
+    try {
+        ID id;
+        if (!ParseID(key, &id)) return;
+        if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) return;
+        std::string function;
+        if (!StringToUTF8(static_cast<CFStringRef>(value), function, "CFPlugInCreate")) return;
+        collected->factories.emplace_back(id, function);
+    } catch (const std::bad_alloc&) {
+        collected->failed = true;
+    }
 }
 
-void CollectTypes(const void* key, const void* value, void* context) {
+void CollectTypes(const void* key, const void* value, void* context) noexcept {
     auto* collected = static_cast<Collected*>(context);
-    ID type;
-    if (!ParseID(key, &type)) return;
-    if (value == nullptr || CFGetTypeID(value) != CFArrayGetTypeID()) return;
-    const auto array = static_cast<CFArrayRef>(value);
-    std::vector<ID> factories;
-    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-        ID factory;
-        if (ParseID(CFArrayGetValueAtIndex(array, i), &factory)) factories.push_back(factory);
+    try {
+        ID type;
+        if (!ParseID(key, &type)) return;
+        if (value == nullptr || CFGetTypeID(value) != CFArrayGetTypeID()) return;
+        const auto array = static_cast<CFArrayRef>(value);
+        std::vector<ID> factories;
+        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+            ID factory;
+            if (ParseID(CFArrayGetValueAtIndex(array, i), &factory)) factories.push_back(factory);
+        }
+        collected->types.emplace_back(type, std::move(factories));
+    } catch (const std::bad_alloc&) {
+        collected->failed = true;
     }
-    collected->types.emplace_back(type, std::move(factories));
 }
 
 CFDictionaryRef DictionaryValue(CFBundleRef bundle, CFStringRef key) {
@@ -134,6 +144,7 @@ extern "C" CFPlugInRef CFPlugInCreate(CFAllocatorRef allocator, CFURLRef plugInU
         if (CFDictionaryRef types = DictionaryValue(bundle, kCFPlugInTypesKey)) {
             CFDictionaryApplyFunction(types, CollectTypes, &collected);
         }
+        if (collected.failed) return bundle;  // a plug-in still; tried again next time
         std::lock_guard<std::mutex> lock(tables.mutex);
         if (!tables.registered.insert(bundle).second) return bundle;
         for (auto& factory : collected.factories) {

@@ -1,11 +1,10 @@
 // Property lists in the XML and binary formats: libplist reads and writes the bytes, this file
 // converts its trees to and from CoreFoundation objects.
-#include <CoreFoundation/CFPropertyList.h>
-
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDate.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
+#include <CoreFoundation/CFPropertyList.h>
 #include <locale.h>
 #include <plist/plist.h>
 
@@ -18,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CoreFoundation/CFString-private.h"
@@ -52,10 +52,13 @@ private:
     locale_t mPrevious = static_cast<locale_t>(0);
 };
 
-void SetError(CFStringRef* errorString, const std::string& message) {
+// Messages may quote bytes of the input: anything but printable ASCII becomes '?'.
+void SetError(CFStringRef* errorString, std::string message) {
     if (errorString == nullptr) return;
-    *errorString = CFStringCreateWithCString(kCFAllocatorDefault, message.c_str(),
-                                             kCFStringEncodingUTF8);
+    for (char& c : message) {
+        if (c < 0x20 || c > 0x7E) c = '?';
+    }
+    *errorString = qwplatform::detail::CreateStringFromUTF8(message);
 }
 
 bool IsFloatType(CFNumberType type) {
@@ -89,7 +92,7 @@ CFTypeRef CreateFromUTF8(const char* text, size_t length, bool mutableLeaf) {
 // the sign of a fraction in (-1, 0) and dates beyond 32-bit seconds: dates other than whole
 // seconds in range travel through a one-object binary list, which holds the exact double.
 constexpr size_t kDateListLength = 8 + 9 + 1 + 32;
-constexpr double kFirstXMLDate = -63113904000.0;  // 0001-01-01
+constexpr double kFirstXMLDate = -63113904000.0;   // 0001-01-01
 constexpr double kEndOfXMLDates = 252423993600.0;  // 10000-01-01
 
 plist_t NewExactDate(double at) {
@@ -97,11 +100,11 @@ plist_t NewExactDate(double at) {
     uint64_t bits = 0;
     std::memcpy(&bits, &at, sizeof bits);
     for (size_t i = 0; i < 8; ++i) bytes[9 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-    bytes[17] = 8;       // the offset table: one object, at 8
-    bytes[18 + 6] = 1;   // offset size
-    bytes[18 + 7] = 1;   // reference size
-    bytes[18 + 15] = 1;  // one object; the top object is object 0
-    bytes[18 + 31] = 17; // where the offset table starts
+    bytes[17] = 8;        // the offset table: one object, at 8
+    bytes[18 + 6] = 1;    // offset size
+    bytes[18 + 7] = 1;    // reference size
+    bytes[18 + 15] = 1;   // one object; the top object is object 0
+    bytes[18 + 31] = 17;  // where the offset table starts
     plist_t node = nullptr;
     plist_from_bin(reinterpret_cast<const char*>(bytes), sizeof bytes, &node);
     if (node != nullptr && plist_get_node_type(node) != PLIST_DATE) {
@@ -154,8 +157,7 @@ plist_t ArrayToNode(CFArrayRef array, bool xml, size_t depth, std::string& error
     return node.release();
 }
 
-plist_t DictionaryToNode(CFDictionaryRef dictionary, bool xml, size_t depth,
-                         std::string& error) {
+plist_t DictionaryToNode(CFDictionaryRef dictionary, bool xml, size_t depth, std::string& error) {
     PlistOwner node(plist_new_dict());
     const CFIndex count = CFDictionaryGetCount(dictionary);
     std::vector<const void*> keys(static_cast<size_t>(count));
@@ -171,6 +173,11 @@ plist_t DictionaryToNode(CFDictionaryRef dictionary, bool xml, size_t depth,
         plist_t child = ToNode(values[i], xml, depth + 1, error);
         if (child == nullptr) return nullptr;
         plist_dict_set_item(node.get(), key.c_str(), child);
+        // Keys compared by address can repeat a text, which one file key cannot hold twice.
+        if (plist_dict_get_size(node.get()) != static_cast<uint32_t>(i + 1)) {
+            error = "dictionary holds one key text twice";
+            return nullptr;
+        }
     }
     return node.release();
 }
@@ -314,8 +321,8 @@ CFTypeRef DictionaryFromNode(plist_t node, const ReadOptions& options, size_t de
             std::free(keyText);
             break;
         }
-        owners.emplace_back(keyText != nullptr ? CreateFromUTF8(keyText, std::strlen(keyText), false)
-                                               : nullptr);
+        owners.emplace_back(
+            keyText != nullptr ? CreateFromUTF8(keyText, std::strlen(keyText), false) : nullptr);
         std::free(keyText);
         if (!owners.back()) {
             error = "dictionary key is not valid UTF-8";
@@ -336,12 +343,10 @@ CFTypeRef DictionaryFromNode(plist_t node, const ReadOptions& options, size_t de
     const CFIndex n = static_cast<CFIndex>(keys.size());
     if (options.mutability == kCFPropertyListImmutable) {
         return CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(), n,
-                                  &kCFTypeDictionaryKeyCallBacks,
-                                  &kCFTypeDictionaryValueCallBacks);
+                                  &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     }
-    CFMutableDictionaryRef dictionary =
-        CFDictionaryCreateMutable(kCFAllocatorDefault, n, &kCFTypeDictionaryKeyCallBacks,
-                                  &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, n, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (dictionary == nullptr) return nullptr;
     for (CFIndex i = 0; i < n; ++i) CFDictionarySetValue(dictionary, keys[i], values[i]);
     return dictionary;
@@ -369,10 +374,9 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
         case PLIST_STRING: {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            CFTypeRef string = text != nullptr
-                                   ? CreateFromUTF8(text, static_cast<size_t>(length),
-                                                    mutableLeaves)
-                                   : nullptr;
+            CFTypeRef string =
+                text != nullptr ? CreateFromUTF8(text, static_cast<size_t>(length), mutableLeaves)
+                                : nullptr;
             if (string == nullptr) error = "string is not valid UTF-8";
             return string;
         }
@@ -396,7 +400,8 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
             int32_t micros = 0;
             plist_get_date_val(node, &seconds, &micros);
             double at = seconds;
-            const bool exact = !options.binary && micros == 0 && seconds != 0 && seconds != INT32_MIN;
+            const bool exact =
+                !options.binary && micros == 0 && seconds != 0 && seconds != INT32_MIN;
             if (!exact && !ExactDate(node, at)) {
                 error = "date could not be read";
                 return nullptr;
@@ -439,6 +444,11 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
         return nullptr;
     }
     const bool binary = qwplatform::detail::LooksLikeBinaryPropertyList(bytes, length);
+    if (!binary && length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        // A UTF-8 byte order mark, which libplist does not skip.
+        bytes += 3;
+        length -= 3;
+    }
     const bool checked = binary ? qwplatform::detail::CheckBinaryPropertyList(bytes, length, error)
                                 : qwplatform::detail::CheckXMLPropertyList(bytes, length, error);
     if (!checked) return nullptr;
@@ -483,8 +493,10 @@ public:
     ASerialized(const ASerialized&) = delete;
     ASerialized& operator=(const ASerialized&) = delete;
 
-    const UInt8* Bytes() const { return reinterpret_cast<const UInt8*>(mBytes); }
-    size_t Length() const { return mLength; }
+    const UInt8* Bytes() const {
+        return reinterpret_cast<const UInt8*>(mPadded.empty() ? mBytes : mPadded.data());
+    }
+    size_t Length() const { return mPadded.empty() ? mLength : mPadded.size(); }
 
     // False with a reason when the tree holds something a property list cannot.
     bool Write(CFPropertyListRef plist, std::string& error) {
@@ -504,11 +516,30 @@ public:
             return false;
         }
         mLength = length;
+        if (mXML) PadShortYears();
         return true;
     }
 
 private:
+    // libplist writes the years 1 to 999 with fewer than four digits, which readers refuse.
+    void PadShortYears() {
+        const std::string_view text(mBytes, mLength);
+        constexpr std::string_view kOpen = "<date>";
+        size_t copied = 0;
+        for (size_t at = text.find(kOpen); at != std::string_view::npos;
+             at = text.find(kOpen, at + 1)) {
+            const size_t year = at + kOpen.size();
+            const size_t dash = text.find('-', year);
+            if (dash == std::string_view::npos || dash - year >= 4) continue;
+            mPadded.append(text.substr(copied, year - copied));
+            mPadded.append(4 - (dash - year), '0');
+            copied = year;
+        }
+        if (copied != 0) mPadded.append(text.substr(copied));
+    }
+
     bool mXML;
+    std::string mPadded;
     char* mBytes = nullptr;
     size_t mLength = 0;
 };
@@ -539,10 +570,10 @@ CFTypeRef DeepCopy(CFTypeRef object, CFOptionFlags options, size_t depth) {
     if (type == CFBooleanGetTypeID()) return CFRetain(object);
     if (type == CFDataGetTypeID()) {
         const CFDataRef data = static_cast<CFDataRef>(object);
-        return mutableLeaves ? static_cast<CFTypeRef>(
-                                   CFDataCreateMutableCopy(kCFAllocatorDefault, 0, data))
-                             : CFDataCreate(kCFAllocatorDefault, CFDataGetBytePtr(data),
-                                            CFDataGetLength(data));
+        return mutableLeaves
+                   ? static_cast<CFTypeRef>(CFDataCreateMutableCopy(kCFAllocatorDefault, 0, data))
+                   : CFDataCreate(kCFAllocatorDefault, CFDataGetBytePtr(data),
+                                  CFDataGetLength(data));
     }
     if (type == CFDateGetTypeID()) {
         return CFDateCreate(kCFAllocatorDefault,
@@ -562,11 +593,10 @@ CFTypeRef DeepCopy(CFTypeRef object, CFOptionFlags options, size_t depth) {
             values.push_back(owners.back().get());
         }
         if (options == kCFPropertyListImmutable) {
-            return CFArrayCreate(kCFAllocatorDefault, values.data(), count,
-                                 &kCFTypeArrayCallBacks);
+            return CFArrayCreate(kCFAllocatorDefault, values.data(), count, &kCFTypeArrayCallBacks);
         }
-        CFMutableArrayRef copy = CFArrayCreateMutable(kCFAllocatorDefault, 0,
-                                                      &kCFTypeArrayCallBacks);
+        CFMutableArrayRef copy =
+            CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
         if (copy == nullptr) return nullptr;
         for (const void* value : values) CFArrayAppendValue(copy, value);
         return copy;
@@ -581,8 +611,8 @@ CFTypeRef DeepCopy(CFTypeRef object, CFOptionFlags options, size_t depth) {
         owners.reserve(2 * static_cast<size_t>(count));
         for (CFIndex i = 0; i < count; ++i) {
             if (keys[i] == nullptr || CFGetTypeID(keys[i]) != CFStringGetTypeID()) return nullptr;
-            owners.emplace_back(CFStringCreateCopy(kCFAllocatorDefault,
-                                                   static_cast<CFStringRef>(keys[i])));
+            owners.emplace_back(
+                CFStringCreateCopy(kCFAllocatorDefault, static_cast<CFStringRef>(keys[i])));
             if (!owners.back()) return nullptr;
             keys[i] = owners.back().get();
             owners.emplace_back(DeepCopy(values[i], options, depth + 1));
@@ -613,7 +643,8 @@ extern "C" CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc,
         ASerialized bytes(true);
         std::string error;
         if (!bytes.Write(propertyList, error)) return nullptr;
-        return CFDataCreate(kCFAllocatorDefault, bytes.Bytes(), static_cast<CFIndex>(bytes.Length()));
+        return CFDataCreate(kCFAllocatorDefault, bytes.Bytes(),
+                            static_cast<CFIndex>(bytes.Length()));
     } catch (const std::exception&) {  // allocation failures
         return nullptr;
     }
@@ -674,8 +705,8 @@ extern "C" CFPropertyListRef CFPropertyListCreateFromStream(CFAllocatorRef alloc
                 }
                 const size_t old = bytes.size();
                 bytes.resize(old + chunk);
-                const CFIndex got = CFReadStreamRead(stream, bytes.data() + old,
-                                                     static_cast<CFIndex>(chunk));
+                const CFIndex got =
+                    CFReadStreamRead(stream, bytes.data() + old, static_cast<CFIndex>(chunk));
                 if (got < 0) {
                     failed = true;
                     break;
@@ -701,8 +732,7 @@ extern "C" CFPropertyListRef CFPropertyListCreateFromStream(CFAllocatorRef alloc
 }
 
 extern "C" CFIndex CFPropertyListWriteToStream(CFPropertyListRef propertyList,
-                                               CFWriteStreamRef stream,
-                                               CFPropertyListFormat format,
+                                               CFWriteStreamRef stream, CFPropertyListFormat format,
                                                CFStringRef* errorString) noexcept {
     if (errorString != nullptr) *errorString = nullptr;
     std::string error;

@@ -1,7 +1,6 @@
 // Memory streams: a read stream over the caller's bytes and a write stream into its own buffer.
-#include <CoreFoundation/CFStream.h>
-
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFStream.h>
 #include <CoreFoundation/CFString.h>
 
 #include <algorithm>
@@ -94,7 +93,8 @@ public:
     void Close() noexcept { mState = AStreamState::kClosed; }
 
     CFDataRef CopyBytes() const noexcept {
-        return CFDataCreate(kCFAllocatorDefault, mBytes.data(), static_cast<CFIndex>(mBytes.size()));
+        return CFDataCreate(kCFAllocatorDefault, mBytes.data(),
+                            static_cast<CFIndex>(mBytes.size()));
     }
 
 private:
@@ -114,9 +114,13 @@ extern "C" {
 
 const CFStreamPropertyKey kCFStreamPropertyDataWritten = CFSTR("kCFStreamPropertyDataWritten");
 
-CFTypeID CFReadStreamGetTypeID(void) noexcept { return AReadStream::KindTypeID(); }
+CFTypeID CFReadStreamGetTypeID(void) noexcept {
+    return AReadStream::KindTypeID();
+}
 
-CFTypeID CFWriteStreamGetTypeID(void) noexcept { return AWriteStream::KindTypeID(); }
+CFTypeID CFWriteStreamGetTypeID(void) noexcept {
+    return AWriteStream::KindTypeID();
+}
 
 CFReadStreamRef CFReadStreamCreateWithBytesNoCopy(CFAllocatorRef alloc, const UInt8* bytes,
                                                   CFIndex length,

@@ -24,11 +24,17 @@ public:
         return sID;
     }
 
-    // Takes over the string's reference; retains the base.
+    // Takes over the string's reference and retains the base, once nothing can throw any more
+    // (parsing may throw std::bad_alloc; the caller then still owns the string).
     AURL(std::string text, CFStringRef string, CFURLRef base)
-    noexcept : ACFObject(KindTypeID()), mText(std::move(text)), mString(string), mBase(base) {
+        : ACFObject(KindTypeID()),
+          mText(std::move(text)),
+          mString(nullptr),
+          mBase(nullptr),
+          mParts(ut::Parse(mText)) {
+        mString = string;
+        mBase = base;
         if (mBase != nullptr) CFRetain(mBase);
-        mParts = ut::Parse(mText);
     }
     ~AURL() override {
         if (mString != nullptr) CFRelease(mString);
@@ -119,7 +125,7 @@ std::string CurrentFolderURLText() {
     return "file://" + ut::EscapePath(path);
 }
 
-// Authority pieces: [user[:password]@]host[:port].
+// Authority parts: [user[:password]@]host[:port].
 struct Authority {
     bool hasUser = false;
     std::string user;

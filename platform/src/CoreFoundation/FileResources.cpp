@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,20 @@ namespace {
 int Errno() {
     return errno != 0 ? errno : -1;
 }
+
+// The URL calls are noexcept, so a cancellation unwind must never start inside them: open,
+// read, write and close are cancellation points. Cancellation is held off for the call and
+// acted on at the caller's next cancellation point.
+class ANoCancel {
+public:
+    ANoCancel() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &mOld); }
+    ~ANoCancel() { pthread_setcancelstate(mOld, nullptr); }
+    ANoCancel(const ANoCancel&) = delete;
+    ANoCancel& operator=(const ANoCancel&) = delete;
+
+private:
+    int mOld = PTHREAD_CANCEL_ENABLE;
+};
 
 struct Descriptor {
     int fd;
@@ -82,6 +97,7 @@ int Mode(const std::string& path, std::int32_t* mode) {
 }
 
 int List(const std::string& path, std::vector<Entry>* entries) {
+    ANoCancel noCancel;
     DIR* folder = opendir(path.c_str());
     if (folder == nullptr) return Errno();
     const int fd = dirfd(folder);
@@ -106,6 +122,7 @@ int List(const std::string& path, std::vector<Entry>* entries) {
 }
 
 int ReadAll(const std::string& path, std::string* bytes) {
+    ANoCancel noCancel;
     Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return Errno();
     struct stat info {};
@@ -141,6 +158,7 @@ int MakeFolder(const std::string& path, bool hasMode, mode_t mode) {
 
 int WriteFile(const std::string& path, const void* bytes, std::size_t length, bool hasMode,
               mode_t mode) {
+    ANoCancel noCancel;
     Descriptor file{open(path.c_str(),
                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)};
     if (file.fd < 0) return Errno();

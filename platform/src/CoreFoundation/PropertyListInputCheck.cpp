@@ -36,15 +36,20 @@ struct BinaryList {
     size_t offsetTable;
 };
 
-// One object's children: `count` references starting at `refs`.
+// One object: its kind (the marker's high half), its `length` units of content at `payload`,
+// and its children, `count` references at `refs`, of which the first `keys` name dictionary keys.
 struct Children {
+    unsigned kind = 0;
+    size_t payload = 0;
+    uint64_t length = 0;
     size_t refs = 0;
     uint64_t count = 0;
+    uint64_t keys = 0;
 };
 
 bool ParseObject(const BinaryList& list, uint64_t index, Children& children, std::string& error) {
-    const uint64_t offset = ReadBigEndian(
-        list.bytes + list.offsetTable + index * list.offsetSize, list.offsetSize);
+    const uint64_t offset =
+        ReadBigEndian(list.bytes + list.offsetTable + index * list.offsetSize, list.offsetSize);
     if (offset < kHeaderLength || offset >= list.end) {
         error = "object offset outside the data";
         return false;
@@ -61,6 +66,7 @@ bool ParseObject(const BinaryList& list, uint64_t index, Children& children, std
         return true;
     };
     children = Children();
+    children.kind = high;
     switch (high) {
         case 0x0:
             if (low == 0x0 || low == 0x8 || low == 0x9 || low == 0xF) return true;
@@ -76,7 +82,13 @@ bool ParseObject(const BinaryList& list, uint64_t index, Children& children, std
             break;
         case 0x8:
             return need(low + 1);
-        case 0x4: case 0x5: case 0x6: case 0x7: case 0xA: case 0xC: case 0xD: {
+        case 0x4:
+        case 0x5:
+        case 0x6:
+        case 0x7:
+        case 0xA:
+        case 0xC:
+        case 0xD: {
             uint64_t count = low;
             if (low == 0xF) {
                 if (!need(1)) return false;
@@ -98,9 +110,12 @@ bool ParseObject(const BinaryList& list, uint64_t index, Children& children, std
                 error = "object count runs past the end of the data";
                 return false;
             }
+            children.payload = pos;
+            children.length = count;
             if (high >= 0xA) {
                 children.refs = pos;
                 children.count = high == 0xD ? 2 * count : count;
+                children.keys = high == 0xD ? count : 0;
             }
             return true;
         }
@@ -124,6 +139,26 @@ XMLKind KindOfElement(std::string_view name) {
         if (name == leaf) return XMLKind::kLeaf;
     }
     return XMLKind::kUnknown;
+}
+
+// libplist aborts on a key holding a NUL; keys must be ASCII or UTF-16 strings without one.
+bool CheckKey(const BinaryList& list, uint64_t index, std::string& error) {
+    Children key;
+    if (!ParseObject(list, index, key, error)) return false;
+    const uint8_t* text = list.bytes + key.payload;
+    if (key.kind == 0x5) {
+        if (std::memchr(text, 0, static_cast<size_t>(key.length)) == nullptr) return true;
+    } else if (key.kind == 0x6) {
+        bool nul = false;
+        for (uint64_t i = 0; i < key.length && !nul; ++i)
+            nul = text[2 * i] == 0 && text[2 * i + 1] == 0;
+        if (!nul) return true;
+    } else {
+        error = "dictionary key is not a string";
+        return false;
+    }
+    error = "dictionary key holds a NUL character";
+    return false;
 }
 
 struct Frame {
@@ -215,11 +250,13 @@ bool CheckBinaryPropertyList(const uint8_t* bytes, size_t length, std::string& e
         }
         const uint64_t child = ReadBigEndian(
             list.bytes + frame.children.refs + frame.next * list.refSize, list.refSize);
+        const bool isKey = frame.next < frame.children.keys;
         ++frame.next;
         if (child >= list.objectCount) {
             error = "object reference out of range";
             return false;
         }
+        if (isKey && !CheckKey(list, child, error)) return false;
         if (depth[child] == kInProgress) {
             error = "property list refers to itself";
             return false;
@@ -267,6 +304,8 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
         size_t children;
     };
     std::vector<Element> open;
+    const uint64_t maxNodes = MaxExpandedNodes(length);
+    uint64_t elements = 0;
     const char* p = text;
     while (p < end) {
         p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
@@ -361,6 +400,10 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
             }
         } else if (kind == XMLKind::kKey) {
             error = "key outside a dictionary";
+            return false;
+        }
+        if (++elements > maxNodes) {
+            error = "property list holds too many objects";
             return false;
         }
         if (q[-1] == '/') {  // an empty element

@@ -49,8 +49,15 @@ const std::string& MainProgramPath() {
     return path;
 }
 
-int Collect(struct dl_phdr_info* info, size_t, void* data) {
-    auto* images = static_cast<std::vector<Loaded>*>(data);
+struct Collection {
+    std::vector<Loaded> images;
+    bool failed = false;
+};
+
+// dl_iterate_phdr callback: no exception may cross the loader's C frames.
+int Collect(struct dl_phdr_info* info, size_t, void* data) noexcept {
+    auto* collection = static_cast<Collection*>(data);
+    std::vector<Loaded>* images = &collection->images;
     const bool first = images->empty();
     const char* name = info->dlpi_name;
     if (!first && (name == nullptr || name[0] != '/')) return 0;  // vDSO, nameless entries
@@ -63,24 +70,36 @@ int Collect(struct dl_phdr_info* info, size_t, void* data) {
         break;
     }
     if (header == nullptr) return 0;
-    images->push_back({header, first ? MainProgramPath() : std::string(name)});
+    try {
+        images->push_back({header, first ? MainProgramPath() : std::string(name)});
+    } catch (const std::bad_alloc&) {
+        collection->failed = true;
+        return 1;  // stops the walk
+    }
     return 0;
 }
 
-// The current image list, interned: index i of the answer is image i.
-std::vector<__NSModule*> Images() {
-    std::vector<Loaded> loaded;
-    dl_iterate_phdr(Collect, &loaded);
-    std::vector<__NSModule*> answer;
-    answer.reserve(loaded.size());
-    std::lock_guard<std::mutex> lock(sMutex);
-    for (std::size_t i = 0; i < loaded.size(); ++i) {
-        auto key = std::make_pair(loaded[i].header, loaded[i].path);
-        auto& slot = sModules[key];
-        if (!slot) slot.reset(new __NSModule{loaded[i].header, loaded[i].path, i == 0});
-        answer.push_back(slot.get());
+// The current image list, interned: index i of the answer is image i. Empty when memory runs
+// out.
+std::vector<__NSModule*> Images() noexcept {
+    try {
+        Collection collection;
+        dl_iterate_phdr(Collect, &collection);
+        if (collection.failed) return std::vector<__NSModule*>();
+        const std::vector<Loaded>& loaded = collection.images;
+        std::vector<__NSModule*> answer;
+        answer.reserve(loaded.size());
+        std::lock_guard<std::mutex> lock(sMutex);
+        for (std::size_t i = 0; i < loaded.size(); ++i) {
+            auto key = std::make_pair(loaded[i].header, loaded[i].path);
+            auto& slot = sModules[key];
+            if (!slot) slot.reset(new __NSModule{loaded[i].header, loaded[i].path, i == 0});
+            answer.push_back(slot.get());
+        }
+        return answer;
+    } catch (const std::bad_alloc&) {
+        return std::vector<__NSModule*>();
     }
-    return answer;
 }
 
 __NSModule* ImageAt(uint32_t index) {
@@ -130,10 +149,14 @@ extern "C" NSSymbol NSLookupSymbolInImage(const struct mach_header* header, cons
                 symbolName ? symbolName : "(null)", image ? image->path.c_str() : "(unknown)");
         abort();
     }
-    std::lock_guard<std::mutex> lock(sMutex);
-    auto& slot = sSymbols[std::make_pair(image, address)];
-    if (!slot) slot.reset(new __NSSymbol{image, address});
-    return slot.get();
+    try {
+        std::lock_guard<std::mutex> lock(sMutex);
+        auto& slot = sSymbols[std::make_pair(image, address)];
+        if (!slot) slot.reset(new __NSSymbol{image, address});
+        return slot.get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 extern "C" NSModule NSModuleForSymbol(NSSymbol symbol) noexcept {

@@ -1,0 +1,243 @@
+// A generated driver bundle of about 10.5 MB of attribute XML over 248 files, loaded through
+// CreateAttributeMgr, beside the same files read and parsed by expat alone; prints the
+// throughput of both, their ratio and the memory used per MB of XML.
+#include <CoreFoundation/CoreFoundation.h>
+#include <benchmark/benchmark.h>
+#include <expat.h>
+#include <malloc.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "attributes/ATravineAttribLoadPolicy.h"
+#include "attributes/AttributeMgrHelper.h"
+
+namespace {
+
+using com_qw_dropwell_util_2_3_3::AQWString;
+using com_qw_dropwell_util_2_3_3::ATravineAttribLoadPolicy;
+using com_qw_dropwell_util_2_3_3::AttributeMgrHelper;
+
+constexpr int kModels = 240;
+constexpr int kShared = 8;
+constexpr int kMediaPerModel = 72;
+constexpr int kMediaPerShared = 400;
+
+struct Generated {
+    std::string folder;               // the temporary folder holding the bundle
+    std::string bundle;               // .../Gen.bundle
+    std::vector<std::string> files;   // every XML file
+    size_t bytes = 0;                 // their total size
+};
+
+Generated gBundle;
+double gLoadSeconds = 0;
+double gExpatSeconds = 0;
+double gReleaseSeconds = 0;  // the last release of a loaded manager
+long gRSSBeforeKB = 0;
+long gPeakRSSGrowthKB = 0;
+size_t gRetainedHeap = 0;
+
+void Media(std::ostringstream& out, int model, int index) {
+    out << "      <media-" << index << " Platform=\"OSX GE 10." << (index % 3 + 3) << "\">\n"
+        << "        <Media-Name Type=\"STRING\">Paper " << index << " &amp; coating " << model
+        << "</Media-Name>\n"
+        << "        <PCL-Media-Type Type=\"INTEGER\">" << index % 17 << "</PCL-Media-Type>\n"
+        << "        <ink-limit Type=\"FLOAT\">" << 1.5 + (index % 10) * 0.125 << "</ink-limit>\n"
+        << "        <Black-Ink Type=\"BOOLEAN\">" << (index % 2 ? "Y" : "N") << "</Black-Ink>\n"
+        << "        <reset Type=\"DATA\">\\x1b&amp;l" << index % 9 << "M</reset>\n"
+        << "        <qualities Type=\"ARRAY\"><q Type=\"STRING\">draft</q>"
+        << "<q Type=\"STRING\">normal</q><q Type=\"STRING\">best</q></qualities>\n"
+        << "        <margins Link=\"job-template custom margins-" << index % 4 << "\"></margins>\n"
+        << "      </media-" << index << ">\n";
+}
+
+std::string ModelFile(int model) {
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel>\n  <printers>\n    <model-" << model
+        << ">\n      <model-name Type=\"STRING\">QW " << 9000 + model << "</model-name>\n"
+        << "      <shared File=\"Common/shared-" << model % kShared << ".xml\"></shared>\n"
+        << "      <resolutions Type=\"MATRIX\" Axes=\"media, quality\">\n";
+    for (int i = 0; i < 12; ++i) {
+        out << "        <media-" << i << ".best><dpi Type=\"INTEGER\">1200</dpi></media-" << i
+            << ".best>\n";
+    }
+    out << "        <_ANY_._ANY_><dpi Type=\"INTEGER\">600</dpi></_ANY_._ANY_>\n"
+        << "      </resolutions>\n";
+    for (int i = 0; i < kMediaPerModel; ++i) Media(out, model, i);
+    out << "    </model-" << model << ">\n  </printers>\n</ostrel>\n";
+    return out.str();
+}
+
+std::string SharedFile(int shared) {
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<job-template>\n  <custom>\n";
+    for (int m = 0; m < 4; ++m) {
+        out << "    <margins-" << m << "><Top-Margin Type=\"FLOAT\">9.0</Top-Margin>"
+            << "<Bottom-Margin Type=\"FLOAT\">36.0</Bottom-Margin></margins-" << m << ">\n";
+    }
+    out << "    <set-" << shared << ">\n";
+    for (int i = 0; i < kMediaPerShared; ++i) Media(out, shared, i);
+    out << "    <![CDATA[ notes for set " << shared << " ]]>\n    </set-" << shared
+        << ">\n  </custom>\n</job-template>\n";
+    return out.str();
+}
+
+void Write(std::string const& path, std::string const& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    gBundle.files.push_back(path);
+    gBundle.bytes += bytes.size();
+}
+
+void Generate() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qwbenchXXXXXX").string();
+    if (mkdtemp(&pattern[0]) == nullptr) std::abort();
+    gBundle.folder = pattern;
+    gBundle.bundle = pattern + "/Gen.bundle";
+    std::filesystem::create_directories(gBundle.bundle + "/Contents");
+    std::ofstream(gBundle.bundle + "/Contents/Info.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>CFBundleIdentifier</key><string>com.qw.bench.generated</string>"
+           "<key>XMLData</key><string>XMLData</string>"
+           "<key>Printers</key><string>Printers</string></dict></plist>\n";
+    const std::string xml = gBundle.bundle + "/Contents/Resources/XMLData/";
+    for (int m = 0; m < kModels; ++m) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Printers/model-%03d.xml", m);
+        Write(xml + name, ModelFile(m));
+    }
+    for (int s = 0; s < kShared; ++s) {
+        Write(xml + "Common/shared-" + std::to_string(s) + ".xml", SharedFile(s));
+    }
+}
+
+CFBundleRef Bundle() {
+    CFStringRef path = CFStringCreateWithCString(kCFAllocatorDefault, gBundle.bundle.c_str(),
+                                                 kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle,
+                                                 true);
+    CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
+    CFRelease(url);
+    CFRelease(path);
+    return bundle;
+}
+
+long MaxRSSKB() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_CreateAttributeMgr(benchmark::State& state) {
+    CFBundleRef bundle = Bundle();
+    ATravineAttribLoadPolicy policy(ATravineAttribLoadPolicy::kKestova, false);
+    const size_t heapBefore = mallinfo2().uordblks;
+    for (auto _ : state) {
+        auto mgr = AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, AQWString());
+        // Releasing the manager (freeing the tree) is not part of the load.
+        state.PauseTiming();
+        if (!mgr || mgr.get()->GetFilesCount() != gBundle.files.size()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        const size_t heap = mallinfo2().uordblks;
+        if (heap > heapBefore && heap - heapBefore > gRetainedHeap) gRetainedHeap = heap - heapBefore;
+        benchmark::DoNotOptimize(mgr.get());
+        const auto released = std::chrono::steady_clock::now();
+        mgr.reset();
+        // glibc defers merging the freed chunks to the next large allocation; do it here, so
+        // that the next load does not pay for this release.
+        malloc_trim(0);
+        gReleaseSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released)
+                              .count();
+        state.ResumeTiming();
+    }
+    gPeakRSSGrowthKB = MaxRSSKB() - gRSSBeforeKB;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gBundle.bytes));
+    CFRelease(bundle);
+}
+
+struct Counts {
+    long elements = 0;
+    long characters = 0;
+};
+
+void XMLCALL OnStart(void* data, XML_Char const*, XML_Char const**) {
+    ++static_cast<Counts*>(data)->elements;
+}
+void XMLCALL OnEnd(void*, XML_Char const*) {}
+void XMLCALL OnText(void* data, XML_Char const*, int length) {
+    static_cast<Counts*>(data)->characters += length;
+}
+
+void BM_ExpatAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        Counts counts;
+        for (std::string const& file : gBundle.files) {
+            std::ifstream in(file, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            XML_Parser parser = XML_ParserCreate(nullptr);
+            XML_SetUserData(parser, &counts);
+            XML_SetElementHandler(parser, OnStart, OnEnd);
+            XML_SetCharacterDataHandler(parser, OnText);
+            if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) !=
+                XML_STATUS_OK) {
+                state.SkipWithError("expat failed");
+            }
+            XML_ParserFree(parser);
+        }
+        benchmark::DoNotOptimize(counts.elements);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gBundle.bytes));
+}
+
+// Seconds per run of each benchmark, for the closing summary.
+class Summary : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(std::vector<Run> const& runs) override {
+        for (Run const& run : runs) {
+            const double seconds = run.GetAdjustedRealTime() /
+                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.benchmark_name().find("CreateAttributeMgr") != std::string::npos) {
+                gLoadSeconds = seconds;
+            } else if (run.benchmark_name().find("ExpatAlone") != std::string::npos) {
+                gExpatSeconds = seconds;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+BENCHMARK(BM_CreateAttributeMgr)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExpatAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    Generate();
+    gRSSBeforeKB = MaxRSSKB();  // the loads run first, so the peak they reach is theirs
+    benchmark::Initialize(&argc, argv);
+    Summary reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double mb = static_cast<double>(gBundle.bytes) / (1024.0 * 1024.0);
+    std::printf("\nattribute XML: %.2f MB in %zu files\n", mb, gBundle.files.size());
+    if (gLoadSeconds > 0 && gExpatSeconds > 0) {
+        std::printf("CreateAttributeMgr: %.1f MB/s; expat alone: %.1f MB/s; ratio %.2fx\n",
+                    mb / gLoadSeconds, mb / gExpatSeconds, gLoadSeconds / gExpatSeconds);
+    }
+    std::printf("releasing a loaded manager: %.0f ms\n", gReleaseSeconds * 1000.0);
+    std::printf("memory per MB of XML: peak RSS growth %.2f MB, heap held by a loaded manager "
+                "%.2f MB\n",
+                gPeakRSSGrowthKB / 1024.0 / mb, static_cast<double>(gRetainedHeap) / (1024.0 * 1024.0) / mb);
+    std::error_code ignored;
+    std::filesystem::remove_all(gBundle.folder, ignored);
+    return 0;
+}
