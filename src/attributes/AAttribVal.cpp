@@ -20,8 +20,10 @@ bool IsFloatNumber(CFNumberRef number) {
         case kCFNumberFloat32Type:
         case kCFNumberFloat64Type:
         case kCFNumberFloatType:
-        case kCFNumberDoubleType: return true;
-        default: return false;
+        case kCFNumberDoubleType:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -94,33 +96,60 @@ bool AAttribVal::operator<(AAttribVal const& other) const {
 variant_full_t AAttribVal::GetVariant() const {
     variant_full_t variant;
     switch (fType) {
-        case kAttribTypeFloat: variant_init(&variant, fFloat); break;
-        case kAttribTypeInteger: variant_init(&variant, fInteger); break;
-        case kAttribTypeString: variant_init(&variant, fString); break;
-        case kAttribTypeBoolean: variant_init(&variant, fBoolean); break;
-        case kAttribTypeArray: variant_init(&variant, fArray); break;
-        case kAttribTypePick: variant_init(&variant, *fPick); break;
-        case kAttribTypeData: variant_init(&variant, fData); break;
-        default: break;
+        case kAttribTypeFloat:
+            variant_init(&variant, fFloat);
+            break;
+        case kAttribTypeInteger:
+            variant_init(&variant, fInteger);
+            break;
+        case kAttribTypeString:
+            variant_init(&variant, fString);
+            break;
+        case kAttribTypeBoolean:
+            variant_init(&variant, fBoolean);
+            break;
+        case kAttribTypeArray:
+            variant_init(&variant, fArray);
+            break;
+        case kAttribTypePick:
+            variant_init(&variant, *fPick);
+            break;
+        case kAttribTypeData:
+            variant_init(&variant, fData);
+            break;
+        default:
+            break;
     }
     return variant;
 }
 
 AAttribVal::CFTypeResource AAttribVal::GetCFType() const {
     switch (fType) {
-        case kAttribTypeFloat: return ToCFType(fFloat);
-        case kAttribTypeInteger: return ToCFType(fInteger);
-        case kAttribTypeString: return ToCFType(fString);
-        case kAttribTypeBoolean: return ToCFType(fBoolean);
-        case kAttribTypeArray: return ToCFType(fArray.begin(), fArray.end());
-        case kAttribTypePick: return ToCFType(*fPick);
-        case kAttribTypeData: return ToCFType(fData);
-        default: return CFTypeResource();
+        case kAttribTypeFloat:
+            return ToCFType(fFloat);
+        case kAttribTypeInteger:
+            return ToCFType(fInteger);
+        case kAttribTypeString:
+            return ToCFType(fString);
+        case kAttribTypeBoolean:
+            return ToCFType(fBoolean);
+        case kAttribTypeArray:
+            return ToCFType(fArray.begin(), fArray.end());
+        case kAttribTypePick:
+            return ToCFType(*fPick);
+        case kAttribTypeData:
+            return ToCFType(fData);
+        default:
+            return CFTypeResource();
     }
 }
 
-AAttribVal::CFTypeResource ToCFType(AAttribVal const& value) { return value.GetCFType(); }
+AAttribVal::CFTypeResource ToCFType(AAttribVal const& value) {
+    return value.GetCFType();
+}
 
-void FromCFType(CFTypeRef object, AAttribVal* out) { *out = AAttribVal(object); }
+void FromCFType(CFTypeRef object, AAttribVal* out) {
+    *out = AAttribVal(object);
+}
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -42,14 +42,29 @@ public:
     AAttribVal& operator=(AAttribVal const& other) {
         if (&other == this) return *this;
         switch (other.fType) {
-            case kAttribTypeString: fString = other.fString; break;
-            case kAttribTypeFloat: fFloat = other.fFloat; break;
-            case kAttribTypeBoolean: fBoolean = other.fBoolean; break;
-            case kAttribTypeInteger: fInteger = other.fInteger; break;
-            case kAttribTypeArray: fArray = other.fArray; break;
-            case kAttribTypePick: fPick.reset(new ValuePick<AAttribVal>(*other.fPick)); break;
-            case kAttribTypeData: fData = other.fData; break;
-            default: break;
+            case kAttribTypeString:
+                fString = other.fString;
+                break;
+            case kAttribTypeFloat:
+                fFloat = other.fFloat;
+                break;
+            case kAttribTypeBoolean:
+                fBoolean = other.fBoolean;
+                break;
+            case kAttribTypeInteger:
+                fInteger = other.fInteger;
+                break;
+            case kAttribTypeArray:
+                fArray = other.fArray;
+                break;
+            case kAttribTypePick:
+                fPick.reset(new ValuePick<AAttribVal>(*other.fPick));
+                break;
+            case kAttribTypeData:
+                fData = other.fData;
+                break;
+            default:
+                break;
         }
         fType = other.fType;
         return *this;
@@ -59,17 +74,25 @@ public:
     bool operator==(AAttribVal const& other) const {
         if (fType != other.fType) return false;
         switch (fType) {
-            case kAttribTypeNone: return true;
-            case kAttribTypeFloat: return fFloat == other.fFloat;
-            case kAttribTypeInteger: return fInteger == other.fInteger;
-            case kAttribTypeBoolean: return fBoolean == other.fBoolean;
-            case kAttribTypeString: return fString == other.fString;
-            case kAttribTypeArray: return fArray == other.fArray;
+            case kAttribTypeNone:
+                return true;
+            case kAttribTypeFloat:
+                return fFloat == other.fFloat;
+            case kAttribTypeInteger:
+                return fInteger == other.fInteger;
+            case kAttribTypeBoolean:
+                return fBoolean == other.fBoolean;
+            case kAttribTypeString:
+                return fString == other.fString;
+            case kAttribTypeArray:
+                return fArray == other.fArray;
             case kAttribTypePick:
                 return fPick->defaultVal() == other.fPick->defaultVal() &&
                        fPick->values() == other.fPick->values();
-            case kAttribTypeData: return fData == other.fData;
-            default: return false;
+            case kAttribTypeData:
+                return fData == other.fData;
+            default:
+                return false;
         }
     }
     // Different types are unordered (false both ways); otherwise by their variants.

@@ -1,8 +1,7 @@
 // AAttribute's child getters with defaults, and the collectors of the values below a node.
-#include "attributes/AAttribute.h"
-
 #include <cstdio>
 
+#include "attributes/AAttribute.h"
 #include "foundation/AQWNotFoundException.h"
 #include "foundation/AQWNotReadyException.h"
 
@@ -37,11 +36,20 @@ void StoreChild(AAttribute const& child, ADictionary& out) {
         // The value is read before its type is looked at.
         const AAttribVal value = child.GetValue(true);
         switch (child.GetType(true)) {
-            case kAttribTypeInteger: out.SetData(key, value.GetInteger()); break;
-            case kAttribTypeFloat: out.SetData(key, value.GetFloat()); break;
-            case kAttribTypeString: out.SetData(key, value.GetString()); break;
-            case kAttribTypeBoolean: out.SetData(key, value.GetBoolean()); break;
-            default: break;
+            case kAttribTypeInteger:
+                out.SetData(key, value.GetInteger());
+                break;
+            case kAttribTypeFloat:
+                out.SetData(key, value.GetFloat());
+                break;
+            case kAttribTypeString:
+                out.SetData(key, value.GetString());
+                break;
+            case kAttribTypeBoolean:
+                out.SetData(key, value.GetBoolean());
+                break;
+            default:
+                break;
         }
         return;
     }
@@ -91,8 +99,7 @@ AQWString AAttribute::GetStringValForChild(AAttributePath const& path,
                           [](AAttribVal const& value) { return value.GetString(); });
 }
 
-ABuffer AAttribute::GetChildDataVal(AAttributePath const& path,
-                                    ABuffer const& defaultValue) const {
+ABuffer AAttribute::GetChildDataVal(AAttributePath const& path, ABuffer const& defaultValue) const {
     return ValueOrDefault(*this, path, defaultValue,
                           [](AAttribVal const& value) { return value.GetData(); });
 }

@@ -1,9 +1,8 @@
 // AAttribute's typed values: a node's value, its children's values as a list or a pick, and
 // the search of a child by the value below it.
-#include "attributes/AAttribute.h"
-
 #include <algorithm>
 
+#include "attributes/AAttribute.h"
 #include "foundation/AQWNotFoundException.h"
 #include "foundation/AQWNotReadyException.h"
 
@@ -16,18 +15,30 @@ AAttribVal AAttribute::GetValue(bool followLinks) const {
     AAttribVal value;
     const AttributeType type = GetType(followLinks);
     switch (type) {
-        case kAttribTypeFloat: GetSimpleDataVal(value.fFloat, followLinks); break;
-        case kAttribTypeInteger: GetSimpleDataVal(value.fInteger, followLinks); break;
-        case kAttribTypeString: GetSimpleDataVal(value.fString, followLinks); break;
-        case kAttribTypeBoolean: GetSimpleDataVal(value.fBoolean, followLinks); break;
-        case kAttribTypeData: GetSimpleDataVal(value.fData, followLinks); break;
+        case kAttribTypeFloat:
+            GetSimpleDataVal(value.fFloat, followLinks);
+            break;
+        case kAttribTypeInteger:
+            GetSimpleDataVal(value.fInteger, followLinks);
+            break;
+        case kAttribTypeString:
+            GetSimpleDataVal(value.fString, followLinks);
+            break;
+        case kAttribTypeBoolean:
+            GetSimpleDataVal(value.fBoolean, followLinks);
+            break;
+        case kAttribTypeData:
+            GetSimpleDataVal(value.fData, followLinks);
+            break;
         case kAttribTypeArray: {
             std::vector<AAttribVal> values;
             GetArray(values, followLinks, 0);
             return AAttribVal(values);
         }
-        case kAttribTypePick: return AAttribVal(GetPick(followLinks));
-        default: return value;
+        case kAttribTypePick:
+            return AAttribVal(GetPick(followLinks));
+        default:
+            return value;
     }
     value.fType = type;
     return value;

@@ -7,11 +7,11 @@ namespace {
 const char kAttribValName[] = "AAttribVal";
 }  // namespace
 
-#define QW_DEFINE_TYPE_NAME(Type, text)                           \
-    template <>                                                   \
-    char const* ATypeNameHolder<Type>::GetTypeName() const {      \
-        static const char kName[] = text;                         \
-        return kName;                                             \
+#define QW_DEFINE_TYPE_NAME(Type, text)                      \
+    template <>                                              \
+    char const* ATypeNameHolder<Type>::GetTypeName() const { \
+        static const char kName[] = text;                    \
+        return kName;                                        \
     }
 
 QW_DEFINE_TYPE_NAME(signed char, "Sc")

@@ -2,8 +2,6 @@
 // the five creatable types at load.
 #include "foundation/ATypeRegistry.h"
 
-#include <memory>
-
 #include "foundation/AQWNotFoundException.h"
 #include "foundation/ATypeRegistryImpl.h"
 
@@ -21,11 +19,9 @@ template <class T>
 void Register(char const* typeName) {
     const std::string tag = TypeID<T>().name();
     if (ATypeRegistry::IsTypeRegistered(tag)) return;
-    // The descriptions live as long as the library: the map never deletes them.
-    std::unique_ptr<ATypeRegistryImpl::AType<T>> type(
-        new ATypeRegistryImpl::AType<T>(typeName));
-    ATypeRegistryImpl::sTypeMap.emplace(type->TypeTag(), type.get());
-    type.release();
+    // One description per type, kept as long as the library.
+    static ATypeRegistryImpl::AType<T> sType(typeName);
+    ATypeRegistryImpl::sTypeMap.emplace(sType.TypeTag(), &sType);
 }
 
 }  // namespace
@@ -44,7 +40,9 @@ ATypeRegistryImpl::ATypeRegInitializer::ATypeRegInitializer() {
 
 ATypeRegistryImpl::ATypeRegInitializer ATypeRegistryImpl::sInitializer;
 
-ATypeRegistry::TypeMap const& ATypeRegistry::GetTypeMap() { return ATypeRegistryImpl::sTypeMap; }
+ATypeRegistry::TypeMap const& ATypeRegistry::GetTypeMap() {
+    return ATypeRegistryImpl::sTypeMap;
+}
 
 ATypeRegistry::ATypeBase* ATypeRegistry::FindTypeNoThrow(std::string const& tag) {
     TypeMap const& map = GetTypeMap();
@@ -81,7 +79,9 @@ std::string ATypeRegistry::TypeNameFromTag(std::string const& tag) {
     return "(unknown type: " + tag + ")";
 }
 
-variant_full_t ATypeRegistry::Create(std::string const& tag) { return FindType(tag)->Create(); }
+variant_full_t ATypeRegistry::Create(std::string const& tag) {
+    return FindType(tag)->Create();
+}
 
 variant_full_t ATypeRegistry::Create(std::string const& tag, ADictionary const& dictionary) {
     return FindType(tag)->Create(dictionary);

@@ -9,8 +9,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "foundation/ATypeNameHolder.h"
 #include "foundation/AQWString.h"
+#include "foundation/ATypeNameHolder.h"
 #include "foundation/AutoResource.h"
 
 namespace com_qw_dropwell_util_2_3_3 {

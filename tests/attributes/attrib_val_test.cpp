@@ -1,13 +1,12 @@
 // AAttribVal: strict getters, equality and order across and within kinds, copies, the
 // CoreFoundation form and reading it back (picks told from arrays), property-list round
 // trips, and variants over lists and picks of attribute values.
-#include <gtest/gtest.h>
-
 #include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -29,16 +28,26 @@ using namespace com_qw_dropwell_util_2_3_3;
 
 typedef AutoResource<CFTypeRef> Owned;
 
-AAttribVal Int(int value) { return AAttribVal(ToCFType(value).get()); }
-AAttribVal Float(double value) { return AAttribVal(ToCFType(value).get()); }
-AAttribVal Bool(bool value) { return AAttribVal(value ? kCFBooleanTrue : kCFBooleanFalse); }
-AAttribVal Str(char const* text) { return AAttribVal(ToCFType(text).get()); }
+AAttribVal Int(int value) {
+    return AAttribVal(ToCFType(value).get());
+}
+AAttribVal Float(double value) {
+    return AAttribVal(ToCFType(value).get());
+}
+AAttribVal Bool(bool value) {
+    return AAttribVal(value ? kCFBooleanTrue : kCFBooleanFalse);
+}
+AAttribVal Str(char const* text) {
+    return AAttribVal(ToCFType(text).get());
+}
 AAttribVal Data(std::string const& bytes) {
     return AAttribVal(ToCFType(ABuffer(reinterpret_cast<unsigned char const*>(bytes.data()),
                                        static_cast<unsigned int>(bytes.size())))
                           .get());
 }
-AAttribVal Array(std::vector<AAttribVal> const& values) { return AAttribVal(values); }
+AAttribVal Array(std::vector<AAttribVal> const& values) {
+    return AAttribVal(values);
+}
 AAttribVal Pick(AAttribVal const& current, std::vector<AAttribVal> const& choices) {
     return AAttribVal(ValuePick<AAttribVal>(choices, current));
 }
@@ -73,9 +82,8 @@ TEST(AttribVal, NewValueIsNone) {
 }
 
 TEST(AttribVal, GettersAreStrict) {
-    const AAttribVal values[] = {AAttribVal(), Float(1.5),  Int(2),       Str("s"),
-                                 Bool(true),   Array({}),   Pick(Int(1), {}), Data("d"),
-                                 Matrix()};
+    const AAttribVal values[] = {AAttribVal(), Float(1.5),       Int(2),    Str("s"), Bool(true),
+                                 Array({}),    Pick(Int(1), {}), Data("d"), Matrix()};
     for (AAttribVal const& v : values) {
         const AttributeType t = v.fType;
         if (t == kAttribTypeString) {
@@ -229,8 +237,15 @@ TEST(AttribVal, CoreFoundationForms) {
     EXPECT_EQ("b", TextOf(CFArrayGetValueAtIndex(choices, 1)));
 
     // Every kind reads back with its own type and content, nested picks included.
-    const AAttribVal values[] = {Float(-2.5), Int(-9), Str("x"), Bool(true), Data("\x1b" "E"),
-                                 Array({}), pick, Array({Int(1), pick, Array({Str("n")})}),
+    const AAttribVal values[] = {Float(-2.5),
+                                 Int(-9),
+                                 Str("x"),
+                                 Bool(true),
+                                 Data("\x1b"
+                                      "E"),
+                                 Array({}),
+                                 pick,
+                                 Array({Int(1), pick, Array({Str("n")})}),
                                  Pick(pick, {pick, Int(0)})};
     for (AAttribVal const& v : values) {
         Owned cf = ToCFType(v);
@@ -367,9 +382,10 @@ TEST(AttribVal, NumbersThroughPropertyLists) {
                   CFDataGetLength(xml.get()));
     }
     const std::string command =
-        std::string("python3 -c \"import plistlib,sys; v=plistlib.load(open(sys.argv[1],'rb'))"
-                    "['value']; sys.exit(0 if [type(x).__name__ for x in v] == "
-                    "['int','float','float','int','bool','str','bytes'] else 3)\" ") +
+        std::string(
+            "python3 -c \"import plistlib,sys; v=plistlib.load(open(sys.argv[1],'rb'))"
+            "['value']; sys.exit(0 if [type(x).__name__ for x in v] == "
+            "['int','float','float','int','bool','str','bytes'] else 3)\" ") +
         path;
     EXPECT_EQ(0, std::system(command.c_str()));
     std::remove(path);

@@ -1,9 +1,8 @@
 // Typed values, readers and child getters over the QW9000 fixture driver bundle, read the way
 // the driver's modules read them: through the manager, links, includes and keywords.
-#include <gtest/gtest.h>
-
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/Testing.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -26,8 +25,12 @@ using namespace com_qw_dropwell_util_2_3_3;
 
 const std::string kQW9000 = std::string(QW_FIXTURES_DIR) + "/bundles/QW9000.bundle";
 
-AAttribVal Int(int value) { return AAttribVal(ToCFType(value).get()); }
-AAttribVal String(char const* text) { return AAttribVal(ToCFType(text).get()); }
+AAttribVal Int(int value) {
+    return AAttribVal(ToCFType(value).get());
+}
+AAttribVal String(char const* text) {
+    return AAttribVal(ToCFType(text).get());
+}
 
 class BundleValues : public ::testing::Test {
 protected:
@@ -40,9 +43,7 @@ protected:
         CFRelease(bundle);
         ASSERT_TRUE(mgr);
     }
-    AAttribute* At(const char* path) const {
-        return mgr.get()->GetAttribute(AAttributePath(path));
-    }
+    AAttribute* At(const char* path) const { return mgr.get()->GetAttribute(AAttributePath(path)); }
     AAttribute* Model() const { return At("ostrel printers qw9000"); }
     AAttribute* Photo() const { return At("ostrel printers qw9000-photo"); }
 
@@ -93,8 +94,8 @@ TEST_F(BundleValues, Resolutions) {
     EXPECT_EQ(1200, photo.hRes);
     EXPECT_EQ(600, photo.vRes);
     // Matrix cells hold integers: not a resolution this reader accepts.
-    AAttribute* cell = At("renderer-info resolutions")
-                           ->GetMatrixCell({AQWString("plain"), AQWString("normal")});
+    AAttribute* cell =
+        At("renderer-info resolutions")->GetMatrixCell({AQWString("plain"), AQWString("normal")});
     PMResolution kept{1, 2};
     EXPECT_THROW(FromAttribute(*cell, kept, 0), AQWNotReadyException);
     EXPECT_EQ(1, kept.hRes);
@@ -103,8 +104,8 @@ TEST_F(BundleValues, Resolutions) {
 
 TEST_F(BundleValues, ArraysAndPicks) {
     AAttribVal pens = At("ostrel printers qw9000-photo installed-pens")->GetValue(true);
-    EXPECT_TRUE(pens == AAttribVal(std::vector<AAttribVal>{String("K"), String("CMY"),
-                                                           String("KCM")}));
+    EXPECT_TRUE(pens ==
+                AAttribVal(std::vector<AAttribVal>{String("K"), String("CMY"), String("KCM")}));
     AAttribVal copies = At("job-template custom QWCopiesRange")->GetValue(true);
     EXPECT_TRUE(copies == AAttribVal(std::vector<AAttribVal>{Int(1), Int(99)}));
 
@@ -115,7 +116,8 @@ TEST_F(BundleValues, ArraysAndPicks) {
     // The photo model's own list leaves out its unavailable choice.
     ValuePick<AAttribVal> modes = Photo()->GetNamedChild(Str("color-modes"), true)->GetPick(true);
     EXPECT_TRUE(modes.defaultVal() == String("photo-color"));
-    EXPECT_TRUE(modes.values() == (std::vector<AAttribVal>{String("color"), String("photo-color")}));
+    EXPECT_TRUE(modes.values() ==
+                (std::vector<AAttribVal>{String("color"), String("photo-color")}));
 
     // A pick's form reads back as an equal pick, through a property list too.
     AAttribVal pick = At("ostrel printers qw9000 color-modes")->GetValue(true);
@@ -134,9 +136,8 @@ TEST_F(BundleValues, ArraysAndPicks) {
     EXPECT_EQ(kAttribTypeNone, media.GetPick().defaultVal().fType);
     EXPECT_THROW(media.GetCFType(), AQWBadParameterException);
     // The matrix has the empty value.
-    EXPECT_EQ(kAttribTypeNone, Photo()->GetNamedChild(Str("resolution-table"), true)
-                                   ->GetValue(true)
-                                   .fType);
+    EXPECT_EQ(kAttribTypeNone,
+              Photo()->GetNamedChild(Str("resolution-table"), true)->GetValue(true).fType);
 }
 
 TEST_F(BundleValues, FindMediaByValue) {
@@ -166,15 +167,16 @@ TEST_F(BundleValues, ChildGettersWithKeywords) {
     EXPECT_TRUE(photo->GetChildBooleanVal(AAttributePath("ships-with-auto-duplexer"), true));
     EXPECT_EQ("Main Tray", Text(photo->GetStringValForChild(
                                AAttributePath("paper-handling tray-name"), Str("?"))));
-    ABuffer command = photo->GetChildDataVal(AAttributePath("paper-handling feed-command"),
-                                             ABuffer());
-    EXPECT_EQ("\x1b&l1H", std::string(reinterpret_cast<char const*>(command.data()),
-                                      command.size()));
+    ABuffer command =
+        photo->GetChildDataVal(AAttributePath("paper-handling feed-command"), ABuffer());
+    EXPECT_EQ("\x1b&l1H",
+              std::string(reinterpret_cast<char const*>(command.data()), command.size()));
 
     IAttributeMgr* manager = mgr.get();
     // Keywords name paths from the document.
     AAttribute* root = At("ostrel")->GetParent();
-    EXPECT_EQ(-1, root->GetIntegerValForChild(AAttributePath("$printer-root$ drytime-seconds"), -1));
+    EXPECT_EQ(-1,
+              root->GetIntegerValForChild(AAttributePath("$printer-root$ drytime-seconds"), -1));
     manager->AddPathKey(Str("printer-root"), Str("ostrel printers qw9000"));
     EXPECT_EQ(8, root->GetIntegerValForChild(AAttributePath("$printer-root$ drytime-seconds"), -1));
     // Through two links to an INTEGER: read as a float, it is refused, not defaulted.
@@ -228,8 +230,7 @@ TEST_F(BundleValues, ModelFactsAsMap) {
     EXPECT_EQ(0u, facts.count(Str("ships-with-auto-duplexer")));
     EXPECT_EQ(0u, facts.count(Str("defaults")));
     EXPECT_EQ(0u, facts.count(Str("paper-handling")));
-    EXPECT_EQ("photo-color",
-              Text(facts[Str("color-modes")].GetPick().defaultVal().GetString()));
+    EXPECT_EQ("photo-color", Text(facts[Str("color-modes")].GetPick().defaultVal().GetString()));
     // Linked nodes enter with their target's kind: a pick of media and the matrix.
     EXPECT_EQ(kAttribTypePick, facts[Str("media-types")].fType);
     EXPECT_EQ(kAttribTypeNone, facts[Str("resolution-table")].fType);

@@ -1,8 +1,7 @@
 // Node values: simple kinds, arrays and picks from the available children, links followed or
 // not, broken links, finding a child by value; the typed readers and variants reading nodes.
-#include <gtest/gtest.h>
-
 #include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
@@ -19,9 +18,15 @@ namespace {
 using namespace qwtest;
 using namespace com_qw_dropwell_util_2_3_3;
 
-AAttribVal Int(int value) { return AAttribVal(ToCFType(value).get()); }
-AAttribVal Float(double value) { return AAttribVal(ToCFType(value).get()); }
-AAttribVal String(char const* text) { return AAttribVal(ToCFType(text).get()); }
+AAttribVal Int(int value) {
+    return AAttribVal(ToCFType(value).get());
+}
+AAttribVal Float(double value) {
+    return AAttribVal(ToCFType(value).get());
+}
+AAttribVal String(char const* text) {
+    return AAttribVal(ToCFType(text).get());
+}
 
 class NodeValues : public ::testing::Test {
 protected:
@@ -63,12 +68,12 @@ TEST_F(NodeValues, SimpleKinds) {
 }
 
 TEST_F(NodeValues, ArraysFromAvailableChildren) {
-    EXPECT_TRUE(Value("mixed") == AAttribVal(std::vector<AAttribVal>{Int(1), AAttribVal(), Int(2)}));
+    EXPECT_TRUE(Value("mixed") ==
+                AAttribVal(std::vector<AAttribVal>{Int(1), AAttribVal(), Int(2)}));
     EXPECT_TRUE(Value("hidden") == AAttribVal(std::vector<AAttribVal>{Int(1), Int(3)}));
     AAttribVal nested = Value("nested");
     ASSERT_EQ(2u, nested.GetArray().size());
-    EXPECT_TRUE(nested.GetArray()[0] ==
-                AAttribVal(std::vector<AAttribVal>{String("n")}));
+    EXPECT_TRUE(nested.GetArray()[0] == AAttribVal(std::vector<AAttribVal>{String("n")}));
     EXPECT_TRUE(nested.GetArray()[1] == Float(1));
 
     // The unavailable child counts towards the limit; the list is appended to.
@@ -129,8 +134,7 @@ TEST_F(NodeValues, Links) {
     mgr.AddPathKey(Str("cards"), Str("values cards"));
     EXPECT_EQ(1, doc->GetValForChild(AAttributePath("$cards$ c1 id")).GetInteger());
     EXPECT_EQ(2.5, Node("f")->GetValForChild(AAttributePath()).GetFloat());
-    EXPECT_THROW(doc->GetValForChild(AAttributePath("values cards c9 id")),
-                 AQWNotFoundException);
+    EXPECT_THROW(doc->GetValForChild(AAttributePath("values cards c9 id")), AQWNotFoundException);
 }
 
 TEST_F(NodeValues, FindByValue) {

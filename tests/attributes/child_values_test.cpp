@@ -1,8 +1,7 @@
 // Values below a node: the five getters with defaults (only a not-found becomes the default),
 // the nested dictionary of child values, and the map of the direct children's values.
-#include <gtest/gtest.h>
-
 #include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -81,19 +80,16 @@ TEST_F(ChildValues, GettersAnswerValuesOrTheDefault) {
 TEST_F(ChildValues, GettersPassEveryOtherFailure) {
     AAttribute* settings = Node("settings");
     // Another kind, or no kind at all.
-    EXPECT_THROW(settings->GetChildBooleanVal(AAttributePath("width"), true),
-                 AQWNotReadyException);
+    EXPECT_THROW(settings->GetChildBooleanVal(AAttributePath("width"), true), AQWNotReadyException);
     EXPECT_THROW(settings->GetChildFloatVal(AAttributePath("width"), 1), AQWNotReadyException);
-    EXPECT_THROW(settings->GetIntegerValForChild(AAttributePath("ratio"), 1),
-                 AQWNotReadyException);
+    EXPECT_THROW(settings->GetIntegerValForChild(AAttributePath("ratio"), 1), AQWNotReadyException);
     EXPECT_THROW(settings->GetStringValForChild(AAttributePath("flag"), Str("d")),
                  AQWNotReadyException);
     EXPECT_THROW(settings->GetChildDataVal(AAttributePath("name"), ABuffer()),
                  AQWNotReadyException);
     EXPECT_THROW(doc->GetIntegerValForChild(AAttributePath("top"), 1), AQWNotReadyException);
     // Empty texts and a broken escape.
-    EXPECT_THROW(settings->GetChildBooleanVal(AAttributePath("blank"), true),
-                 AQWNotReadyException);
+    EXPECT_THROW(settings->GetChildBooleanVal(AAttributePath("blank"), true), AQWNotReadyException);
     EXPECT_THROW(settings->GetChildDataVal(AAttributePath("empty-data"), ABuffer()),
                  AQWNotReadyException);
     EXPECT_THROW(settings->GetChildDataVal(AAttributePath("bad-data"), ABuffer()),
@@ -130,8 +126,8 @@ TEST_F(ChildValues, DictionaryOfChildValues) {
     CFDictionaryRef first = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(margins, 0));
     EXPECT_EQ(1, CFDictionaryGetCount(first));
     EXPECT_NE(nullptr, Get(first, "top"));
-    EXPECT_EQ(0, CFDictionaryGetCount(
-                     static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(margins, 1))));
+    EXPECT_EQ(
+        0, CFDictionaryGetCount(static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(margins, 1))));
 
     // A node with children nests; unavailable children are left out, links are followed.
     CFDictionaryRef limits = static_cast<CFDictionaryRef>(Get(d, "limits"));

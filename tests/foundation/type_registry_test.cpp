@@ -1,7 +1,6 @@
 // ATypeRegistry and the type tags: names, order, lookups both ways and creation by tag.
-#include <gtest/gtest.h>
-
 #include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -113,7 +112,8 @@ TEST(TypeRegistry, CreateByTagGivesDefaults) {
     ignored.SetData(AQWString("value"), 7);
     for (bool withDictionary : {false, true}) {
         auto create = [&](char const* tag) {
-            return withDictionary ? ATypeRegistry::Create(tag, ignored) : ATypeRegistry::Create(tag);
+            return withDictionary ? ATypeRegistry::Create(tag, ignored)
+                                  : ATypeRegistry::Create(tag);
         };
         variant_full_t i = create("l");
         ASSERT_EQ(TypeID<int>(), i.type());

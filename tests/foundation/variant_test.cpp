@@ -1,8 +1,7 @@
 // variant_full_t over plain types: empty variants, sharing and Clone, comparisons across and
 // within types, CoreFoundation forms and reading by tag name.
-#include <gtest/gtest.h>
-
 #include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -62,7 +61,7 @@ TEST(Variant, EmptyVariant) {
 }
 
 TEST(Variant, DifferentTypesCompareUnequalAndRefuseOrder) {
-    const variant_full_t values[] = {variant_full_t(), Make(5), Make(5.0), Make(true),
+    const variant_full_t values[] = {variant_full_t(),     Make(5),         Make(5.0), Make(true),
                                      Make(AQWString("5")), Make(Bytes({5}))};
     for (variant_full_t const& a : values) {
         for (variant_full_t const& b : values) {
