@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "attributes/AAttribute.h"
+#include "attributes/AAttributeCycleGuard.h"
 #include "foundation/AQWNotFoundException.h"
 #include "foundation/AQWNotReadyException.h"
 
@@ -71,6 +72,7 @@ void StoreChild(AAttribute const& child, ADictionary& out) {
 }
 
 void FillChildValues(AAttribute const& node, ADictionary& out) {
+    AAttributeCycleGuard guard(&node);
     AAttribute::UniqueChildren children;
     node.GetChildrenUnique(children);
     for (auto const& entry : children) StoreChild(*entry.second, out);

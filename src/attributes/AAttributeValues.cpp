@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "attributes/AAttribute.h"
+#include "attributes/AAttributeCycleGuard.h"
 #include "foundation/AQWNotFoundException.h"
 #include "foundation/AQWNotReadyException.h"
 
@@ -31,12 +32,15 @@ AAttribVal AAttribute::GetValue(bool followLinks) const {
             GetSimpleDataVal(value.fData, followLinks);
             break;
         case kAttribTypeArray: {
+            AAttributeCycleGuard guard(this);
             std::vector<AAttribVal> values;
             GetArray(values, followLinks, 0);
             return AAttribVal(values);
         }
-        case kAttribTypePick:
+        case kAttribTypePick: {
+            AAttributeCycleGuard guard(this);
             return AAttribVal(GetPick(followLinks));
+        }
         default:
             return value;
     }

@@ -248,3 +248,38 @@ TEST_F(NodeValues, ArrayWithAnUntypedChildHasNoForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value that reaches itself through the links of its children would be built without end:
+// reading it raises instead, and the tree stays readable.
+TEST(NodeValueCycles, ValuesThatReachThemselvesRaise) {
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    std::unique_ptr<AAttribute> doc = ParseXML(
+        "<r>"
+        "<arr Type=\"ARRAY\"><e Type=\"INTEGER\">1</e><back Link=\"r arr\"></back></arr>"
+        "<pick Type=\"PICK\"><c Type=\"STRING\">a</c><c Link=\"r wrap\"></c></pick>"
+        "<wrap Type=\"ARRAY\"><p Link=\"r pick\"></p></wrap>"
+        "<block><inner Link=\"r block\"></inner><x Type=\"INTEGER\">2</x></block>"
+        "<fine Type=\"ARRAY\"><a Link=\"r arr e\"></a><b Link=\"r arr e\"></b></fine>"
+        "</r>",
+        mgr, policy);
+    ASSERT_NE(nullptr, doc);
+    mgr.fRoot = doc.get();
+    auto at = [&](char const* path) { return doc->GetRelativeChild(AAttributePath(path), true); };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_THROW(at("r arr")->GetValue(true), AQWBadParameterException);
+        EXPECT_THROW(at("r pick")->GetValue(true), AQWBadParameterException);
+        EXPECT_THROW(at("r wrap")->GetValue(true), AQWBadParameterException);
+        EXPECT_THROW(at("r")->GetChildValues(), AQWBadParameterException);
+        EXPECT_THROW(at("r block")->GetChildValues(), AQWBadParameterException);
+    }
+    // Not followed, or reached twice side by side, is no cycle.
+    EXPECT_EQ(2u, at("r arr")->GetValue(false).GetArray().size());
+    EXPECT_TRUE(at("r fine")->GetValue(true) ==
+                AAttribVal(std::vector<AAttribVal>{Int(1), Int(1)}));
+    EXPECT_EQ(1, at("r arr e")->GetValue(true).GetInteger());
+}
+
+}  // namespace
