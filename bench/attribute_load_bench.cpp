@@ -1,6 +1,7 @@
 // A generated driver bundle of about 10.5 MB of attribute XML over 248 files, loaded through
-// CreateAttributeMgr, beside the same files read and parsed by expat alone; prints the
-// throughput of both, their ratio and the memory used per MB of XML.
+// CreateAttributeMgr, beside the same files read and parsed by expat alone and by the
+// platform's XML parser alone; prints the throughputs, their ratios and the memory used per
+// MB of XML.
 #include <CoreFoundation/CoreFoundation.h>
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -31,15 +32,16 @@ constexpr int kMediaPerModel = 72;
 constexpr int kMediaPerShared = 400;
 
 struct Generated {
-    std::string folder;               // the temporary folder holding the bundle
-    std::string bundle;               // .../Gen.bundle
-    std::vector<std::string> files;   // every XML file
-    size_t bytes = 0;                 // their total size
+    std::string folder;              // the temporary folder holding the bundle
+    std::string bundle;              // .../Gen.bundle
+    std::vector<std::string> files;  // every XML file
+    size_t bytes = 0;                // their total size
 };
 
 Generated gBundle;
 double gLoadSeconds = 0;
 double gExpatSeconds = 0;
+double gParserSeconds = 0;
 double gReleaseSeconds = 0;  // the last release of a loaded manager
 long gRSSBeforeKB = 0;
 long gPeakRSSGrowthKB = 0;
@@ -61,8 +63,8 @@ void Media(std::ostringstream& out, int model, int index) {
 
 std::string ModelFile(int model) {
     std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel>\n  <printers>\n    <model-" << model
-        << ">\n      <model-name Type=\"STRING\">QW " << 9000 + model << "</model-name>\n"
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel>\n  <printers>\n    <model-"
+        << model << ">\n      <model-name Type=\"STRING\">QW " << 9000 + model << "</model-name>\n"
         << "      <shared File=\"Common/shared-" << model % kShared << ".xml\"></shared>\n"
         << "      <resolutions Type=\"MATRIX\" Axes=\"media, quality\">\n";
     for (int i = 0; i < 12; ++i) {
@@ -122,8 +124,8 @@ void Generate() {
 CFBundleRef Bundle() {
     CFStringRef path = CFStringCreateWithCString(kCFAllocatorDefault, gBundle.bundle.c_str(),
                                                  kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle,
-                                                 true);
+    CFURLRef url =
+        CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
     CFRelease(url);
     CFRelease(path);
@@ -149,15 +151,16 @@ void BM_CreateAttributeMgr(benchmark::State& state) {
             break;
         }
         const size_t heap = mallinfo2().uordblks;
-        if (heap > heapBefore && heap - heapBefore > gRetainedHeap) gRetainedHeap = heap - heapBefore;
+        if (heap > heapBefore && heap - heapBefore > gRetainedHeap)
+            gRetainedHeap = heap - heapBefore;
         benchmark::DoNotOptimize(mgr.get());
         const auto released = std::chrono::steady_clock::now();
         mgr.reset();
         // glibc defers merging the freed chunks to the next large allocation; do it here, so
         // that the next load does not pay for this release.
         malloc_trim(0);
-        gReleaseSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - released)
-                              .count();
+        gReleaseSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
         state.ResumeTiming();
     }
     gPeakRSSGrowthKB = MaxRSSKB() - gRSSBeforeKB;
@@ -183,7 +186,8 @@ void BM_ExpatAlone(benchmark::State& state) {
         Counts counts;
         for (std::string const& file : gBundle.files) {
             std::ifstream in(file, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
             XML_Parser parser = XML_ParserCreate(nullptr);
             XML_SetUserData(parser, &counts);
             XML_SetElementHandler(parser, OnStart, OnEnd);
@@ -199,17 +203,53 @@ void BM_ExpatAlone(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gBundle.bytes));
 }
 
+// The platform's XML parser with callbacks that keep nothing: the share of the load that is
+// the parser's own.
+void* OnCreate(CFXMLParserRef, CFXMLNodeRef, void* info) {
+    return info;
+}
+void OnAddChild(CFXMLParserRef, void*, void*, void*) {}
+void OnEndStructure(CFXMLParserRef, void*, void*) {}
+
+void BM_PlatformParserAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        long parsed = 0;
+        for (std::string const& file : gBundle.files) {
+            std::ifstream in(file, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+            CFDataRef data =
+                CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(bytes.data()),
+                             static_cast<CFIndex>(bytes.size()));
+            CFXMLParserCallBacks callBacks = {1,       OnCreate, OnAddChild, OnEndStructure,
+                                              nullptr, nullptr};
+            CFXMLParserContext context = {0, &parsed, nullptr, nullptr, nullptr};
+            CFXMLParserRef parser =
+                CFXMLParserCreate(kCFAllocatorDefault, data, nullptr, kCFXMLParserSkipWhitespace, 1,
+                                  &callBacks, &context);
+            if (parser == nullptr || !CFXMLParserParse(parser)) state.SkipWithError("parse failed");
+            if (parser != nullptr) CFRelease(parser);
+            CFRelease(data);
+            ++parsed;
+        }
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gBundle.bytes));
+}
+
 // Seconds per run of each benchmark, for the closing summary.
 class Summary : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(std::vector<Run> const& runs) override {
         for (Run const& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() /
-                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (run.benchmark_name().find("CreateAttributeMgr") != std::string::npos) {
                 gLoadSeconds = seconds;
             } else if (run.benchmark_name().find("ExpatAlone") != std::string::npos) {
                 gExpatSeconds = seconds;
+            } else if (run.benchmark_name().find("PlatformParser") != std::string::npos) {
+                gParserSeconds = seconds;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -220,6 +260,7 @@ public:
 
 BENCHMARK(BM_CreateAttributeMgr)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ExpatAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlatformParserAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     Generate();
@@ -233,10 +274,16 @@ int main(int argc, char** argv) {
         std::printf("CreateAttributeMgr: %.1f MB/s; expat alone: %.1f MB/s; ratio %.2fx\n",
                     mb / gLoadSeconds, mb / gExpatSeconds, gLoadSeconds / gExpatSeconds);
     }
+    if (gParserSeconds > 0 && gExpatSeconds > 0) {
+        std::printf("platform XML parser alone (no tree): %.1f MB/s, %.2fx expat\n",
+                    mb / gParserSeconds, gParserSeconds / gExpatSeconds);
+    }
     std::printf("releasing a loaded manager: %.0f ms\n", gReleaseSeconds * 1000.0);
-    std::printf("memory per MB of XML: peak RSS growth %.2f MB, heap held by a loaded manager "
-                "%.2f MB\n",
-                gPeakRSSGrowthKB / 1024.0 / mb, static_cast<double>(gRetainedHeap) / (1024.0 * 1024.0) / mb);
+    std::printf(
+        "memory per MB of XML: peak RSS growth %.2f MB, heap held by a loaded manager "
+        "%.2f MB\n",
+        gPeakRSSGrowthKB / 1024.0 / mb,
+        static_cast<double>(gRetainedHeap) / (1024.0 * 1024.0) / mb);
     std::error_code ignored;
     std::filesystem::remove_all(gBundle.folder, ignored);
     return 0;

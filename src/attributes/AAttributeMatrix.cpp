@@ -1,9 +1,8 @@
 // AAttribute's MATRIX reading: the axes, the match score of a cell, the best cell for a set
 // of coordinates and the map of all cells.
-#include "attributes/AAttribute.h"
-
 #include <limits>
 
+#include "attributes/AAttribute.h"
 #include "foundation/AQWExceptions.h"
 
 namespace com_qw_dropwell_util_2_3_3 {

@@ -60,7 +60,9 @@ std::string RealPath(CFURLRef absolute) {
     return answer;
 }
 
-std::string AbsoluteText(CFURLRef absolute) { return Utf8(CFURLGetString(absolute)); }
+std::string AbsoluteText(CFURLRef absolute) {
+    return Utf8(CFURLGetString(absolute));
+}
 
 // The URL of a POSIX path relative to `root` (a folder URL), as a URL without base whose text
 // is the escaped path; an absolute path gives its absolute file URL. Null for an empty path.
@@ -78,8 +80,8 @@ CFURLRef CreatePathURL(CFURLRef root, CFStringRef path, bool isFolder) {
     const CFIndex prefix = CFStringGetLength(CFURLGetString(root));
     const CFIndex length = CFStringGetLength(full);
     if (length <= prefix) return nullptr;
-    CF_auto_ptr<CFStringRef> relative(
-        CFStringCreateWithSubstring(kCFAllocatorDefault, full, CFRangeMake(prefix, length - prefix)));
+    CF_auto_ptr<CFStringRef> relative(CFStringCreateWithSubstring(
+        kCFAllocatorDefault, full, CFRangeMake(prefix, length - prefix)));
     if (!relative) throw std::bad_alloc();
     return CFURLCreateWithString(kCFAllocatorDefault, relative.get(), nullptr);
 }
@@ -212,7 +214,7 @@ void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files
             reader.ParseData(data.get(), absolute.get(), index, includeTexts));
         data.reset();
         if (!document) throw AQWInternalException();
-        fFiles.push_back(file);
+        fFiles.emplace_back(file.get(), true);
         fFileTexts.insert(text);
         documents.push_back(std::move(document));
 
@@ -274,8 +276,7 @@ void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
             }
         }
         // 4. to 7.
-        std::vector<CF_auto_ptr<CFURLRef>> const files =
-            FindXMLFiles(entryURL.get(), entryIsFile);
+        std::vector<CF_auto_ptr<CFURLRef>> const files = FindXMLFiles(entryURL.get(), entryIsFile);
         AAttribXMLParser reader(*this, policy, static_cast<int>(loadType));
         Documents documents;
         ReadXMLFiles(files, reader, documents);
@@ -329,7 +330,9 @@ bool AAttributeMgr::TransformPath(AQWString& path) const {
 
 AQWString AAttributeMgr::GetFileAtIndex(unsigned int index) const {
     if (index >= fFiles.size()) throw AQWBadParameterException();
-    return AQWString(CFURLGetString(fFiles[index].get()));
+    return fFiles[index].GetString();
 }
 
-unsigned int AAttributeMgr::GetFilesCount() const { return static_cast<unsigned int>(fFiles.size()); }
+unsigned int AAttributeMgr::GetFilesCount() const {
+    return static_cast<unsigned int>(fFiles.size());
+}

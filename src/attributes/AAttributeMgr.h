@@ -15,14 +15,14 @@
 #include "attributes/AAttribute.h"
 #include "attributes/IAttributeMgr.h"
 #include "foundation/AQWString.h"
+#include "foundation/AUrl.h"
 #include "foundation/CF_auto_ptr.h"
 #include "runtime/ACreatable.h"
 #include "runtime/ALightLockThreadsModel.h"
 
 class AAttribXMLParser;
 
-class AAttributeMgr
-    : public ACreatable<IAttributeMgr, void*, ALightLockThreadsModel> {
+class AAttributeMgr : public ACreatable<IAttributeMgr, void*, ALightLockThreadsModel> {
 public:
     void Load(com_qw_dropwell_util_2_3_3::AQWString const& root, unsigned int loadType,
               AAttribLoadPolicy const& policy,
@@ -72,8 +72,8 @@ private:
     CF_auto_ptr<CFURLRef> fRoot;
     std::string fRealRoot;  // the root folder with links resolved, ending with "/"
     std::unique_ptr<KeywordMap> fKeywords;
-    std::vector<CF_auto_ptr<CFURLRef>> fFiles;
-    std::set<std::string> fFileTexts;  // absolute URL texts of fFiles
+    std::vector<com_qw_dropwell_util_2_3_3::AUrl> fFiles;  // root-relative, in reading order
+    std::set<std::string> fFileTexts;                      // their absolute URL texts
     std::unique_ptr<com_qw_dropwell_util_2_3_3::AAttribute> fTree;
 };
 

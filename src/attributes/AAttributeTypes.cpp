@@ -1,10 +1,9 @@
 // AAttribute's value types: the "Type" and boolean word tables, GetType and the readers of
 // FLOAT, INTEGER, STRING, BOOLEAN and DATA elements.
-#include "attributes/AAttribute.h"
-
 #include <string>
 #include <utility>
 
+#include "attributes/AAttribute.h"
 #include "attributes/LookupInTable.h"
 #include "foundation/ABuffer.h"
 #include "foundation/AQWExceptions.h"
@@ -20,7 +19,7 @@ typedef std::pair<AQWString, bool> BoolRow;
 
 // Sorted ascending by AQWString's operator< (case-sensitive, "" first).
 const TypeRow kTypeMap[] = {
-    {AQWString(""), kAttribTypeNone},         {AQWString("ARRAY"), kAttribTypeArray},
+    {AQWString(""), kAttribTypeNone},           {AQWString("ARRAY"), kAttribTypeArray},
     {AQWString("BOOLEAN"), kAttribTypeBoolean}, {AQWString("DATA"), kAttribTypeData},
     {AQWString("FLOAT"), kAttribTypeFloat},     {AQWString("INTEGER"), kAttribTypeInteger},
     {AQWString("MATRIX"), kAttribTypeMatrix},   {AQWString("PICK"), kAttribTypePick},

@@ -3,7 +3,6 @@
 #include "attributes/AttributeMgrHelper.h"
 
 #include <CoreServices/CoreServices.h>
-
 #include <cxxabi.h>
 
 #include <atomic>

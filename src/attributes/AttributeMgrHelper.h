@@ -18,10 +18,10 @@ namespace com_qw_dropwell_util_2_3_3 {
 extern const CFStringRef kXMLDataDirectoryKey;   // "XMLData"
 extern const CFStringRef kPrintersDirectoryKey;  // "Printers"
 // Keyword names for the driver's modules to register after a load.
-extern const CFStringRef kPrinterRootKeyword;                // "printer-root"
-extern const CFStringRef kRegionKeyword;                     // "region"
+extern const CFStringRef kPrinterRootKeyword;                 // "printer-root"
+extern const CFStringRef kRegionKeyword;                      // "region"
 extern const CFStringRef kPMResourcesSpecialLocationKeyword;  // "$pm-res$"
-extern const CFStringRef kEmptyRootFileName;                 // ""
+extern const CFStringRef kEmptyRootFileName;                  // ""
 
 class AttributeMgrHelper {
 public:

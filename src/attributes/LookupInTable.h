@@ -7,32 +7,23 @@
 
 #include "foundation/AQWNotFoundException.h"
 
-// Orders two rows by their keys alone.
+// Orders rows by their keys alone (and a row against a bare key, for the search).
 template <class Pair>
 struct LookupCompare {
-    bool operator()(Pair const& left, Pair const& right) const {
-        return left.first < right.first;
+    bool operator()(Pair const& left, Pair const& right) const { return left.first < right.first; }
+    bool operator()(Pair const& row, typename Pair::first_type const& key) const {
+        return row.first < key;
     }
 };
 
-// The value of the row whose key equals `key`; AQWNotFoundException when no row has it.
+// The value of the row whose key equals `key` (binary search for the first row not less than
+// it); AQWNotFoundException when no row has it.
 template <class Pair>
 typename Pair::second_type LookupInTable(typename Pair::first_type const& key, Pair const* table,
                                          unsigned int count) {
     Pair const* const end = table + count;
-    Pair const* low = table;
-    unsigned int remaining = count;
-    while (remaining > 0) {
-        const unsigned int half = remaining / 2;
-        Pair const* middle = low + half;
-        if (middle->first < key) {
-            low = middle + 1;
-            remaining -= half + 1;
-        } else {
-            remaining = half;
-        }
-    }
-    if (low != end && low->first == key) return low->second;
+    Pair const* const found = std::lower_bound(table, end, key, LookupCompare<Pair>());
+    if (found != end && found->first == key) return found->second;
     throw com_qw_dropwell_util_2_3_3::AQWNotFoundException();
 }
 

@@ -59,10 +59,10 @@ inline MgrOwner NewMgr() {
 }
 
 inline CFBundleRef BundleAt(std::string const& path) {
-    CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(),
-                                                 kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle,
-                                                 true);
+    CFStringRef text =
+        CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url =
+        CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
     CFRelease(url);
     CFRelease(text);

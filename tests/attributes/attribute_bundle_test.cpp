@@ -20,8 +20,8 @@ using namespace qwtest;
 using com_qw_dropwell_util_2_3_3::ABuffer;
 using com_qw_dropwell_util_2_3_3::AQWBadParameterException;
 using com_qw_dropwell_util_2_3_3::AQWNotFoundException;
-using com_qw_dropwell_util_2_3_3::AttributeMgrHelper;
 using com_qw_dropwell_util_2_3_3::ATravineAttribLoadPolicy;
+using com_qw_dropwell_util_2_3_3::AttributeMgrHelper;
 
 const std::string kQW9000 = std::string(QW_FIXTURES_DIR) + "/bundles/QW9000.bundle";
 
@@ -32,7 +32,8 @@ std::string Plist(std::string const& entries) {
 }
 
 struct Loaded {
-    explicit Loaded(ATravineAttribLoadPolicy::CodeBase codeBase = ATravineAttribLoadPolicy::kKestova)
+    explicit Loaded(
+        ATravineAttribLoadPolicy::CodeBase codeBase = ATravineAttribLoadPolicy::kKestova)
         : policy(codeBase, false),
           mgr(AttributeMgrHelper::CreateAttributeMgr(BundleAt(kQW9000), kFullLoad, policy,
                                                      AQWString())) {}
@@ -51,7 +52,9 @@ struct Loaded {
     AttributeMgrHelper::AttributeMgrOwner mgr;
 };
 
-std::vector<AQWString> Coords(const char* a, const char* b) { return {AQWString(a), AQWString(b)}; }
+std::vector<AQWString> Coords(const char* a, const char* b) {
+    return {AQWString(a), AQWString(b)};
+}
 
 TEST(AttributeBundle, InfoPlistKeysAndDefaults) {
     TempFolder folder;
@@ -87,8 +90,8 @@ TEST(AttributeBundle, FailedLoadsAnswerAnEmptyOwner) {
     KeepAllPolicy policy;
     const long live = qwplatform::testing::LiveObjectCount();
     for (const char* entry : {"", "Broken", "Nowhere", "Other/none.xml"}) {
-        auto owner = AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy,
-                                                            AQWString(entry));
+        auto owner =
+            AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, AQWString(entry));
         EXPECT_FALSE(owner) << entry;
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
@@ -129,7 +132,8 @@ TEST(AttributeBundle, QW9000DiscoveryLoadKeepsOnlyMarkedData) {
     // Unmarked elements that include files are dropped, so their files are not read.
     EXPECT_EQ(2u, mgr.get()->GetFilesCount());
     AQWString name;
-    mgr.get()->GetAttribute(AAttributePath("ostrel printers qw9000-photo model-name"))
+    mgr.get()
+        ->GetAttribute(AAttributePath("ostrel printers qw9000-photo model-name"))
         ->GetSimpleDataVal(name, true);
     EXPECT_EQ("QW 9000 Photo", Text(name));
     EXPECT_EQ(3u, mgr.get()
@@ -227,7 +231,9 @@ TEST(AttributeBundle, QW9000ValuesThroughLinksAndKeywords) {
         const char* path;
         std::string bytes;
     } const pcl[] = {
-        {"renderer-info pcl-strings reset", "\x1b" "E"},
+        {"renderer-info pcl-strings reset",
+         "\x1b"
+         "E"},
         {"renderer-info pcl-strings enter-pcl3gui", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL3GUI\n"},
         {"renderer-info pcl-strings media-type-photo", "\x1b&l3M"},
         {"renderer-info pcl-strings raster-start", "\x1b*r1A"},

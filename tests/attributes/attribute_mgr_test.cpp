@@ -12,6 +12,8 @@
 #include "AttributeTestSupport.h"
 #include "attributes/AAttributeMgr.h"
 #include "foundation/AQWExceptions.h"
+#include "runtime/ABasicClassFactory.h"
+#include "runtime/ClassFactoryProtocol.h"
 
 namespace {
 
@@ -60,17 +62,17 @@ TEST_F(Fixture, ListingKeepsOnlyXMLFilesInFolderOrder) {
     const char* bad = "<not well formed";
     folder.Write("Printers/b.xml", Doc("b"));
     folder.Write("Printers/a.xml", Doc("a"));
-    for (const char* skipped : {"Printers/c.txt", "Printers/~a.xml", "Printers/.hidden.xml",
-                                "Printers/_x.xml", "Printers/d.XML", "Printers/a.xml~",
-                                "Printers/xml", "Printers/sub/e.xml"}) {
+    for (const char* skipped :
+         {"Printers/c.txt", "Printers/~a.xml", "Printers/.hidden.xml", "Printers/_x.xml",
+          "Printers/d.XML", "Printers/a.xml~", "Printers/xml", "Printers/sub/e.xml"}) {
         folder.Write(skipped, bad);
     }
     folder.Folder("Printers/folder.xml");
     folder.Write("Printers/with space.xml", Doc("spaced"));
     Load("Printers");
-    EXPECT_EQ((std::vector<std::string>{"Printers/a.xml", "Printers/b.xml",
-                                        "Printers/with%20space.xml"}),
-              Files(mgr.get()));
+    EXPECT_EQ(
+        (std::vector<std::string>{"Printers/a.xml", "Printers/b.xml", "Printers/with%20space.xml"}),
+        Files(mgr.get()));
     EXPECT_EQ((std::vector<std::string>{"a", "b", "spaced"}), TopNames(mgr.get()));
 
     // An empty entry lists the root itself.
@@ -82,15 +84,23 @@ TEST_F(Fixture, ListingKeepsOnlyXMLFilesInFolderOrder) {
 TEST(AttributeMgrNames, XMLFileTest) {
     ASSERT_NE(nullptr, std::setlocale(LC_ALL, "C.UTF-8"));
     const std::pair<const char*, bool> cases[] = {
-        {"a.xml", true},         {"9.xml", true},          {"Z.b.xml", true},
-        {"a.XML", false},        {"a.xmlx", false},        {"a", false},
-        {"xml", false},          {".xml", false},          {"_a.xml", false},
-        {"~a.xml", false},       {"a~b.xml", false},       {"-a.xml", false},
-        {"\xc3\xa9t\xc3\xa9.xml", true},                   // U+00E9
-        {"\xc4\x80.xml", true},                            // U+0100: beyond a byte
-        {"\xe4\xb8\xad.xml", true},                        // U+4E2D
-        {"\xe2\x82\xac.xml", false},                       // U+20AC, a symbol
-        {"\xe2\x80\x94.xml", false},                       // U+2014, a dash
+        {"a.xml", true},
+        {"9.xml", true},
+        {"Z.b.xml", true},
+        {"a.XML", false},
+        {"a.xmlx", false},
+        {"a", false},
+        {"xml", false},
+        {".xml", false},
+        {"_a.xml", false},
+        {"~a.xml", false},
+        {"a~b.xml", false},
+        {"-a.xml", false},
+        {"\xc3\xa9t\xc3\xa9.xml", true},  // U+00E9
+        {"\xc4\x80.xml", true},           // U+0100: beyond a byte
+        {"\xe4\xb8\xad.xml", true},       // U+4E2D
+        {"\xe2\x82\xac.xml", false},      // U+20AC, a symbol
+        {"\xe2\x80\x94.xml", false},      // U+2014, a dash
     };
     for (auto const& row : cases) {
         EXPECT_EQ(row.second, AAttributeMgr::IsXMLFile(AQWString(row.first))) << row.first;
@@ -98,11 +108,9 @@ TEST(AttributeMgrNames, XMLFileTest) {
 }
 
 TEST_F(Fixture, IncludesAreReadDepthFirstOnceWithTheirIndexes) {
-    folder.Write("Printers/a.xml",
-                 Doc("ostrel", "<m File=\"Common/c.xml\"><x>a</x></m>"));
+    folder.Write("Printers/a.xml", Doc("ostrel", "<m File=\"Common/c.xml\"><x>a</x></m>"));
     folder.Write("Printers/b.xml", Doc("ostrel", "<n File=\"Common/c.xml\"></n><y>b</y>"));
-    folder.Write("Common/c.xml",
-                 Doc("shared", "<z>c</z><again File=\"Printers/a.xml\"></again>"));
+    folder.Write("Common/c.xml", Doc("shared", "<z>c</z><again File=\"Printers/a.xml\"></again>"));
     // A "File" is relative to the root, not to the including file's folder.
     folder.Write("Printers/Common/c.xml", "<broken");
     Load("Printers");
@@ -137,8 +145,7 @@ TEST_F(Fixture, ALongChainOfIncludesIsReadInOrder) {
     for (int i = 0; i < kChain; ++i) {
         const std::string next =
             i + 1 < kChain ? "<i File=\"Chain/" + std::to_string(i + 1) + ".xml\"></i>" : "";
-        folder.Write("Chain/" + std::to_string(i) + ".xml",
-                     Doc("c" + std::to_string(i), next));
+        folder.Write("Chain/" + std::to_string(i) + ".xml", Doc("c" + std::to_string(i), next));
     }
     Load("Chain/0.xml");
     ASSERT_EQ(static_cast<unsigned int>(kChain), mgr.get()->GetFilesCount());
@@ -148,8 +155,7 @@ TEST_F(Fixture, ALongChainOfIncludesIsReadInOrder) {
 }
 
 TEST_F(Fixture, EarlierFilesWinWhenMerging) {
-    folder.Write("Printers/1.xml",
-                 Doc("ostrel", "<p><q Type=\"STRING\">first</q></p>"));
+    folder.Write("Printers/1.xml", Doc("ostrel", "<p><q Type=\"STRING\">first</q></p>"));
     folder.Write("Printers/2.xml",
                  Doc("ostrel", "<p><q Type=\"STRING\">second<extra>e</extra></q><r>r</r></p>"));
     folder.Write("Printers/3.xml", Doc("renderer-info", "<band-height>64</band-height>"));
@@ -158,8 +164,7 @@ TEST_F(Fixture, EarlierFilesWinWhenMerging) {
     EXPECT_EQ("e", ValueOf(mgr.get(), "ostrel p q extra"));
     EXPECT_EQ("r", ValueOf(mgr.get(), "ostrel p r"));
     EXPECT_EQ((std::vector<std::string>{"ostrel", "renderer-info"}), TopNames(mgr.get()));
-    EXPECT_THROW(mgr.get()->GetAttribute(AAttributePath("ostrel p missing")),
-                 AQWNotFoundException);
+    EXPECT_THROW(mgr.get()->GetAttribute(AAttributePath("ostrel p missing")), AQWNotFoundException);
 }
 
 TEST_F(Fixture, FailedLoadsLeaveNoTreeAndNoKeywords) {
@@ -174,9 +179,9 @@ TEST_F(Fixture, FailedLoadsLeaveNoTreeAndNoKeywords) {
     folder.Write("NoXML/readme.txt", "text");
     folder.Write("Binary/a.xml", std::string("\xff\xfe<\0a\0>\0", 8));
     const std::pair<const char*, bool> cases[] = {
-        {"Missing", true},       {"Malformed", true}, {"IncludeMalformed", true},
-        {"IncludeFolder", false}, {"BadPlatform", true}, {"NoXML", true},
-        {"Nowhere", true},       {"Good/a.xml/x", true}, {"Binary", true},
+        {"Missing", true},           {"Malformed", true},    {"IncludeMalformed", true},
+        {"IncludeFolder", false},    {"BadPlatform", true},  {"NoXML", true},
+        {"Nowhere", true},           {"Good/a.xml/x", true}, {"Binary", true},
         {"Printers/none.xml", true},
     };
     ATravineAttribLoadPolicy filtering(ATravineAttribLoadPolicy::kKestova, false);
@@ -201,8 +206,7 @@ TEST_F(Fixture, FailedLoadsLeaveNoTreeAndNoKeywords) {
     mgr.get()->AddPathKey(Str("region"), Str("a"));
     EXPECT_THROW(mgr.get()->Load(AQWString((folder / "none").c_str()), 0, policy, Str("Good")),
                  AQWBadParameterException);
-    EXPECT_THROW(mgr.get()->Load(AQWString(""), 0, policy, Str("Good")),
-                 AQWBadParameterException);
+    EXPECT_THROW(mgr.get()->Load(AQWString(""), 0, policy, Str("Good")), AQWBadParameterException);
     EXPECT_NE(nullptr, mgr.get()->GetAttribute(AAttributePath("a")));
     AQWString path;
     EXPECT_TRUE(mgr.get()->GetPathForKey(Str("region"), path));
@@ -222,8 +226,8 @@ TEST_F(Fixture, FilesAreReadOnlyFromInsideTheRoot) {
     folder.Link("Common/outside-link.xml", outside / "secret.xml");
     folder.Link("LinkedFolder", outside.Path());
     const std::string absolute = outside / "secret.xml";
-    const std::string up = "../" + std::filesystem::path(outside.Path()).filename().string() +
-                           "/secret.xml";
+    const std::string up =
+        "../" + std::filesystem::path(outside.Path()).filename().string() + "/secret.xml";
     const std::pair<std::string, bool> includes[] = {
         {absolute, false},
         {up, false},
@@ -333,6 +337,14 @@ TEST(AttributeMgrCount, RetainAndReleaseDestroyAtZero) {
         EXPECT_EQ(2u, mgr->Retain());
         EXPECT_EQ(1u, mgr->Release());
         EXPECT_EQ(0u, mgr->Release());
+
+        // The framework's factory makes the same kind of manager.
+        ABasicClassFactory<AAttributeMgr, ClassFactoryProtocol> factory;
+        auto* made = static_cast<IAttributeMgr*>(factory.Create(nullptr));
+        EXPECT_EQ(1u, made->GetRetainCount());
+        made->Load(AQWString(folder.Path().c_str()), 0, policy, Str("P"));
+        EXPECT_EQ(1u, made->GetFilesCount());
+        EXPECT_EQ(0u, made->Release());
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }

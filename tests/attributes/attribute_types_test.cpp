@@ -54,10 +54,12 @@ TEST(AttributeTypes, TypeWordsAndUntypedNodes) {
         "<lower Type=\"float\">1</lower><spaced Type=\"FLOAT \">1</spaced>"
         "<selfclosed Type=\"FLOAT\"/></r>");
     const std::pair<const char*, AttributeType> known[] = {
-        {"r f", kAttribTypeFloat},  {"r i", kAttribTypeInteger}, {"r s", kAttribTypeString},
-        {"r b", kAttribTypeBoolean}, {"r a", kAttribTypeArray},  {"r p", kAttribTypePick},
-        {"r d", kAttribTypeData},    {"r m", kAttribTypeMatrix}, {"r none", kAttribTypeNone},
-        {"r empty", kAttribTypeNone}, {"r selfclosed", kAttribTypeNone}, {"r", kAttribTypeNone}};
+        {"r f", kAttribTypeFloat},         {"r i", kAttribTypeInteger},
+        {"r s", kAttribTypeString},        {"r b", kAttribTypeBoolean},
+        {"r a", kAttribTypeArray},         {"r p", kAttribTypePick},
+        {"r d", kAttribTypeData},          {"r m", kAttribTypeMatrix},
+        {"r none", kAttribTypeNone},       {"r empty", kAttribTypeNone},
+        {"r selfclosed", kAttribTypeNone}, {"r", kAttribTypeNone}};
     for (auto const& row : known) {
         EXPECT_EQ(row.second, t.At(row.first)->GetType(false)) << row.first;
         EXPECT_EQ(row.second, t.At(row.first)->GetType(true)) << row.first;
@@ -162,7 +164,9 @@ TEST(AttributeTypes, DataEscapes) {
         {"\\x", std::string(1, '\0')},
         {"\\X41", "\\X41"},
         {"\\\\x41", "\\A"},
-        {"\\x1bE", "\x1b" "E"},
+        {"\\x1bE",
+         "\x1b"
+         "E"},
         {"\\xfF\\x0a", "\xff\n"},
         {"\\x4GH", "\x04H"},  // the escape always takes four characters
         {"a\\nb", "a\\nb"},

@@ -76,8 +76,7 @@ TEST(Matrix, ScoresFavourTheMostSpecificCell) {
     };
     for (Case const& c : cases) {
         unsigned int score = 99;
-        EXPECT_EQ(c.matches, m->MatrixValueMatches(Str(c.cell), Coords(c.coords), score))
-            << c.cell;
+        EXPECT_EQ(c.matches, m->MatrixValueMatches(Str(c.cell), Coords(c.coords), score)) << c.cell;
         if (c.matches) {
             EXPECT_EQ(c.score, score) << c.cell;
         }
@@ -115,7 +114,8 @@ TEST(Matrix, CellsComeThroughLinksAfterOwnCells) {
     Tree t(
         "<r><base Type=\"MATRIX\"><plain.best>base</plain.best><_ANY_._ANY_>any</_ANY_._ANY_>"
         "<photo.best>base-photo</photo.best></base>"
-        "<m Link=\"r base\"><photo.best>own</photo.best><draft.draft AVAILABLE=\"NO\"></draft.draft>"
+        "<m Link=\"r base\"><photo.best>own</photo.best><draft.draft "
+        "AVAILABLE=\"NO\"></draft.draft>"
         "</m></r>");
     AAttribute* m = t.At("r m");
     EXPECT_EQ(kAttribTypeMatrix, m->GetType(true));

@@ -1,0 +1,104 @@
+// AGraph: the abstract graph interface and the algorithms every graph inherits
+// (depth-first search, topological sort, components, text dump).
+#ifndef QW_RUNTIME_AGRAPH_H
+#define QW_RUNTIME_AGRAPH_H
+
+#include "runtime/AGraphEdge.h"
+#include "runtime/AGraphVertex.h"
+
+#include <any>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+// A (source, target) key of a pair index. It carries both ids, so that ordering by id needs
+// no trip to the vertices; the addresses only separate vertices of different graphs that share
+// ids. Both vertices must be non-null.
+struct AGraphVertexPair {
+    AGraphVertexPair(AGraphVertex* source, AGraphVertex* target)
+        : first(source), second(target), firstID(source->GetID()), secondID(target->GetID()) {}
+
+    AGraphVertex* first;
+    AGraphVertex* second;
+    unsigned long firstID;
+    unsigned long secondID;
+};
+
+// Orders (source, target) keys by source id, then target id.
+struct AGraphVertexPairOrder {
+    bool operator()(const AGraphVertexPair& a, const AGraphVertexPair& b) const {
+        if (a.firstID != b.firstID)
+            return a.firstID < b.firstID;
+        if (a.secondID != b.secondID)
+            return a.secondID < b.secondID;
+        if (a.first != b.first)
+            return a.first < b.first;
+        return a.second < b.second;
+    }
+};
+
+// (source, target) -> id of an edge from source to target.
+using AGraphPairIndex = std::map<AGraphVertexPair, unsigned long, AGraphVertexPairOrder>;
+
+// A search callback; answers true to go on.
+using AGraphVertexCallback = std::function<bool(AGraphVertex*)>;
+
+class AGraph {
+public:
+    AGraph() = default;
+    AGraph(const AGraph&) = delete;
+    AGraph& operator=(const AGraph&) = delete;
+    virtual ~AGraph();
+
+    virtual bool IsMultiGraph() const = 0;
+    virtual bool IsDirected() const = 0;
+    virtual bool IsAdjacent(AGraphVertex* v, AGraphVertex* w) = 0;
+    virtual AGraphVertex* AddVertex() = 0;
+    virtual void RemoveVertex(AGraphVertex* v) = 0;
+    virtual std::vector<const AGraphVertex*> GetVertices() const = 0;
+    virtual std::vector<AGraphVertex*> GetVertices() = 0;
+    virtual unsigned long NumVertices() const = 0;
+    virtual AGraphVertex* VertexFromID(unsigned long id) = 0;
+    virtual void AddEdge(AGraphVertex* source, AGraphVertex* target) = 0;
+    virtual void RemoveEdge(AGraphVertex* source, AGraphVertex* target) = 0;
+    virtual AGraphEdge* EdgeFromID(unsigned long id) = 0;
+    virtual AGraphEdge* EdgeFromVertices(AGraphVertex* source, AGraphVertex* target) = 0;
+    virtual void ConvertToUndirected(bool mirrorAll) = 0;
+    virtual void ConvertToDirected() = 0;
+    virtual void Transpose() = 0;
+
+    // Every vertex once, in decreasing finish time of a search rooted in ascending id order.
+    virtual std::vector<AGraphVertex*> TopologicalSort();
+    virtual std::vector<std::vector<AGraphVertex*> > ConnectedComponents();
+    virtual std::vector<std::vector<AGraphVertex*> > StronglyConnectedComponents();
+    virtual void Dump(std::ostream& os);
+
+protected:
+    // Runs a search over every vertex; the roots are `order` when given, else GetVertices().
+    // Either callback may be null. An AQWBadParameterException from the visits leaves as an
+    // AQWInternalException.
+    void DepthFirstSearch(const AGraphVertexCallback* enter, const AGraphVertexCallback* exit,
+                          const std::vector<AGraphVertex*>* order);
+    // Visits what is reachable from `vertex`; answers false when a callback stopped the search.
+    bool DFS_Visit(AGraphVertex* vertex, AGraphVertex* parent, unsigned long& time,
+                   const AGraphVertexCallback* enter, const AGraphVertexCallback* exit);
+    void ClearVertexExtraData() const;
+
+    bool TopologicalSortExitVertex(AGraphVertex* vertex, std::vector<AGraphVertex*>* result);
+    bool ConnectedComponentsEnterVertex(AGraphVertex* vertex,
+                                        std::vector<std::vector<AGraphVertex*> >* result);
+
+    static std::any& ExtraData(const AGraphElement* element) { return element->fExtraData; }
+};
+
+// "vertex list(" followed by the ids separated by ", " and ")".
+std::string DumpVertexList(const std::vector<AGraphVertex*>& list);
+
+} // namespace com_qw_dropwell_util_2_3_3
+
+#endif

@@ -1,0 +1,208 @@
+// Depth-first search, topological sort, components and the text dumps.
+#include "runtime/AAdjacencyListGraph.h"
+#include "runtime/AGraph.h"
+
+#include "foundation/AQWExceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+using namespace com_qw_dropwell_util_2_3_3;
+
+namespace {
+
+using Idv = std::vector<unsigned long>;
+using Components = std::vector<Idv>;
+
+Idv Ids(const std::vector<AGraphVertex*>& vertices) {
+    Idv ids;
+    for (const AGraphVertex* v : vertices)
+        ids.push_back(v->GetID());
+    return ids;
+}
+
+Components Ids(const std::vector<std::vector<AGraphVertex*> >& components) {
+    Components result;
+    for (const auto& c : components)
+        result.push_back(Ids(c));
+    return result;
+}
+
+// A graph that lets the tests reach the search and the scratch slots.
+class ProbeGraph : public AAdjacencyListGraph {
+public:
+    ProbeGraph(unsigned long n, bool directed,
+               std::initializer_list<std::pair<unsigned long, unsigned long> > edges)
+        : AAdjacencyListGraph(n, directed, false) {
+        for (const auto& e : edges)
+            AddEdge(VertexFromID(e.first), VertexFromID(e.second));
+    }
+    bool AnyExtraData() const {
+        for (const AGraphVertex* v : GetVertices()) {
+            if (ExtraData(v).has_value())
+                return true;
+        }
+        return false;
+    }
+    using AGraph::DepthFirstSearch;
+};
+
+TEST(GraphAlgorithms, EmptyGraph) {
+    ProbeGraph g(0, true, {});
+    EXPECT_TRUE(g.TopologicalSort().empty());
+    EXPECT_TRUE(g.StronglyConnectedComponents().empty());
+    EXPECT_TRUE(g.ConnectedComponents().empty());
+    std::ostringstream text;
+    g.Dump(text);
+    EXPECT_EQ("Graph: directed, single graph\n", text.str());
+}
+
+TEST(GraphAlgorithms, TopologicalSortFollowsEdgeIdOrder) {
+    struct Case {
+        unsigned long n;
+        std::initializer_list<std::pair<unsigned long, unsigned long> > edges;
+        Idv expected;
+    };
+    const Case cases[] = {
+        {3, {{1, 2}, {2, 3}, {1, 3}}, {1, 2, 3}},
+        // 1's first edge (id 1) leads to 3, which finishes first, then 2: 1, 2, 3.
+        {3, {{1, 3}, {1, 2}}, {1, 2, 3}},
+        {3, {{1, 2}, {1, 3}}, {1, 3, 2}},
+        // Roots in ascending id order; later roots finish later and come first.
+        {4, {{3, 4}, {2, 1}}, {3, 4, 2, 1}},
+        // A cycle is not reported; every vertex comes once, by decreasing finish time.
+        {3, {{1, 2}, {2, 3}, {3, 1}}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        ProbeGraph g(c.n, true, c.edges);
+        EXPECT_EQ(c.expected, Ids(g.TopologicalSort()));
+        EXPECT_FALSE(g.AnyExtraData());
+    }
+}
+
+TEST(GraphAlgorithms, StronglyConnectedComponentsInSearchOrder) {
+    struct Case {
+        unsigned long n;
+        std::initializer_list<std::pair<unsigned long, unsigned long> > edges;
+        Components expected;
+    };
+    const Case cases[] = {
+        {3, {{1, 2}, {2, 1}}, {{3}, {1, 2}}},
+        {3, {{1, 2}, {2, 3}}, {{1}, {2}, {3}}},
+        // Two cycles joined 2 -> 3: the source component comes first.
+        {4, {{1, 2}, {2, 1}, {3, 4}, {4, 3}, {2, 3}}, {{1, 2}, {3, 4}}},
+        {5, {{1, 2}, {2, 3}, {3, 1}, {4, 5}, {5, 4}, {4, 1}}, {{4, 5}, {1, 3, 2}}},
+    };
+    for (const Case& c : cases) {
+        ProbeGraph g(c.n, true, c.edges);
+        EXPECT_EQ(c.expected, Ids(g.StronglyConnectedComponents()));
+        EXPECT_EQ(c.expected, Ids(g.ConnectedComponents()));
+        EXPECT_FALSE(g.AnyExtraData());
+    }
+}
+
+TEST(GraphAlgorithms, ComponentsAnswerThisGraphsVertices) {
+    ProbeGraph g(2, true, {{1, 2}, {2, 1}});
+    g.VertexFromID(2)->SetData(9);
+    const auto components = g.StronglyConnectedComponents();
+    ASSERT_EQ(1u, components.size());
+    for (AGraphVertex* v : components[0])
+        EXPECT_EQ(&g, v->GetGraph());
+    EXPECT_EQ(9, std::any_cast<int>(g.VertexFromID(2)->GetData()));
+}
+
+TEST(GraphAlgorithms, ConnectedComponentsOfUndirectedGraph) {
+    ProbeGraph g(5, false, {{2, 1}, {4, 3}});
+    EXPECT_EQ(Components({{1, 2}, {3, 4}, {5}}), Ids(g.ConnectedComponents()));
+    EXPECT_EQ(Components({{1, 2}, {3, 4}, {5}}), Ids(g.StronglyConnectedComponents()));
+    EXPECT_FALSE(g.AnyExtraData());
+
+    ProbeGraph path(4, false, {{1, 4}, {4, 2}, {1, 3}});
+    EXPECT_EQ(Components({{1, 4, 2, 3}}), Ids(path.ConnectedComponents()));
+}
+
+TEST(GraphAlgorithms, SearchStopsOnFalseAndTranslatesBadParameter) {
+    ProbeGraph g(3, true, {{1, 2}});
+    std::vector<unsigned long> entered;
+    const AGraphVertexCallback stopAtTwo = [&](AGraphVertex* v) {
+        entered.push_back(v->GetID());
+        return v->GetID() != 2;
+    };
+    g.DepthFirstSearch(&stopAtTwo, nullptr, nullptr);
+    EXPECT_EQ(Idv({1, 2}), entered);
+
+    const AGraphVertexCallback bad = [](AGraphVertex*) -> bool {
+        throw AQWBadParameterException();
+    };
+    EXPECT_THROW(g.DepthFirstSearch(&bad, nullptr, nullptr), AQWInternalException);
+    const AGraphVertexCallback notFound = [](AGraphVertex*) -> bool {
+        throw AQWNotFoundException();
+    };
+    EXPECT_THROW(g.DepthFirstSearch(nullptr, &notFound, nullptr), AQWNotFoundException);
+
+    std::vector<AGraphVertex*> roots = {g.VertexFromID(3), g.VertexFromID(2)};
+    entered.clear();
+    const AGraphVertexCallback record = [&](AGraphVertex* v) {
+        entered.push_back(v->GetID());
+        return true;
+    };
+    g.DepthFirstSearch(&record, nullptr, &roots);
+    EXPECT_EQ(Idv({3, 2}), entered);
+}
+
+TEST(GraphAlgorithms, LongChainsDoNotExhaustTheStack) {
+    const unsigned long n = 200000;
+    AAdjacencyListGraph g(n, true, false);
+    for (unsigned long i = 1; i < n; ++i)
+        g.AddEdge(g.VertexFromID(i), g.VertexFromID(i + 1));
+    const std::vector<AGraphVertex*> order = g.TopologicalSort();
+    ASSERT_EQ(n, order.size());
+    EXPECT_EQ(1u, order.front()->GetID());
+    EXPECT_EQ(n, order.back()->GetID());
+    g.AddEdge(g.VertexFromID(n), g.VertexFromID(1));
+    const auto components = g.StronglyConnectedComponents();
+    ASSERT_EQ(1u, components.size());
+    EXPECT_EQ(n, components[0].size());
+}
+
+std::string Address(const void* p) {
+    std::ostringstream text;
+    text << p;
+    return text.str();
+}
+
+TEST(GraphAlgorithms, DumpTexts) {
+    ProbeGraph g(2, true, {{1, 2}});
+    std::ostringstream text;
+    g.Dump(text);
+    EXPECT_EQ("Graph: directed, single graph\n"
+              "\tVertex 1 (" + Address(g.VertexFromID(1)) + "): 2 (empty)\n"
+              "\tVertex 2 (" + Address(g.VertexFromID(2)) + "):  (empty)\n",
+              text.str());
+
+    AAdjacencyListGraph u(3, false, true);
+    u.AddEdge(u.VertexFromID(1), u.VertexFromID(3));
+    u.AddEdge(u.VertexFromID(1), u.VertexFromID(2));
+    u.VertexFromID(1)->SetData(0);
+    std::ostringstream utext;
+    u.Dump(utext);
+    EXPECT_EQ("Graph: undirected, multigraph\n"
+              "\tVertex 1 (" + Address(u.VertexFromID(1)) + "): 3, 2 (not empty)\n"
+              "\tVertex 2 (" + Address(u.VertexFromID(2)) + "): 1 (empty)\n"
+              "\tVertex 3 (" + Address(u.VertexFromID(3)) + "): 1 (empty)\n",
+              utext.str());
+}
+
+TEST(GraphAlgorithms, DumpVertexListTexts) {
+    AAdjacencyListGraph g(7, true, false);
+    std::vector<AGraphVertex*> none;
+    EXPECT_EQ("vertex list()", DumpVertexList(none));
+    std::vector<AGraphVertex*> two = {g.VertexFromID(4), g.VertexFromID(7)};
+    EXPECT_EQ("vertex list(4, 7)", DumpVertexList(two));
+}
+
+} // namespace
