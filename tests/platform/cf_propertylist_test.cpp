@@ -873,6 +873,67 @@ TEST(CFPropertyList, DamagedBytesNeverCrash) {
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }
 
+// Numbers, dates, data and booleans whose text does not parse are refused, not read as 0.
+TEST(CFPropertyList, GarbledValueTextsAreRefused) {
+    const char* const bad[] = {"<integer>12abc</integer>",
+                               "<integer></integer>",
+                               "<integer/>",
+                               "<integer>--1</integer>",
+                               "<integer>0x</integer>",
+                               "<integer>18446744073709551616</integer>",
+                               "<integer>-9223372036854775809</integer>",
+                               "<integer>1.5</integer>",
+                               "<real>1.5x</real>",
+                               "<real></real>",
+                               "<real>e5</real>",
+                               "<real>1e</real>",
+                               "<real>nanx</real>",
+                               "<date>garbage</date>",
+                               "<date>2001-13-01T00:00:00Z</date>",
+                               "<date>2001-01-01T24:00:00Z</date>",
+                               "<date>2001-01-01</date>",
+                               "<date/>",
+                               "<data>!!!</data>",
+                               "<true>x</true>"};
+    for (const char* leaf : bad) {
+        SCOPED_TRACE(leaf);
+        std::string error;
+        EXPECT_FALSE(ReadData(Text(std::string("<plist>") + leaf + "</plist>"),
+                              kCFPropertyListImmutable, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    const struct {
+        const char* leaf;
+        double value;
+    } good[] = {{"<integer> 12 </integer>", 12},
+                {"<integer>+7</integer>", 7},
+                {"<integer>0x10</integer>", 16},
+                {"<integer>-9223372036854775808</integer>", -9223372036854775808.0},
+                {"<integer>18446744073709551615</integer>", -1},  // the bits of -1
+                {"<real>.5</real>", 0.5},
+                {"<real>5.</real>", 5},
+                {"<real> -2.5e-3 </real>", -2.5e-3},
+                {"<real>1E3</real>", 1000},
+                {"<real>+infinity</real>", std::numeric_limits<double>::infinity()},
+                {"<real>-inf</real>", -std::numeric_limits<double>::infinity()},
+                {"<real>1e999</real>", std::numeric_limits<double>::infinity()}};
+    for (const auto& g : good) {
+        SCOPED_TRACE(g.leaf);
+        CFPtr number =
+            ReadData(Text(std::string("<plist>") + g.leaf + "</plist>"), kCFPropertyListImmutable);
+        ASSERT_TRUE(number);
+        double value = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(number.get()), kCFNumberFloat64Type, &value);
+        EXPECT_EQ(g.value, value);
+    }
+    CFPtr nan = ReadData(Text("<plist><real>NaN</real></plist>"), kCFPropertyListImmutable);
+    EXPECT_TRUE(CFEqual(kCFNumberNaN, nan.get()));
+    CFPtr data =
+        ReadData(Text("<plist><data>\n\tQUJD\n\tRA==\n</data></plist>"), kCFPropertyListImmutable);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(4, CFDataGetLength(static_cast<CFDataRef>(data.get())));
+}
+
 TEST(CFPropertyList, DeepButBoundedNestingIsRead) {
     for (const Bytes& bytes : {NestedXML(500), NestedBinary(500)}) {
         CFPtr plist = ReadData(bytes, kCFPropertyListImmutable);

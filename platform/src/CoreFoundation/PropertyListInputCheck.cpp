@@ -126,19 +126,173 @@ bool ParseObject(const BinaryList& list, uint64_t index, Children& children, std
     return false;
 }
 
-enum class XMLKind { kPlist, kDictionary, kArray, kKey, kLeaf, kUnknown };
+// Element kinds; the values from kString to kBoolean are leaves.
+enum class XMLKind {
+    kPlist,
+    kDictionary,
+    kArray,
+    kKey,
+    kString,
+    kInteger,
+    kReal,
+    kDate,
+    kData,
+    kBoolean,
+    kUnknown
+};
+
+bool IsLeaf(XMLKind kind) {
+    return kind >= XMLKind::kString && kind <= XMLKind::kBoolean;
+}
 
 XMLKind KindOfElement(std::string_view name) {
-    if (name == "plist") return XMLKind::kPlist;
-    if (name == "dict") return XMLKind::kDictionary;
-    if (name == "array") return XMLKind::kArray;
-    if (name == "key") return XMLKind::kKey;
-    static const char* const kLeaves[] = {"string", "integer", "real", "date",
-                                          "data",   "true",    "false"};
-    for (const char* leaf : kLeaves) {
-        if (name == leaf) return XMLKind::kLeaf;
+    static const struct {
+        const char* name;
+        XMLKind kind;
+    } kKinds[] = {
+        {"plist", XMLKind::kPlist},  {"dict", XMLKind::kDictionary}, {"array", XMLKind::kArray},
+        {"key", XMLKind::kKey},      {"string", XMLKind::kString},   {"integer", XMLKind::kInteger},
+        {"real", XMLKind::kReal},    {"date", XMLKind::kDate},       {"data", XMLKind::kData},
+        {"true", XMLKind::kBoolean}, {"false", XMLKind::kBoolean}};
+    for (const auto& entry : kKinds) {
+        if (name == entry.name) return entry.kind;
     }
     return XMLKind::kUnknown;
+}
+
+bool IsXMLSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsXMLSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsXMLSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char c = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        if (c != b[i]) return false;
+    }
+    return true;
+}
+
+// Decimal or 0x-hexadecimal, optionally signed, from -2^63 to 2^64 - 1 (unsigned values keep
+// their bits).
+bool IsInteger(std::string_view text, std::string& error) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hex) text.remove_prefix(2);
+    if (text.empty()) {
+        error = "malformed integer";
+        return false;
+    }
+    const uint64_t base = hex ? 16 : 10;
+    const uint64_t limit = negative ? uint64_t{1} << 63 : ~uint64_t{0};
+    uint64_t value = 0;
+    for (char c : text) {
+        if (hex ? !IsHexDigit(c) : !IsDigit(c)) {
+            error = "malformed integer";
+            return false;
+        }
+        const uint64_t digit = IsDigit(c) ? static_cast<uint64_t>(c - '0')
+                                          : static_cast<uint64_t>((c | 0x20) - 'a' + 10);
+        if (value > (limit - digit) / base) {
+            error = "integer out of range";
+            return false;
+        }
+        value = value * base + digit;
+    }
+    return true;
+}
+
+// [sign] digits [. digits] [e [sign] digits], or a signed nan, inf or infinity.
+bool IsReal(std::string_view text) {
+    std::string_view rest = text;
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) rest.remove_prefix(1);
+    if (EqualsIgnoringCase(rest, "nan") || EqualsIgnoringCase(rest, "inf") ||
+        EqualsIgnoringCase(rest, "infinity")) {
+        return true;
+    }
+    size_t i = 0;
+    size_t digits = 0;
+    while (i < rest.size() && IsDigit(rest[i])) ++i, ++digits;
+    if (i < rest.size() && rest[i] == '.') {
+        ++i;
+        while (i < rest.size() && IsDigit(rest[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < rest.size() && (rest[i] == 'e' || rest[i] == 'E')) {
+        ++i;
+        if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) ++i;
+        size_t exponent = 0;
+        while (i < rest.size() && IsDigit(rest[i])) ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == rest.size();
+}
+
+// YYYY-MM-DDTHH:MM:SSZ with each field in range.
+bool IsDate(std::string_view text) {
+    static const char kPattern[] = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != sizeof kPattern - 1) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (kPattern[i] == 'd' ? !IsDigit(text[i]) : text[i] != kPattern[i]) return false;
+    }
+    auto field = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const int month = field(5), day = field(8), hour = field(11), minute = field(14),
+              second = field(17);
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 &&
+           second <= 60;
+}
+
+bool IsBase64(std::string_view text) {
+    for (char c : text) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) ||
+                        c == '+' || c == '/' || c == '=' || IsXMLSpace(c);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// The text of a leaf element: libplist reads garbled numbers, dates and data as some value
+// (0, 1970, empty data) instead of failing.
+bool CheckLeafText(XMLKind kind, std::string_view text, std::string& error) {
+    if (text.find('<') != std::string_view::npos) return true;  // comments or CDATA: libplist's
+    switch (kind) {
+        case XMLKind::kInteger:
+            return IsInteger(Trim(text), error);
+        case XMLKind::kReal:
+            if (IsReal(Trim(text))) return true;
+            error = "malformed real";
+            return false;
+        case XMLKind::kDate:
+            if (IsDate(Trim(text))) return true;
+            error = "malformed date";
+            return false;
+        case XMLKind::kData:
+            if (IsBase64(text)) return true;
+            error = "malformed data";
+            return false;
+        case XMLKind::kBoolean:
+            if (Trim(text).empty()) return true;
+            error = "text inside a boolean";
+            return false;
+        default:
+            return true;
+    }
 }
 
 // libplist aborts on a key holding a NUL; keys must be ASCII or UTF-16 strings without one.
@@ -150,8 +304,9 @@ bool CheckKey(const BinaryList& list, uint64_t index, std::string& error) {
         if (std::memchr(text, 0, static_cast<size_t>(key.length)) == nullptr) return true;
     } else if (key.kind == 0x6) {
         bool nul = false;
-        for (uint64_t i = 0; i < key.length && !nul; ++i)
+        for (uint64_t i = 0; i < key.length && !nul; ++i) {
             nul = text[2 * i] == 0 && text[2 * i + 1] == 0;
+        }
         if (!nul) return true;
     } else {
         error = "dictionary key is not a string";
@@ -302,6 +457,7 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
         XMLKind kind;
         bool wantsKey;
         size_t children;
+        const char* content;  // just after the start tag
     };
     std::vector<Element> open;
     const uint64_t maxNodes = MaxExpandedNodes(length);
@@ -364,8 +520,15 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
                 error = "mismatched closing tag";
                 return false;
             }
-            if (open.back().kind == XMLKind::kDictionary && !open.back().wantsKey) {
+            const Element& element = open.back();
+            if (element.kind == XMLKind::kDictionary && !element.wantsKey) {
                 error = "dictionary key without a value";
+                return false;
+            }
+            if (!CheckLeafText(
+                    element.kind,
+                    std::string_view(element.content, static_cast<size_t>(p - element.content)),
+                    error)) {
                 return false;
             }
             open.pop_back();
@@ -379,7 +542,7 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
         }
         if (!open.empty()) {
             Element& parent = open.back();
-            if (parent.kind == XMLKind::kLeaf || parent.kind == XMLKind::kKey) {
+            if (IsLeaf(parent.kind) || parent.kind == XMLKind::kKey) {
                 error = "element inside a value";
                 return false;
             }
@@ -407,6 +570,7 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
             return false;
         }
         if (q[-1] == '/') {  // an empty element
+            if (!CheckLeafText(kind, std::string_view(), error)) return false;
             p = next;
             continue;
         }
@@ -414,7 +578,7 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
             error = "property list nested too deeply";
             return false;
         }
-        open.push_back(Element{name, kind, true, 0});
+        open.push_back(Element{name, kind, true, 0, next});
         p = next;
     }
     if (!open.empty()) {

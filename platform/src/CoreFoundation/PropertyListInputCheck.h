@@ -1,5 +1,5 @@
-// Structural checks of property-list bytes made before libplist sees them: nesting depth,
-// binary trailer, offsets, counts, cycles and the size of the tree a binary list expands to.
+// Checks of property-list bytes made before libplist sees them: nesting depth, the binary
+// trailer, offsets, counts, cycles, keys, and the size of the tree the bytes expand to.
 #ifndef QW_PLATFORM_PROPERTYLISTINPUTCHECK_H
 #define QW_PLATFORM_PROPERTYLISTINPUTCHECK_H
 
@@ -16,8 +16,9 @@ constexpr size_t kMaxPropertyListDepth = 512;
 bool LooksLikeBinaryPropertyList(const uint8_t* bytes, size_t length);
 
 // Both answer true when libplist may be given the bytes, else false with a reason in `error`.
-// The XML check also refuses element structures libplist would read leniently, dropping parts
-// (a key without a value, a value without a key, unknown elements, two top-level objects).
+// The XML check also refuses what libplist would read leniently, dropping parts or inventing
+// values: a key without a value or a value without a key, unknown elements, two top-level
+// objects, and numbers, dates, data or booleans whose text does not parse.
 bool CheckBinaryPropertyList(const uint8_t* bytes, size_t length, std::string& error);
 bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& error);
 
