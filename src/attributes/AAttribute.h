@@ -153,7 +153,7 @@ private:
     bool LeadsBackHere(AAttribute const* target) const;
 
     mutable AAttribute* fLinkTarget;
-    mutable uint32_t fLinkState;
+    mutable uint8_t fLinkState;  // a link state; one byte keeps these fields in 24 bytes
     mutable bool fWeak;
     mutable bool fLinkHasKeywords;
     uint32_t fFileIndex;
