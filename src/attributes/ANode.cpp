@@ -48,10 +48,9 @@ void Apply(ANode::ANameEntry*& winner, ANode::ANameEntry& later) {
 
 NameMap::const_iterator FindSorted(NameMap const& map, uint32_t sorted, CFStringRef name) {
     auto end = map.begin() + sorted;
-    auto found = std::lower_bound(map.begin(), end, name,
-                                  [](ANode::ANameEntry const& e, CFStringRef n) {
-                                      return Less(e.name.get(), n);
-                                  });
+    auto found = std::lower_bound(
+        map.begin(), end, name,
+        [](ANode::ANameEntry const& e, CFStringRef n) { return Less(e.name.get(), n); });
     return found != end && Same(found->name.get(), name) ? found : map.end();
 }
 
@@ -76,12 +75,20 @@ void ANode::SortNameMap() const {
     auto const byName = [](ANameEntry const& a, ANameEntry const& b) {
         return Less(a.name.get(), b.name.get());
     };
+    // Allocated before any entry moves, so a failed allocation leaves the map as it was.
+    const size_t pending = fNameMap.size() - fSortedCount;
+    std::vector<size_t> places(pending);
+    std::vector<ANameEntry> added;
+    added.reserve(pending);
     // The pending entries by name, equal names kept in the order they were added.
     const auto sortedEnd = fNameMap.begin() + fSortedCount;
     std::stable_sort(sortedEnd, fNameMap.end(), byName);
     // One entry per pending name, or none when the name is already sorted (its entry then
-    // takes the winner's child and index); the survivors are packed behind the sorted ones.
+    // takes the winner's child and index); the survivors are packed behind the sorted ones,
+    // each with its place among the sorted entries, so that the merge below moves entries
+    // from the back without comparing names again.
     auto out = sortedEnd;
+    size_t count = 0;
     for (auto run = sortedEnd; run != fNameMap.end();) {
         ANameEntry* winner = nullptr;
         auto next = run;
@@ -89,32 +96,24 @@ void ANode::SortNameMap() const {
             Apply(winner, *next);
             ++next;
         }
-        auto found = FindSorted(fNameMap, fSortedCount, run->name.get());
-        if (found != fNameMap.end()) {
-            ANameEntry& sorted = fNameMap[static_cast<size_t>(found - fNameMap.cbegin())];
-            if (winner->value.second < sorted.value.second) sorted.value = winner->value;
+        CFStringRef const name = run->name.get();
+        auto const place = std::lower_bound(
+            fNameMap.begin(), sortedEnd, name,
+            [](ANameEntry const& e, CFStringRef n) { return Less(e.name.get(), n); });
+        if (place != sortedEnd && Same(place->name.get(), name)) {
+            if (winner->value.second < place->value.second) place->value = winner->value;
         } else {
+            places[count++] = static_cast<size_t>(place - fNameMap.begin());
             if (&*out != winner) *out = std::move(*winner);
             ++out;
         }
         run = next;
     }
-    // Each survivor's place among the sorted entries, found by a binary search; the merge then
-    // moves entries from the back without comparing names again.
-    std::vector<ANameEntry> added(std::make_move_iterator(sortedEnd), std::make_move_iterator(out));
-    std::vector<size_t> places(added.size());
-    for (size_t i = 0; i < added.size(); ++i) {
-        places[i] = static_cast<size_t>(
-            std::lower_bound(fNameMap.begin(), sortedEnd, added[i].name.get(),
-                             [](ANameEntry const& e, CFStringRef n) {
-                                 return Less(e.name.get(), n);
-                             }) -
-            fNameMap.begin());
-    }
+    added.insert(added.end(), std::make_move_iterator(sortedEnd), std::make_move_iterator(out));
     fNameMap.erase(out, fNameMap.end());
     size_t to = fNameMap.size();
     size_t from = fSortedCount;
-    for (size_t i = added.size(); i-- > 0;) {
+    for (size_t i = count; i-- > 0;) {
         while (from > places[i]) fNameMap[--to] = std::move(fNameMap[--from]);
         fNameMap[--to] = std::move(added[i]);
     }
@@ -145,8 +144,9 @@ std::pair<ANode*, uint32_t> const* ANode::FindInMap(CFStringRef name) const {
         SortNameMap();
     }
     auto found = FindSorted(fNameMap, fSortedCount, name);
-    ANameEntry* winner =
-        found != fNameMap.end() ? &fNameMap[static_cast<size_t>(found - fNameMap.begin())] : nullptr;
+    ANameEntry* winner = found != fNameMap.end()
+                             ? &fNameMap[static_cast<size_t>(found - fNameMap.begin())]
+                             : nullptr;
     for (size_t i = fSortedCount; i < fNameMap.size(); ++i) {
         if (Same(fNameMap[i].name.get(), name)) Apply(winner, fNameMap[i]);
     }

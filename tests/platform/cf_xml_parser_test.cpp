@@ -427,10 +427,9 @@ TEST(CFXMLParser, CreatesFromAFileURL) {
 TEST(CFXMLParser, RepeatedShortTextsShareOneStringAndOutliveTheParser) {
     const std::string longText(100, 'z');
     Recorder r;
-    const Result result =
-        Parse("<a><b>Y</b><b>Y</b><c>&amp;</c><c>&amp;</c><d>" + longText + "</d><d>" +
-                  longText + "</d></a>",
-              r);
+    const Result result = Parse("<a><b>Y</b><b>Y</b><c>&amp;</c><c>&amp;</c><d>" + longText +
+                                    "</d><d>" + longText + "</d></a>",
+                                r);
     ASSERT_TRUE(result.ok);
     std::vector<CFStringRef> texts;  // the text and reference strings, in document order
     for (CFXMLNodeRef node : r.kept) {
