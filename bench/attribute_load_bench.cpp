@@ -278,12 +278,18 @@ int main(int argc, char** argv) {
         std::printf("platform XML parser alone (no tree): %.1f MB/s, %.2fx expat\n",
                     mb / gParserSeconds, gParserSeconds / gExpatSeconds);
     }
-    std::printf("releasing a loaded manager: %.0f ms\n", gReleaseSeconds * 1000.0);
-    std::printf(
-        "memory per MB of XML: peak RSS growth %.2f MB, heap held by a loaded manager "
-        "%.2f MB\n",
-        gPeakRSSGrowthKB / 1024.0 / mb,
-        static_cast<double>(gRetainedHeap) / (1024.0 * 1024.0) / mb);
+    if (gLoadSeconds > 0) {
+        std::printf("releasing a loaded manager: %.0f ms\n", gReleaseSeconds * 1000.0);
+        std::printf(
+            "memory per MB of XML: peak RSS growth %.2f MB, heap held by a loaded manager "
+            "%.2f MB\n",
+            gPeakRSSGrowthKB / 1024.0 / mb,
+            static_cast<double>(gRetainedHeap) / (1024.0 * 1024.0) / mb);
+    } else {
+        std::printf(
+            "no load ran: the filter must match BM_CreateAttributeMgr (for example "
+            "\"CreateAttributeMgr|Alone\")\n");
+    }
     std::error_code ignored;
     std::filesystem::remove_all(gBundle.folder, ignored);
     return 0;

@@ -7,15 +7,20 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "attributes/AAttribVal.h"
 #include "attributes/AAttributePath.h"
 #include "attributes/ANode.h"
 #include "attributes/AXMLNode.h"
 #include "attributes/AttributeType.h"
+#include "foundation/ABuffer.h"
+#include "foundation/ADictionary.h"
 #include "foundation/AQWString.h"
 #include "foundation/AutoResource.h"
+#include "foundation/ValuePick.h"
 
 class AAttribLoadPolicy;
 class IAttributeMgr;
@@ -111,8 +116,36 @@ public:
     AAttribute* GetMatrixCell(std::vector<AQWString> const& coordinates) const;
     std::map<std::vector<AQWString>, AAttribute*> GetMatrixElements() const;
 
+    // Typed values. With links followed a linked node answers its target's value. ARRAY and
+    // PICK values are built from the available children; the last child of a PICK is its
+    // current value, the others its choices.
+    AAttribVal GetValue(bool followLinks) const;
+    // The value of the node the path names below this one (links followed).
+    AAttribVal GetValForChild(AAttributePath const& path) const;
+    // Appends the values of the available children among the first `count` (0: all).
+    std::vector<AAttribVal>& GetArray(std::vector<AAttribVal>& out, bool followLinks,
+                                      unsigned int count) const;
+    ValuePick<AAttribVal> GetPick(bool followLinks) const;
+    // The first available child under which the path leads to an equal value; belongs to
+    // the tree. AQWNotFoundException when none does.
+    AAttribute* FindAttribByValue(AAttributePath const& path, AAttribVal const& value) const;
+
+    // Values below this node, or the default when the path leads to no readable node
+    // (AQWNotFoundException on the way); every other failure passes.
+    bool GetChildBooleanVal(AAttributePath const& path, bool defaultValue) const;
+    int GetIntegerValForChild(AAttributePath const& path, int defaultValue) const;
+    double GetChildFloatVal(AAttributePath const& path, double defaultValue) const;
+    AQWString GetStringValForChild(AAttributePath const& path,
+                                   AQWString const& defaultValue) const;
+    ABuffer GetChildDataVal(AAttributePath const& path, ABuffer const& defaultValue) const;
+    // The subtree as nested dictionaries (numbered children "<name>-<i>" as arrays of
+    // dictionaries); the caller owns the result.
+    std::unique_ptr<ADictionary> GetChildValues() const;
+    // The typed values of the direct available children, by name (the first of a name wins).
+    void GetChildrenValues(std::map<AQWString, AAttribVal>& values);
+
     // Borrowed: the element's tag name ("" for the document).
-    CFStringRef GetCFName() const { return CFXMLNodeGetString(fNode); }
+    CFStringRef GetCFName() const { return fString; }
 
 private:
     AQWString OwnAttribute(CFStringRef name) const;
@@ -120,7 +153,7 @@ private:
     bool LeadsBackHere(AAttribute const* target) const;
 
     mutable AAttribute* fLinkTarget;
-    mutable uint32_t fLinkState;
+    mutable uint8_t fLinkState;  // a link state; one byte keeps these fields in 24 bytes
     mutable bool fWeak;
     mutable bool fLinkHasKeywords;
     uint32_t fFileIndex;

@@ -1,5 +1,7 @@
-// ANode: ordered owned children and the first-index-wins name map.
+// ANode: ordered owned children and the first-index-wins name map over a sorted vector.
 #include "attributes/ANode.h"
+
+#include <algorithm>
 
 #include "foundation/AQWExceptions.h"
 
@@ -20,7 +22,41 @@ bool ANode::ALessAutoString::operator()(VectorElementResource<CFStringRef> const
     return CFStringCompare(a.get(), b, 0) == kCFCompareLessThan;
 }
 
-ANode::ANode(ANode* parent) : fParent(parent) {}
+namespace {
+
+typedef ANode::NameMap NameMap;
+
+// A lookup merges the pending additions when there are more than kMinPendingEntries and more
+// than sqrt(sorted / kScanCostRatio) of them: it scans at most that many names, and a wide
+// node built with lookups in between is merged O(sqrt n) times. The ratio weighs a name
+// comparison in the scan against moving an entry in a merge.
+constexpr uint32_t kMinPendingEntries = 16;
+constexpr size_t kScanCostRatio = 16;
+
+bool Less(CFStringRef a, CFStringRef b) {
+    return CFStringCompare(a, b, 0) == kCFCompareLessThan;
+}
+
+bool Same(CFStringRef a, CFStringRef b) {
+    return a == b || CFStringCompare(a, b, 0) == kCFCompareEqualTo;
+}
+
+// The rule of AddChildToMap: a later entry replaces the current one only with a lower index.
+void Apply(ANode::ANameEntry*& winner, ANode::ANameEntry& later) {
+    if (winner == nullptr || later.value.second < winner->value.second) winner = &later;
+}
+
+NameMap::const_iterator FindSorted(NameMap const& map, uint32_t sorted, CFStringRef name) {
+    auto end = map.begin() + sorted;
+    auto found = std::lower_bound(
+        map.begin(), end, name,
+        [](ANode::ANameEntry const& e, CFStringRef n) { return Less(e.name.get(), n); });
+    return found != end && Same(found->name.get(), name) ? found : map.end();
+}
+
+}  // namespace
+
+ANode::ANode(ANode* parent) : fParent(parent), fSortedCount(0) {}
 
 ANode::~ANode() {
     for (ANode* child : fChildren) delete child;
@@ -34,15 +70,63 @@ uint32_t ANode::AddChild(ANode* child) {
     return static_cast<uint32_t>(fChildren.size() - 1);
 }
 
-void ANode::AddChildToMapAtCFName(CFStringRef name, ANode* child, unsigned int index) {
-    auto found = fNameMap.find(name);
-    if (found == fNameMap.end()) {
-        fNameMap.emplace(VectorElementResource<CFStringRef>(name, true),
-                         std::make_pair(child, static_cast<uint32_t>(index)));
-        return;
+void ANode::SortNameMap() const {
+    if (fSortedCount == fNameMap.size()) return;
+    auto const byName = [](ANameEntry const& a, ANameEntry const& b) {
+        return Less(a.name.get(), b.name.get());
+    };
+    // Allocated before any entry moves, so a failed allocation leaves the map as it was.
+    const size_t pending = fNameMap.size() - fSortedCount;
+    std::vector<size_t> places(pending);
+    std::vector<ANameEntry> added;
+    added.reserve(pending);
+    // The pending entries by name, equal names kept in the order they were added.
+    const auto sortedEnd = fNameMap.begin() + fSortedCount;
+    std::stable_sort(sortedEnd, fNameMap.end(), byName);
+    // One entry per pending name, or none when the name is already sorted (its entry then
+    // takes the winner's child and index); the survivors are packed behind the sorted ones,
+    // each with its place among the sorted entries, so that the merge below moves entries
+    // from the back without comparing names again.
+    auto out = sortedEnd;
+    size_t count = 0;
+    for (auto run = sortedEnd; run != fNameMap.end();) {
+        ANameEntry* winner = nullptr;
+        auto next = run;
+        while (next != fNameMap.end() && Same(next->name.get(), run->name.get())) {
+            Apply(winner, *next);
+            ++next;
+        }
+        CFStringRef const name = run->name.get();
+        auto const place = std::lower_bound(
+            fNameMap.begin(), sortedEnd, name,
+            [](ANameEntry const& e, CFStringRef n) { return Less(e.name.get(), n); });
+        if (place != sortedEnd && Same(place->name.get(), name)) {
+            if (winner->value.second < place->value.second) place->value = winner->value;
+        } else {
+            places[count++] = static_cast<size_t>(place - fNameMap.begin());
+            if (&*out != winner) *out = std::move(*winner);
+            ++out;
+        }
+        run = next;
     }
-    if (found->second.second <= index) return;
-    found->second = std::make_pair(child, static_cast<uint32_t>(index));
+    added.insert(added.end(), std::make_move_iterator(sortedEnd), std::make_move_iterator(out));
+    fNameMap.erase(out, fNameMap.end());
+    size_t to = fNameMap.size();
+    size_t from = fSortedCount;
+    for (size_t i = count; i-- > 0;) {
+        while (from > places[i]) fNameMap[--to] = std::move(fNameMap[--from]);
+        fNameMap[--to] = std::move(added[i]);
+    }
+    fSortedCount = static_cast<uint32_t>(fNameMap.size());
+}
+
+void ANode::AddChildToMapAtCFName(CFStringRef name, ANode* child, unsigned int index) {
+    fNameMap.push_back(ANameEntry{VectorElementResource<CFStringRef>(name, true),
+                                  std::make_pair(child, static_cast<uint32_t>(index))});
+    // Bounds the pending entries (and so the duplicates they may hold) by the sorted ones.
+    if (fNameMap.size() - fSortedCount > std::max<size_t>(kMinPendingEntries, fSortedCount)) {
+        SortNameMap();
+    }
 }
 
 void ANode::AddChildToMap(AQWString const& name, ANode* child, unsigned int index) {
@@ -54,8 +138,19 @@ ANode* ANode::GetChildAtIndex(unsigned int index) const {
 }
 
 std::pair<ANode*, uint32_t> const* ANode::FindInMap(CFStringRef name) const {
-    auto found = fNameMap.find(name);
-    return found != fNameMap.end() ? &found->second : nullptr;
+    const size_t pending = fNameMap.size() - fSortedCount;
+    if (pending > kMinPendingEntries &&
+        pending * pending * kScanCostRatio > static_cast<size_t>(fSortedCount)) {
+        SortNameMap();
+    }
+    auto found = FindSorted(fNameMap, fSortedCount, name);
+    ANameEntry* winner = found != fNameMap.end()
+                             ? &fNameMap[static_cast<size_t>(found - fNameMap.begin())]
+                             : nullptr;
+    for (size_t i = fSortedCount; i < fNameMap.size(); ++i) {
+        if (Same(fNameMap[i].name.get(), name)) Apply(winner, fNameMap[i]);
+    }
+    return winner != nullptr ? &winner->value : nullptr;
 }
 
 ANode* ANode::GetChildAtCFName(CFStringRef name) const {
@@ -76,10 +171,12 @@ ANode* ANode::RemoveChildAtIndex(unsigned int index) {
 }
 
 ANode* ANode::RemoveChildAtCFName(CFStringRef name) {
-    auto found = fNameMap.find(name);
+    SortNameMap();
+    auto found = FindSorted(fNameMap, fSortedCount, name);
     if (found == fNameMap.end()) return nullptr;
-    ANode* child = found->second.first;
+    ANode* child = found->value.first;
     fNameMap.erase(found);
+    --fSortedCount;
     return child;
 }
 

@@ -5,7 +5,6 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -22,9 +21,14 @@ public:
         bool operator()(CFStringRef a, VectorElementResource<CFStringRef> const& b) const;
         bool operator()(VectorElementResource<CFStringRef> const& a, CFStringRef b) const;
     };
-    typedef std::map<VectorElementResource<CFStringRef>, std::pair<ANode*, uint32_t>,
-                     ALessAutoString>
-        NameMap;
+    // One entry of the name map: a retained name, its child and the child's index.
+    struct ANameEntry {
+        VectorElementResource<CFStringRef> name;
+        std::pair<ANode*, uint32_t> value;
+    };
+    // The name map: entries [0, fSortedCount) are sorted by ALessAutoString with one entry per
+    // name; later entries are recent additions in the order they were made, not yet merged.
+    typedef std::vector<ANameEntry> NameMap;
 
     explicit ANode(ANode* parent = nullptr);
     // Deletes every child of the list; children only in the map are not deleted.
@@ -50,7 +54,7 @@ public:
     ANode* GetChildAtIndex(unsigned int index) const;
     ANode* GetChildAtCFName(CFStringRef name) const;
     ANode* GetChildAtName(com_qw_dropwell_util_2_3_3::AQWString const& name) const;
-    // The map's entry for the name (child and index), or null.
+    // The map's entry for the name (child and index), or null; valid until the map changes.
     std::pair<ANode*, uint32_t> const* FindInMap(CFStringRef name) const;
 
     // Takes the child out of the list (the caller owns it); the map is not changed.
@@ -62,7 +66,17 @@ public:
 protected:
     ANode* fParent;
     std::vector<ANode*> fChildren;
-    NameMap fNameMap;
+    // A sorted vector takes a third of the memory of a tree map. Additions are appended and
+    // merged in batches, so a wide node is not shifted once per addition; a lookup scans the
+    // few pending additions or merges them first (const, like the link cache: one thread uses
+    // a tree at a time).
+    mutable NameMap fNameMap;
+    mutable uint32_t fSortedCount;
+
+private:
+    // Merges the pending additions into the sorted entries, keeping per name the entry of the
+    // lowest index (the earliest of equal indexes).
+    void SortNameMap() const;
 };
 
 #endif

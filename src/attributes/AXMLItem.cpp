@@ -1,4 +1,4 @@
-// AXMLItem: the private node copy and the available flag.
+// AXMLItem: the node's type and string, and the available flag.
 #include "attributes/AXMLItem.h"
 
 #include <new>
@@ -7,22 +7,22 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
-AXMLItem::AXMLItem(CFXMLNodeRef node)
-    : fNode(node), fAvailable(true) {
-    // Platform XML nodes are immutable, so a reference of our own is as private as a copy and
-    // does not keep a second node object per item alive for the life of the tree.
-    if (fNode == nullptr) throw std::bad_alloc();
-    CFRetain(fNode);
+AXMLItem::AXMLItem(CFXMLNodeRef node) : fString(nullptr), fType(0), fAvailable(true) {
+    // Platform XML nodes and their strings are immutable, so a reference to the string is as
+    // private as a copy of the node.
+    if (node == nullptr) throw std::bad_alloc();
+    fType = static_cast<uint8_t>(CFXMLNodeGetTypeCode(node));
+    fString = CFXMLNodeGetString(node);
+    if (fString != nullptr) CFRetain(fString);
 }
 
 AXMLItem::~AXMLItem() {
-    CFRelease(fNode);
+    if (fString != nullptr) CFRelease(fString);
 }
 
 AQWString AXMLItem::GetName() const {
-    CFStringRef name = CFXMLNodeGetString(fNode);
-    if (name == nullptr) throw AQWInternalException();
-    return AQWString(name, kQWStringCategoryImmutable);
+    if (fString == nullptr) throw AQWInternalException();
+    return AQWString(fString, kQWStringCategoryImmutable);
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

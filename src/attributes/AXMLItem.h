@@ -1,8 +1,10 @@
-// AXMLItem: one item of a parsed XML document, holding a private copy of the parser's node.
+// AXMLItem: one item of a parsed XML document: the type code and string of the parser's node.
 #ifndef QW_ATTRIBUTES_AXMLITEM_H
 #define QW_ATTRIBUTES_AXMLITEM_H
 
 #include <CoreFoundation/CoreFoundation.h>
+
+#include <cstdint>
 
 #include "foundation/AQWString.h"
 
@@ -10,7 +12,8 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 class AXMLItem {
 public:
-    // Keeps its own reference to the (immutable) node; bad_alloc for a null node.
+    // Keeps the node's type code and its own reference to the node's (immutable) string;
+    // bad_alloc for a null node.
     explicit AXMLItem(CFXMLNodeRef node);
     virtual ~AXMLItem();
 
@@ -19,14 +22,18 @@ public:
 
     // The node's string; AQWInternalException when it has none.
     AQWString GetName() const;
-    CFXMLNodeRef GetXMLNode() const { return fNode; }
-    CFXMLNodeTypeCode GetTypeCode() const { return CFXMLNodeGetTypeCode(fNode); }
+    // Borrowed: the node's string (tag name, characters or reference name), or null.
+    CFStringRef GetXMLString() const { return fString; }
+    CFXMLNodeTypeCode GetTypeCode() const { return static_cast<CFXMLNodeTypeCode>(fType); }
 
     bool IsAvailable() const { return fAvailable; }
     void SetAvailable(bool available) { fAvailable = available; }
 
 protected:
-    CFXMLNodeRef fNode;  // owned copy, released by the destructor
+    // Only the parts of the node that are read later are kept: the node object itself is
+    // several times the size of an item and would be held once per item for the tree's life.
+    CFStringRef fString;  // retained, released by the destructor; null when the node had none
+    uint8_t fType;        // the node's CFXMLNodeTypeCode
     bool fAvailable;
 };
 

@@ -91,23 +91,41 @@ int ReferenceUnits(CFStringRef name, UniChar out[2]) {
 
 }  // namespace
 
-AXMLNode::AXMLNode(CFXMLNodeRef node) : AXMLItem(node), ANode(nullptr) {}
+namespace {
+
+// The dictionary that an XML attribute lookup on the node reads, or null when every lookup
+// answers null.
+CFDictionaryRef LookupDictionary(CFXMLNodeRef node) {
+    if (node == nullptr || CFXMLNodeGetTypeCode(node) != kCFXMLNodeTypeElement) return nullptr;
+    auto const* info = static_cast<CFXMLElementInfo const*>(CFXMLNodeGetInfoPtr(node));
+    if (info == nullptr || info->isEmpty) return nullptr;
+    return info->attributes;
+}
+
+}  // namespace
+
+AXMLNode::AXMLNode(CFXMLNodeRef node)
+    : AXMLItem(node), ANode(nullptr), fAttributes(LookupDictionary(node)) {
+    if (fAttributes != nullptr) CFRetain(fAttributes);
+}
 
 AXMLNode::~AXMLNode() {
     for (AXMLItem* item : fDataItems) delete item;
     fDataItems.clear();
+    // The children (ANode) go after this body; they never read the parent's dictionary.
+    if (fAttributes != nullptr) CFRelease(fAttributes);
 }
 
 CFStringRef AXMLNode::GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name) {
-    if (node == nullptr || name == nullptr) return nullptr;
-    if (CFXMLNodeGetTypeCode(node) != kCFXMLNodeTypeElement) return nullptr;
-    auto const* info = static_cast<CFXMLElementInfo const*>(CFXMLNodeGetInfoPtr(node));
-    if (info == nullptr || info->isEmpty || info->attributes == nullptr) return nullptr;
-    return static_cast<CFStringRef>(CFDictionaryGetValue(info->attributes, name));
+    if (name == nullptr) return nullptr;
+    CFDictionaryRef attributes = LookupDictionary(node);
+    if (attributes == nullptr) return nullptr;
+    return static_cast<CFStringRef>(CFDictionaryGetValue(attributes, name));
 }
 
 CFStringRef AXMLNode::GetXMLAttributeProperty(CFStringRef name) const {
-    return GetXMLElementProperty(fNode, name);
+    if (fAttributes == nullptr || name == nullptr) return nullptr;
+    return static_cast<CFStringRef>(CFDictionaryGetValue(fAttributes, name));
 }
 
 void AXMLNode::GetXMLDataValue(ABuffer& out) const {
@@ -117,7 +135,7 @@ void AXMLNode::GetXMLDataValue(ABuffer& out) const {
     }
     size_t units = 0;
     for (AXMLItem const* item : fDataItems) {
-        CFStringRef s = CFXMLNodeGetString(item->GetXMLNode());
+        CFStringRef s = item->GetXMLString();
         switch (item->GetTypeCode()) {
             case kCFXMLNodeTypeText:
             case kCFXMLNodeTypeCDATASection:
@@ -137,7 +155,7 @@ void AXMLNode::GetXMLDataValue(ABuffer& out) const {
     unsigned char* bytes = out.get();
     size_t at = 0;
     for (AXMLItem const* item : fDataItems) {
-        CFStringRef s = CFXMLNodeGetString(item->GetXMLNode());
+        CFStringRef s = item->GetXMLString();
         switch (item->GetTypeCode()) {
             case kCFXMLNodeTypeText:
             case kCFXMLNodeTypeCDATASection: {

@@ -15,14 +15,14 @@
 class AXMLNode : public com_qw_dropwell_util_2_3_3::AXMLItem, public ANode {
 public:
     explicit AXMLNode(CFXMLNodeRef node);
-    // Deletes the data items, then the children, then releases the node copy.
+    // Deletes the data items, then the children, then releases the attributes and the string.
     ~AXMLNode() override;
 
     // The XML file that this element includes, or the empty string.
     virtual com_qw_dropwell_util_2_3_3::AQWString GetFile() const = 0;
 
-    // The value of one XML attribute (borrowed from the node), or null; an element written as
-    // an empty-element tag answers null for every name.
+    // The value of one XML attribute (borrowed from the node's dictionary), or null; an element
+    // written as an empty-element tag answers null for every name.
     CFStringRef GetXMLAttributeProperty(CFStringRef name) const;
 
     // The character data as UTF-16 units in host order, without terminator.
@@ -39,6 +39,9 @@ public:
 
 private:
     std::vector<com_qw_dropwell_util_2_3_3::AXMLItem*> fDataItems;
+    // The element's attributes dictionary (the parser shares one per distinct set), retained;
+    // null for an empty-element tag, a node without one, or a node that is no element.
+    CFDictionaryRef fAttributes;
 };
 
 #endif

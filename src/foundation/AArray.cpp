@@ -72,6 +72,7 @@ void AArray::SetValue(CFTypeRef value, unsigned int index) {
 }
 
 void AArray::Append(CFTypeRef value) {
+    if (value == nullptr) throw AQWBadParameterException();
     fElements.emplace_back(value, true);
     DropCaches();
 }

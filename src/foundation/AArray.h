@@ -31,6 +31,7 @@ public:
     // Replaces (never appends); an index not below the size raises
     // AQWBadParameterException.
     void SetValue(CFTypeRef value, unsigned int index);
+    // A null value raises AQWBadParameterException: an array cannot hold it.
     void Append(CFTypeRef value);
 
     // Owned by the list and kept until the elements change; retain to keep longer.

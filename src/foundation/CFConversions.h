@@ -9,8 +9,10 @@
 #include <PrintCore/PrintCore.h>
 
 #include <cstddef>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/AArray.h"
 #include "foundation/ABuffer.h"
@@ -112,6 +114,48 @@ ACFTypeResource ToCFType(ValuePick<T> const& pick) {
     form.Append(ToCFType(pick.defaultVal()).get());
     form.Append(values.Get());
     return ACFTypeResource(form.Release());
+}
+
+// Reads ["ValuePick", default, [values...]]: the default is replaced, the values are
+// appended to those held. A null object, another first element or a missing element raises
+// AQWBadParameterException.
+template <class T>
+void FromCFType(CFTypeRef object, ValuePick<T>* out) {
+    AArray form;
+    FromCFType(object, &form);
+    if (!CFEqual(form.GetValue(0), ToCFType(kValuePickTag).get())) {
+        throw AQWBadParameterException();
+    }
+    FromCFType(form.GetValue(1), &out->defaultVal());
+    FromCFType(form.GetValue(2), std::back_inserter(out->values()));
+}
+
+// A new mutable array of the forms of the values in [first, last), in order; a value
+// without a form raises AQWBadParameterException.
+template <class Iterator>
+ACFTypeResource ToCFType(Iterator first, Iterator last) {
+    AArray list;
+    for (; first != last; ++first) list.Append(ToCFType(*first).get());
+    return ACFTypeResource(list.Release());
+}
+
+template <class T, class A>
+ACFTypeResource ToCFType(std::vector<T, A> const& values) {
+    return ToCFType(values.begin(), values.end());
+}
+
+// Appends the values of an array's elements, in order; a null object raises
+// AQWBadParameterException, and an element that cannot be read raises with the elements
+// before it appended.
+template <class Container>
+void FromCFType(CFTypeRef object, std::back_insert_iterator<Container> out) {
+    AArray list;
+    FromCFType(object, &list);
+    for (unsigned int i = 0; i < list.GetSize(); ++i) {
+        typename Container::value_type value{};
+        FromCFType(list.GetValue(i), &value);
+        *out++ = value;
+    }
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

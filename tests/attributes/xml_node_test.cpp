@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,58 @@ TEST(ANode, NameMapKeepsTheLowestIndexAndOwnsOnlyTheList) {
         EXPECT_EQ(1, deaths);
     }
     EXPECT_EQ(2, deaths);
+}
+
+// Long runs of additions, lookups and removals (with repeated names, equal and falling
+// indexes, wide nodes) answer what a map applying each rule at once answers.
+TEST(ANode, NameMapAgreesWithAReferenceMapOverLongRuns) {
+    for (const int names : {3, 40, 3000}) {
+        ANode parent;
+        std::vector<std::unique_ptr<ANode>> pool;
+        for (int i = 0; i < 64; ++i) pool.emplace_back(new ANode);
+        std::map<std::string, std::pair<ANode*, uint32_t>> reference;
+        uint32_t seed = 12345u + static_cast<uint32_t>(names);
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % range;
+        };
+        for (int step = 0; step < 20000; ++step) {
+            const std::string name = "n" + std::to_string(next(static_cast<uint32_t>(names)));
+            CFStringRef key =
+                CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingUTF8);
+            const uint32_t action = next(10);
+            if (action < 6) {
+                ANode* child = pool[next(64)].get();
+                const uint32_t index = next(1000);
+                parent.AddChildToMapAtCFName(key, child, index);
+                auto found = reference.find(name);
+                if (found == reference.end()) {
+                    reference.emplace(name, std::make_pair(child, index));
+                } else if (index < found->second.second) {
+                    found->second = std::make_pair(child, index);
+                }
+            } else if (action < 9) {
+                auto found = reference.find(name);
+                auto const* entry = parent.FindInMap(key);
+                if (found == reference.end()) {
+                    EXPECT_EQ(nullptr, entry) << name;
+                } else {
+                    ASSERT_NE(nullptr, entry) << name;
+                    EXPECT_EQ(found->second, *entry) << name;
+                }
+            } else {
+                auto found = reference.find(name);
+                EXPECT_EQ(found == reference.end() ? nullptr : found->second.first,
+                          parent.RemoveChildAtCFName(key))
+                    << name;
+                if (found != reference.end()) reference.erase(found);
+            }
+            CFRelease(key);
+        }
+        for (auto const& entry : reference) {
+            EXPECT_EQ(entry.second.first, parent.GetChildAtName(Str(entry.first.c_str())));
+        }
+    }
 }
 
 TEST(AXMLNode, EmptyElementTagCarriesNoXMLAttributes) {
@@ -160,6 +214,31 @@ TEST(AXMLItem, NameAndAvailability) {
     item.SetAvailable(false);
     EXPECT_FALSE(item.IsAvailable());
     EXPECT_EQ(kCFXMLNodeTypeText, item.GetTypeCode());
+}
+
+TEST(AXMLNode, AnElementOutlivesTheParserNodeWithoutHoldingIt) {
+    FakeAttributeMgr mgr;
+    CFMutableDictionaryRef attributes = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(attributes, CFSTR("Type"), CFSTR("STRING"));
+    CFStringRef tag = CFStringCreateWithCString(kCFAllocatorDefault, "tag", kCFStringEncodingUTF8);
+    CFXMLElementInfo info{};
+    info.attributes = attributes;
+    CFXMLNodeRef node = CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, tag, &info, 1);
+    CFRelease(tag);
+    CFRelease(attributes);
+    const long before = qwplatform::testing::LiveObjectCount();
+    std::unique_ptr<AAttribute> element(AAttribute::Create(mgr, 0, node));
+    CFRelease(node);
+    // Only the node itself is gone: its string and dictionary stay with the element.
+    EXPECT_EQ(before - 1, qwplatform::testing::LiveObjectCount());
+    EXPECT_EQ(kCFXMLNodeTypeElement, element->GetTypeCode());
+    EXPECT_EQ("tag", Text(element->GetName()));
+    EXPECT_TRUE(CFEqual(CFSTR("tag"), element->GetCFName()));
+    EXPECT_TRUE(CFEqual(CFSTR("STRING"), element->GetXMLAttributeProperty(CFSTR("Type"))));
+    EXPECT_EQ(nullptr, element->GetXMLAttributeProperty(nullptr));
+    element.reset();
+    EXPECT_EQ(before - 3, qwplatform::testing::LiveObjectCount());
 }
 
 TEST(AXMLNode, DestroyingATreeReleasesEveryNode) {

@@ -103,9 +103,16 @@ TEST(AArray, EmptyAndRelease) {
     CFRelease(x);
 }
 
-TEST(AArray, NullElementStandsAsNullObject) {
+TEST(AArray, AppendingNullRaisesAndKeepsTheList) {
     AArray list;
-    list.Append(nullptr);
+    list.Append(kCFBooleanTrue);
+    CFArrayRef before = list.Get();
+    EXPECT_THROW(list.Append(nullptr), AQWBadParameterException);
+    EXPECT_EQ(1u, list.GetSize());
+    EXPECT_EQ(before, list.Get());  // the cached array survives
+
+    // A null put in place of an element still stands as the null object.
+    list.SetValue(nullptr, 0);
     EXPECT_EQ(nullptr, list.GetValue(0));
     EXPECT_EQ(kCFNull, CFArrayGetValueAtIndex(list.Get(), 0));
 }

@@ -424,6 +424,30 @@ TEST(CFXMLParser, CreatesFromAFileURL) {
     rmdir(folder);
 }
 
+TEST(CFXMLParser, RepeatedShortTextsShareOneStringAndOutliveTheParser) {
+    const std::string longText(100, 'z');
+    Recorder r;
+    const Result result = Parse("<a><b>Y</b><b>Y</b><c>&amp;</c><c>&amp;</c><d>" + longText +
+                                    "</d><d>" + longText + "</d></a>",
+                                r);
+    ASSERT_TRUE(result.ok);
+    std::vector<CFStringRef> texts;  // the text and reference strings, in document order
+    for (CFXMLNodeRef node : r.kept) {
+        const CFXMLNodeTypeCode type = CFXMLNodeGetTypeCode(node);
+        if (type == kCFXMLNodeTypeText || type == kCFXMLNodeTypeEntityReference) {
+            texts.push_back(CFXMLNodeGetString(node));
+        }
+    }
+    ASSERT_EQ(6u, texts.size());
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_EQ(texts[2], texts[3]);
+    EXPECT_EQ("Y", UTF8(texts[0]));
+    EXPECT_EQ("amp", UTF8(texts[2]));
+    EXPECT_NE(texts[4], texts[5]);  // long texts are not looked up
+    EXPECT_TRUE(CFEqual(texts[4], texts[5]));
+    EXPECT_EQ(longText, UTF8(texts[5]));
+}
+
 TEST(CFXMLNode, CopiesShareTheStringAndInfo) {
     const long live = qwplatform::testing::LiveObjectCount();
     {

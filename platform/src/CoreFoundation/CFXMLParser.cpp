@@ -85,13 +85,17 @@ CFStringRef NewString(const std::string& text) {
 }
 
 // Borrowed: the parse keeps one string per distinct name.
-CFStringRef InternedName(Parser p, const char* name) {
+CFStringRef InternedName(Parser p, const std::string& name) {
     auto found = p->names.find(name);
     if (found != p->names.end()) return found->second;
-    CFStringRef s = NewString(name, std::strlen(name));
+    CFStringRef s = NewString(name);
     if (s == nullptr) return nullptr;
     p->names.emplace(name, s);
     return s;
+}
+
+CFStringRef InternedName(Parser p, const char* name) {
+    return InternedName(p, std::string(name));
 }
 
 void ReleaseCaches(Parser p) {
@@ -227,7 +231,18 @@ void ReportLeaf(Parser p, CFXMLNodeTypeCode type, CFStringRef string, const void
     AddChild(p, p->items.back(), item);
 }
 
+// Texts and reference names up to this many bytes share one string per distinct text within
+// a parse: short texts ("Y", "0", "amp") repeat throughout a document and each string object
+// is several times the size of its text.
+constexpr size_t kMaxSharedText = 64;
+
 void ReportLeaf(Parser p, CFXMLNodeTypeCode type, const std::string& text) {
+    const bool shared = text.size() <= kMaxSharedText &&
+                        (type == kCFXMLNodeTypeText || type == kCFXMLNodeTypeEntityReference);
+    if (shared) {
+        ReportLeaf(p, type, InternedName(p, text), nullptr);
+        return;
+    }
     CFStringRef string = NewString(text);
     ReportLeaf(p, type, string, nullptr);
     if (string != nullptr) CFRelease(string);
