@@ -902,6 +902,14 @@ TEST(CFPropertyList, GarbledValueTextsAreRefused) {
                               kCFPropertyListImmutable, &error));
         EXPECT_FALSE(error.empty());
     }
+    {
+        // Text after a NUL byte would be lost: such a list reads as nothing.
+        static const char kNul[] = "<plist><string>ab\0\0cd</string></plist>";
+        std::string error;
+        EXPECT_FALSE(ReadData(Text(std::string(kNul, sizeof kNul - 1)), kCFPropertyListImmutable,
+                              &error));
+        EXPECT_FALSE(error.empty());
+    }
     const struct {
         const char* leaf;
         double value;

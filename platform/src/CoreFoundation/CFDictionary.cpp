@@ -103,8 +103,8 @@ public:
         CheckKey(key, call);
         CheckValue(value, call);
         try {
-            mEntries.reserve(mEntries.size() + 1);
-            mIndex.reserve(mEntries.size() + 1);
+            // Room first, so that a failure changes nothing; growth stays geometric.
+            if (mEntries.size() == mEntries.capacity()) mEntries.reserve(2 * mEntries.size() + 4);
         } catch (const std::bad_alloc&) {
             Abort(call, "out of memory");
         }

@@ -437,6 +437,11 @@ bool CheckBinaryPropertyList(const uint8_t* bytes, size_t length, std::string& e
 }
 
 bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& error) {
+    // XML has no NUL character; libplist would read such text only up to it.
+    if (std::memchr(bytes, 0, length) != nullptr) {
+        error = "NUL byte in an XML property list";
+        return false;
+    }
     const char* text = reinterpret_cast<const char*>(bytes);
     const char* end = text + length;
     auto find = [&](const char* from, const char* what) -> const char* {
