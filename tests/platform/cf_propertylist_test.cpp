@@ -728,6 +728,13 @@ TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
     }
     {
         BinaryList list = good;
+        list.objects[2] = {0x53, 'a', 0, 'b'};
+        add("NUL in an ASCII string", list.Build());
+        list.objects[2] = {0x62, 0, 'a', 0, 0};
+        add("NUL in a UTF-16 string", list.Build());
+    }
+    {
+        BinaryList list = good;
         list.objects[1] = {0x80, 0x01};
         add("keyed-archive UID", list.Build());
     }

@@ -295,23 +295,25 @@ bool CheckLeafText(XMLKind kind, std::string_view text, std::string& error) {
     }
 }
 
-// libplist aborts on a key holding a NUL; keys must be ASCII or UTF-16 strings without one.
+// libplist reads strings as C strings: a NUL would cut the text (and aborts it in a key).
+bool HoldsNul(const BinaryList& list, const Children& string) {
+    const uint8_t* text = list.bytes + string.payload;
+    if (string.kind == 0x5) return std::memchr(text, 0, static_cast<size_t>(string.length)) != nullptr;
+    for (uint64_t i = 0; i < string.length; ++i) {
+        if (text[2 * i] == 0 && text[2 * i + 1] == 0) return true;
+    }
+    return false;
+}
+
+// Keys must be ASCII or UTF-16 strings without a NUL.
 bool CheckKey(const BinaryList& list, uint64_t index, std::string& error) {
     Children key;
     if (!ParseObject(list, index, key, error)) return false;
-    const uint8_t* text = list.bytes + key.payload;
-    if (key.kind == 0x5) {
-        if (std::memchr(text, 0, static_cast<size_t>(key.length)) == nullptr) return true;
-    } else if (key.kind == 0x6) {
-        bool nul = false;
-        for (uint64_t i = 0; i < key.length && !nul; ++i) {
-            nul = text[2 * i] == 0 && text[2 * i + 1] == 0;
-        }
-        if (!nul) return true;
-    } else {
+    if (key.kind != 0x5 && key.kind != 0x6) {
         error = "dictionary key is not a string";
         return false;
     }
+    if (!HoldsNul(list, key)) return true;
     error = "dictionary key holds a NUL character";
     return false;
 }
@@ -371,6 +373,10 @@ bool CheckBinaryPropertyList(const uint8_t* bytes, size_t length, std::string& e
     auto enter = [&](uint64_t object) {
         Children children;
         if (!ParseObject(list, object, children, error)) return false;
+        if ((children.kind == 0x5 || children.kind == 0x6) && HoldsNul(list, children)) {
+            error = "string holds a NUL character";
+            return false;
+        }
         if (children.count == 0) {
             nodes[object] = 1;
             depth[object] = children.refs != 0 ? 1 : 0;
