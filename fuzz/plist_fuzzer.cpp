@@ -5,10 +5,35 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
 using qwfuzz::Owned;
+
+bool HoldsDateOutsideXML(CFPropertyListRef plist) {
+    const CFTypeID type = CFGetTypeID(plist);
+    if (type == CFDateGetTypeID()) {
+        const double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(plist));
+        return at < -63113904000.0 || at >= 252423993600.0;  // 0001-01-01, 10000-01-01
+    }
+    if (type == CFArrayGetTypeID()) {
+        auto array = static_cast<CFArrayRef>(plist);
+        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+            if (HoldsDateOutsideXML(CFArrayGetValueAtIndex(array, i))) return true;
+        }
+        return false;
+    }
+    if (type == CFDictionaryGetTypeID()) {
+        auto dictionary = static_cast<CFDictionaryRef>(plist);
+        std::vector<const void*> values(static_cast<size_t>(CFDictionaryGetCount(dictionary)));
+        CFDictionaryGetKeysAndValues(dictionary, nullptr, values.data());
+        for (const void* value : values) {
+            if (HoldsDateOutsideXML(value)) return true;
+        }
+    }
+    return false;
+}
 
 CFPropertyListRef ReadBack(CFPropertyListRef plist, CFPropertyListFormat format) {
     Owned<CFWriteStreamRef> out(CFWriteStreamCreateWithAllocatedBuffers(nullptr, nullptr));
@@ -18,6 +43,9 @@ CFPropertyListRef ReadBack(CFPropertyListRef plist, CFPropertyListFormat format)
     const CFIndex written = CFPropertyListWriteToStream(plist, out.get(), format, &error);
     if (error != nullptr) CFRelease(error);
     CFWriteStreamClose(out.get());
+    // The XML form holds dates of the years 1 to 9999 only; the binary form holds everything.
+    if (written == 0 && format == kCFPropertyListXMLFormat_v1_0 && HoldsDateOutsideXML(plist))
+        return nullptr;
     qwfuzz::Check(written > 0, "a property list read can be written");
     Owned<CFDataRef> bytes(
         static_cast<CFDataRef>(CFWriteStreamCopyProperty(out.get(), kCFStreamPropertyDataWritten)));
@@ -32,13 +60,14 @@ void RoundTrip(CFPropertyListRef plist) {
     for (CFPropertyListFormat format :
          {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0}) {
         Owned<CFPropertyListRef> again(ReadBack(plist, format));
+        if (again == nullptr) continue;
         const bool equal = format == kCFPropertyListXMLFormat_v1_0
                                ? qwfuzz::EqualAsXML(plist, again.get())
                                : CFEqual(plist, again.get());
         qwfuzz::Check(equal, "read back equals the first read");
     }
     Owned<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, plist));
-    qwfuzz::Check(xml != nullptr, "XML data of a property list read");
+    qwfuzz::Check(xml != nullptr || HoldsDateOutsideXML(plist), "XML data of a property list read");
 }
 
 }  // namespace
