@@ -1,9 +1,18 @@
 // Dictionary handles read from fuzzed property-list bytes: a reader either raises
 // AQWBadParameterException or gives a dictionary whose every entry can be read through the
-// typed getters and written back to read the same.
+// typed getters and written back to read the same. The same bytes as a defaults file: loading
+// never fails, and what a sync writes loads again unchanged.
 #include "FuzzSupport.h"
 
+#include <CoreServices/CoreServices.h>
+#include <CoreServices/Testing.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "foundation/AArray.h"
+#include "foundation/ADefaults.h"
 #include "foundation/ADictionary.h"
 #include "foundation/AQWExceptions.h"
 
@@ -57,7 +66,59 @@ void Exercise(ADictionary const& dictionary) {
     qwfuzz::Check(CFEqual(fromBinary.GetCFDictionary(), raw), "binary form reads back equal");
 }
 
+std::string sDefaultsFile;
+CFBundleRef sBundle = nullptr;  // kept by the bundle registry for the process
+
+void WriteFile(const std::string& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    qwfuzz::Check(out.good(), "scratch file written");
+}
+
+void LoadDefaults(const uint8_t* data, size_t size) {
+    WriteFile(sDefaultsFile, data, size);
+    ADefaults first;
+    first.Init(sBundle);
+    first.Load();
+    qwfuzz::Check(first.GetValues().IsValid(), "defaults always hold values");
+    Exercise(first.GetValues());
+    first.GetValues().SetData(AQWString("fuzz.touched"), true);
+    first.SetDirty();
+    first.Sync();
+
+    ADefaults second;
+    second.Init(sBundle);
+    qwfuzz::Check(!second.Load(), "what was written loads as this version's file");
+    qwfuzz::Check(CFEqual(first.GetValues().GetCFDictionary(), second.GetValues().GetCFDictionary()),
+                  "what was written loads unchanged");
+    second.SetDirty(false);
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::string scratch = qwfuzz::ScratchFolder();
+    const std::string caches = scratch + "/caches";
+    const std::string bundle = scratch + "/Defaults.bundle";
+    std::error_code failure;
+    std::filesystem::create_directories(caches, failure);
+    std::filesystem::create_directories(bundle + "/Contents", failure);
+    qwfuzz::Check(!failure, "scratch folders");
+    qwplatform::testing::SetFolder(kLocalDomain, kCachedDataFolderType, caches);
+    static const char kInfo[] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>CFBundleIdentifier</key><string>com.qw.fuzz.defaults</string>"
+        "<key>CFBundleVersion</key><string>2.3.3</string></dict></plist>\n";
+    WriteFile(bundle + "/Contents/Info.plist", kInfo, sizeof kInfo - 1);
+    sDefaultsFile = caches + "/com.qw.fuzz.defaults.defaults";
+    Owned<CFStringRef> path(
+        CFStringCreateWithCString(nullptr, bundle.c_str(), kCFStringEncodingUTF8));
+    Owned<CFURLRef> url(
+        CFURLCreateWithFileSystemPath(nullptr, path.get(), kCFURLPOSIXPathStyle, true));
+    sBundle = CFBundleCreate(nullptr, url.get());
+    qwfuzz::Check(sBundle != nullptr, "scratch bundle");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Owned<CFDataRef> bytes(CFDataCreate(nullptr, data, static_cast<CFIndex>(size)));
@@ -69,5 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (AQWBadParameterException const&) {
         }
     }
+    LoadDefaults(data, size);
     return 0;
 }
