@@ -1,12 +1,11 @@
 // Checks and scratch space for the fuzz targets.
 #include "FuzzSupport.h"
 
-#include <CoreFoundation/CoreFoundation.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +77,30 @@ struct AScratch {
 const char* ScratchFolder() {
     static AScratch sScratch;
     return sScratch.path.c_str();
+}
+
+void WriteFile(const std::string& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    Check(out.good(), "scratch file written");
+}
+
+CFBundleRef MakeScratchBundle(const std::string& name, const std::string& infoPlist,
+                              std::initializer_list<std::string> folders) {
+    const std::string bundle = std::string(ScratchFolder()) + "/" + name;
+    std::error_code failure;
+    std::filesystem::create_directories(bundle + "/Contents", failure);
+    for (const std::string& folder : folders)
+        if (!failure) std::filesystem::create_directories(bundle + "/" + folder, failure);
+    Check(!failure, "scratch bundle folders");
+    WriteFile(bundle + "/Contents/Info.plist", infoPlist.data(), infoPlist.size());
+    Owned<CFStringRef> path(
+        CFStringCreateWithCString(nullptr, bundle.c_str(), kCFStringEncodingUTF8));
+    Owned<CFURLRef> url(
+        CFURLCreateWithFileSystemPath(nullptr, path.get(), kCFURLPOSIXPathStyle, true));
+    CFBundleRef made = CFBundleCreate(nullptr, url.get());
+    Check(made != nullptr, "scratch bundle");
+    return made;
 }
 
 }  // namespace qwfuzz

@@ -2,10 +2,12 @@
 #ifndef QW_FUZZ_SUPPORT_H
 #define QW_FUZZ_SUPPORT_H
 
-#include <CoreFoundation/CFBase.h>
+#include <CoreFoundation/CoreFoundation.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <memory>
 #include <type_traits>
 
@@ -32,6 +34,14 @@ bool EqualAsXML(CFTypeRef a, CFTypeRef b);
 
 // A private temporary folder for the whole run, removed at exit.
 const char* ScratchFolder();
+
+// Replaces the file's content; aborts when it cannot.
+void WriteFile(const std::string& path, const void* data, size_t size);
+
+// A bundle folder `name` in the scratch folder with the given Info.plist text and `folders`
+// (relative to it) made; the bundle registry keeps the answer for the process.
+CFBundleRef MakeScratchBundle(const std::string& name, const std::string& infoPlist,
+                              std::initializer_list<std::string> folders);
 
 }  // namespace qwfuzz
 

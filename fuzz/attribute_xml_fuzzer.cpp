@@ -5,8 +5,6 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,12 +24,6 @@ constexpr size_t kMaxNodes = 4000;
 
 std::string sXMLFile;
 CFBundleRef sBundle = nullptr;  // kept by the bundle registry for the process
-
-void WriteFile(const std::string& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    qwfuzz::Check(out.good(), "scratch file written");
-}
 
 template <typename Read>
 void Attempt(Read&& read) {
@@ -101,29 +93,19 @@ void Walk(IAttributeMgr& mgr) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string bundle = std::string(qwfuzz::ScratchFolder()) + "/Fuzz.bundle";
-    const std::string xml = bundle + "/Contents/Resources/XMLData/Printers";
-    std::error_code failure;
-    std::filesystem::create_directories(xml, failure);
-    qwfuzz::Check(!failure, "bundle folders");
     static const char kInfo[] =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
         "<key>CFBundleIdentifier</key><string>com.qw.fuzz</string>"
         "<key>XMLData</key><string>XMLData</string>"
         "<key>Printers</key><string>Printers</string></dict></plist>\n";
-    WriteFile(bundle + "/Contents/Info.plist", kInfo, sizeof kInfo - 1);
-    sXMLFile = xml + "/printer.xml";
-    Owned<CFStringRef> path(
-        CFStringCreateWithCString(nullptr, bundle.c_str(), kCFStringEncodingUTF8));
-    Owned<CFURLRef> url(
-        CFURLCreateWithFileSystemPath(nullptr, path.get(), kCFURLPOSIXPathStyle, true));
-    sBundle = CFBundleCreate(nullptr, url.get());
-    qwfuzz::Check(sBundle != nullptr, "scratch bundle");
+    const std::string printers = "Contents/Resources/XMLData/Printers";
+    sBundle = qwfuzz::MakeScratchBundle("Fuzz.bundle", kInfo, {printers});
+    sXMLFile = std::string(qwfuzz::ScratchFolder()) + "/Fuzz.bundle/" + printers + "/printer.xml";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    WriteFile(sXMLFile, data, size);
+    qwfuzz::WriteFile(sXMLFile, data, size);
     for (auto codeBase : {ATravineAttribLoadPolicy::kOstrel, ATravineAttribLoadPolicy::kKestova}) {
         ATravineAttribLoadPolicy policy(codeBase, false);
         for (LoadType load : {kFullLoad, kDiscoveryLoad}) {

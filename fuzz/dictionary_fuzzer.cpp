@@ -8,7 +8,6 @@
 #include <CoreServices/Testing.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "foundation/AArray.h"
@@ -69,14 +68,8 @@ void Exercise(ADictionary const& dictionary) {
 std::string sDefaultsFile;
 CFBundleRef sBundle = nullptr;  // kept by the bundle registry for the process
 
-void WriteFile(const std::string& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    qwfuzz::Check(out.good(), "scratch file written");
-}
-
 void LoadDefaults(const uint8_t* data, size_t size) {
-    WriteFile(sDefaultsFile, data, size);
+    qwfuzz::WriteFile(sDefaultsFile, data, size);
     ADefaults first;
     first.Init(sBundle);
     first.Load();
@@ -97,26 +90,17 @@ void LoadDefaults(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string scratch = qwfuzz::ScratchFolder();
-    const std::string caches = scratch + "/caches";
-    const std::string bundle = scratch + "/Defaults.bundle";
+    const std::string caches = std::string(qwfuzz::ScratchFolder()) + "/caches";
     std::error_code failure;
     std::filesystem::create_directories(caches, failure);
-    std::filesystem::create_directories(bundle + "/Contents", failure);
-    qwfuzz::Check(!failure, "scratch folders");
+    qwfuzz::Check(!failure, "caches folder");
     qwplatform::testing::SetFolder(kLocalDomain, kCachedDataFolderType, caches);
     static const char kInfo[] =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
         "<key>CFBundleIdentifier</key><string>com.qw.fuzz.defaults</string>"
         "<key>CFBundleVersion</key><string>2.3.3</string></dict></plist>\n";
-    WriteFile(bundle + "/Contents/Info.plist", kInfo, sizeof kInfo - 1);
+    sBundle = qwfuzz::MakeScratchBundle("Defaults.bundle", kInfo, {});
     sDefaultsFile = caches + "/com.qw.fuzz.defaults.defaults";
-    Owned<CFStringRef> path(
-        CFStringCreateWithCString(nullptr, bundle.c_str(), kCFStringEncodingUTF8));
-    Owned<CFURLRef> url(
-        CFURLCreateWithFileSystemPath(nullptr, path.get(), kCFURLPOSIXPathStyle, true));
-    sBundle = CFBundleCreate(nullptr, url.get());
-    qwfuzz::Check(sBundle != nullptr, "scratch bundle");
     return 0;
 }
 
