@@ -110,6 +110,17 @@ public:
     bool ShouldAddChild(AAttribute const&, AAttribute const&) const override { return true; }
 };
 
+// A document parsed from text, keeping everything, with a fake manager whose root it is.
+struct Tree {
+    explicit Tree(std::string const& xml) : doc(ParseXML(xml, mgr, policy)) {
+        mgr.fRoot = doc.get();
+    }
+    AAttribute* At(const char* path) { return doc->GetRelativeChild(AAttributePath(path), false); }
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    std::unique_ptr<AAttribute> doc;
+};
+
 inline std::vector<std::string> Names(std::vector<AAttribute*> const& nodes) {
     std::vector<std::string> names;
     for (AAttribute* node : nodes) names.push_back(Text(node->GetName()));

@@ -19,16 +19,6 @@ using com_qw_dropwell_util_2_3_3::AQWBadParameterException;
 using com_qw_dropwell_util_2_3_3::AQWNotFoundException;
 using com_qw_dropwell_util_2_3_3::AQWNotReadyException;
 
-struct Tree {
-    explicit Tree(std::string const& xml) : doc(ParseXML(xml, mgr, policy)) {
-        mgr.fRoot = doc.get();
-    }
-    AAttribute* At(const char* path) { return doc->GetRelativeChild(AAttributePath(path), false); }
-    FakeAttributeMgr mgr;
-    KeepAllPolicy policy;
-    std::unique_ptr<AAttribute> doc;
-};
-
 std::string Bytes(ABuffer const& buffer) {
     return std::string(reinterpret_cast<char const*>(buffer.data()), buffer.size());
 }
