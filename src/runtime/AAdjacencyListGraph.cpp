@@ -165,19 +165,11 @@ void AAdjacencyListGraph::RemoveVertex(AGraphVertex* v) {
 }
 
 std::vector<const AGraphVertex*> AAdjacencyListGraph::GetVertices() const {
-    std::vector<const AGraphVertex*> result;
-    result.reserve(fVertices.size());
-    for (const auto& entry : fVertices)
-        result.push_back(&entry.second);
-    return result;
+    return VertexPointers<const AGraphVertex*>(fVertices);
 }
 
 std::vector<AGraphVertex*> AAdjacencyListGraph::GetVertices() {
-    std::vector<AGraphVertex*> result;
-    result.reserve(fVertices.size());
-    for (auto& entry : fVertices)
-        result.push_back(&entry.second);
-    return result;
+    return VertexPointers<AGraphVertex*>(fVertices);
 }
 
 unsigned long AAdjacencyListGraph::NumVertices() const { return fVertices.size(); }

@@ -67,19 +67,11 @@ void AFilterGraph::RemoveVertex(AGraphVertex* v) {
 }
 
 std::vector<const AGraphVertex*> AFilterGraph::GetVertices() const {
-    std::vector<const AGraphVertex*> result;
-    result.reserve(fVertices.size());
-    for (const auto& entry : fVertices)
-        result.push_back(&entry.second);
-    return result;
+    return VertexPointers<const AGraphVertex*>(fVertices);
 }
 
 std::vector<AGraphVertex*> AFilterGraph::GetVertices() {
-    std::vector<AGraphVertex*> result;
-    result.reserve(fVertices.size());
-    for (auto& entry : fVertices)
-        result.push_back(&entry.second);
-    return result;
+    return VertexPointers<AGraphVertex*>(fVertices);
 }
 
 unsigned long AFilterGraph::NumVertices() const { return fVertices.size(); }

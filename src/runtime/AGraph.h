@@ -79,6 +79,15 @@ public:
     virtual void Dump(std::ostream& os);
 
 protected:
+    // Pointers to the vertices of an id → vertex map, in id order.
+    template <class Pointer, class Map>
+    static std::vector<Pointer> VertexPointers(Map& vertices) {
+        std::vector<Pointer> result;
+        result.reserve(vertices.size());
+        for (auto& entry : vertices) result.push_back(&entry.second);
+        return result;
+    }
+
     // Runs a search over every vertex; the roots are `order` when given, else GetVertices().
     // Either callback may be null. An AQWBadParameterException from the visits leaves as an
     // AQWInternalException.
