@@ -79,6 +79,32 @@ TEST(AttributeBundle, InfoPlistKeysAndDefaults) {
     CFRelease(defaults);
 }
 
+TEST(AttributeBundle, XMLDataStaysInsideResources) {
+    TempFolder folder;
+    std::string const real = std::filesystem::canonical(folder.Path()).string();
+    const std::pair<const char*, const char*> rows[] = {
+        {"../../../../../etc", "XMLData"},
+        {"/etc", "XMLData"},
+        {"", "XMLData"},
+        {"..", "XMLData"},
+        {"Data/../../Contents", "XMLData"},
+        {"Data/../Other", "Data/../Other"},
+        {"./Sub/Attributes", "./Sub/Attributes"},
+    };
+    int index = 0;
+    for (auto const& row : rows) {
+        std::string const name = "B" + std::to_string(index++) + ".bundle";
+        folder.Write(name + "/Contents/Info.plist",
+                     Plist(std::string("<key>XMLData</key><string>") + row.first + "</string>"));
+        CFBundleRef bundle = BundleAt(folder / name);
+        ASSERT_NE(nullptr, bundle);
+        EXPECT_EQ(real + "/" + name + "/Contents/Resources/" + row.second,
+                  Text(AttributeMgrHelper::GetRootXMLData(bundle)))
+            << row.first;
+        CFRelease(bundle);
+    }
+}
+
 TEST(AttributeBundle, FailedLoadsAnswerAnEmptyOwner) {
     TempFolder folder;
     folder.Write("B.bundle/Contents/Info.plist", Plist(""));
