@@ -19,7 +19,8 @@ std::vector<AAttribute const*>& Active() {
 
 AAttributeCycleGuard::AAttributeCycleGuard(AAttribute const* node) {
     std::vector<AAttribute const*>& active = Active();
-    if (std::find(active.begin(), active.end(), node) != active.end()) {
+    if (active.size() >= kMaxValueDepth ||
+        std::find(active.begin(), active.end(), node) != active.end()) {
         throw AQWBadParameterException();
     }
     active.push_back(node);

@@ -274,9 +274,10 @@ TEST(AttributeBundle, QW9000ValuesThroughLinksAndKeywords) {
     // The photo model's defaults fill in from the model a keyword names, once registered.
     AAttribute* defaults = l.At("ostrel printers qw9000-photo defaults");
     EXPECT_EQ(nullptr, defaults->GetNamedChildNoThrow(Str("print-quality"), true));
-    // A new keyword flushes nothing: the weak link, resolved before, still has no target.
+    // A keyword link that found nothing is tried again: registered later, the keyword
+    // gives the link its target.
     mgr->AddPathKey(Str("printer-root"), Str("ostrel printers qw9000"));
-    EXPECT_EQ(nullptr, defaults->GetNamedChildNoThrow(Str("print-quality"), true));
+    EXPECT_NE(nullptr, defaults->GetNamedChildNoThrow(Str("print-quality"), true));
     // Registering it again replaces its value and resolves keyword links anew.
     mgr->AddPathKey(Str("printer-root"), Str("ostrel printers qw9000"));
     EXPECT_EQ("normal", l.String("ostrel printers qw9000-photo defaults print-quality"));
