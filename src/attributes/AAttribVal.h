@@ -29,8 +29,12 @@ public:
     // Type none.
     AAttribVal() : fType(kAttribTypeNone), fFloat(0), fBoolean(false), fInteger(0) {}
     AAttribVal(AAttribVal const& other) : AAttribVal() { *this = other; }
+    // Takes the content of `other`, which is left of its type with unspecified content.
+    AAttribVal(AAttribVal&& other) = default;
     // An ARRAY of copies of the values.
     AAttribVal(std::vector<AAttribVal> const& values);
+    // An ARRAY of the values, taken.
+    AAttribVal(std::vector<AAttribVal>&& values);
     // A PICK owning a copy of the pick.
     AAttribVal(ValuePick<AAttribVal> const& pick);
     // The value the object describes (borrowed); an object of no supported kind, or null,

@@ -12,7 +12,7 @@ class AAttribute;
 class AAttributeCycleGuard {
 public:
     // Values built inside one another on a thread, at most; far above real data.
-    static constexpr unsigned int kMaxValueDepth = 512;
+    static constexpr unsigned int kMaxValueDepth = 128;
 
     // AQWBadParameterException when the node is already being built on this thread, or
     // kMaxValueDepth values are.
@@ -20,6 +20,9 @@ public:
     ~AAttributeCycleGuard();
     AAttributeCycleGuard(AAttributeCycleGuard const&) = delete;
     AAttributeCycleGuard& operator=(AAttributeCycleGuard const&) = delete;
+
+private:
+    AAttribute const* fNode;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -41,7 +41,7 @@ AAttribVal AAttribute::ValueAtChainEnd(bool followLinks) const {
             AAttributeCycleGuard guard(this);
             std::vector<AAttribVal> values;
             GetArray(values, followLinks, 0);
-            return AAttribVal(values);
+            return AAttribVal(std::move(values));
         }
         case kAttribTypePick: {
             AAttributeCycleGuard guard(this);
