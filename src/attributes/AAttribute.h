@@ -114,6 +114,8 @@ public:
     bool MatrixValueMatches(AQWString const& cellName, std::vector<AQWString> const& coordinates,
                             unsigned int& score) const;
     AAttribute* GetMatrixCell(std::vector<AQWString> const& coordinates) const;
+    // The cells by their coordinates. Of two cells with equal coordinates the first is kept
+    // (own cells before linked ones), as GetMatrixCell finds it.
     std::map<std::vector<AQWString>, AAttribute*> GetMatrixElements() const;
 
     // Typed values. With links followed a linked node answers its target's value. ARRAY and
