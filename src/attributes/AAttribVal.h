@@ -66,7 +66,8 @@ public:
                 return *this;  // `other` may have gone with the old list
             }
             case kAttribTypePick: {
-                std::unique_ptr<ValuePick<AAttribVal>> copy(new ValuePick<AAttribVal>(*other.fPick));
+                std::unique_ptr<ValuePick<AAttribVal>> copy(
+                    new ValuePick<AAttribVal>(*other.fPick));
                 fPick.swap(copy);
                 fType = kAttribTypePick;
                 return *this;  // `other` may have gone with the old pick
