@@ -44,16 +44,17 @@ void AJSRule::ParseValidValuesRuleBlock(std::string const& text, RulesMap& rules
         std::string::size_type const colon = text.find(':', start);
         if (colon == std::string::npos || colon >= w) throw ParseException("Expected ':'", w, w);
         SplitText(text.substr(start, colon - start), ',', names);
+        // Every name of the entry takes the same rule text; nothing after the colon ends the
+        // block without a rule for them.
+        std::string::size_type const ruleStart = SkipWhitespaceAndComments(text, colon + 1);
+        if (ruleStart == std::string::npos) return;
+        std::string::size_type const dot = text.find('.', ruleStart);
+        if (dot == std::string::npos)
+            throw ParseException("Expected '.'", text.size(), text.size());
+        read = dot + 1;
+        std::string const ruleText = text.substr(ruleStart, dot - ruleStart);
         for (std::string const& name : names) {
-            std::string::size_type const ruleStart = SkipWhitespaceAndComments(text, colon + 1);
-            if (ruleStart == std::string::npos) return;
-            std::string::size_type const dot = text.find('.', ruleStart);
-            if (dot == std::string::npos) {
-                throw ParseException("Expected '.'", text.size(), text.size());
-            }
-            read = dot + 1;
-            GiveRule(name, text.substr(ruleStart, dot - ruleStart), ruleStart, position, rules,
-                     data, parser);
+            GiveRule(name, ruleText, ruleStart, position, rules, data, parser);
         }
     }
 }
