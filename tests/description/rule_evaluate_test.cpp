@@ -275,3 +275,31 @@ TEST_F(EvaluateFixture, AnUntypedNodeReadsAsEmptyText) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qwtest;
+
+TEST(RuleEvaluateTrees, NodesOfOtherKindsAreInternalFaults) {
+    PrinterFixture printer;
+    AJSRule rule("not false", 1, &printer.parser);
+    rule.Parse("v");
+    AJSRule::DependencyValues none;
+    JSParseTree odd{JSParseToken(kSetToken, 0, 0)};
+    odd.children.emplace_back(JSParseToken(kIdentifierToken, 0, 0, kTrueIdentifier));
+    EXPECT_THROW(rule.EvaluateSubTree(odd, none, AQWString("QWPaperType"), "v"),
+                 com_qw_dropwell_util_2_3_3::AQWInternalException);
+    // A leaf is its own value, whatever its kind.
+    JSParseTree leaf{JSParseToken(kOpenParenToken, 3, 3)};
+    EXPECT_EQ(kOpenParenToken,
+              rule.EvaluateSubTree(leaf, none, AQWString("QWPaperType"), "v").kind);
+    EXPECT_THROW(
+        rule.FindIdentifierAttribute(JSParseToken(kIdentifierToken, 0, 5, kRegionIdentifier), none,
+                                     AQWString("QWPaperType"), "v"),
+        com_qw_dropwell_util_2_3_3::AQWInternalException);
+    EXPECT_EQ(printer.root,
+              rule.FindIdentifierAttribute(JSParseToken(kIdentifierToken, 0, 6, kPrinterIdentifier),
+                                           none, AQWString("QWPaperType"), "v"));
+}
+
+}  // namespace
