@@ -10,6 +10,7 @@
 
 #include "foundation/ADictionary.h"
 #include "foundation/AQWNotReadyException.h"
+#include "platform/cf_test_support.h"
 #include "values/ADictionaryValueCoder.h"
 #include "values/ADictionaryValueDecoder.h"
 #include "values/APaperSize.h"
@@ -311,4 +312,12 @@ TEST(PaperSizeTest, ACustomSizeGetsASizedCopyOfTheCustomBorderlessEntry) {
     // A size that is not custom gets no copy.
     EXPECT_FALSE(
         APaperSizeUtility::GetBorderlessAnalog({borderless}, NewSize("a", 300, 400), result));
+}
+
+TEST(PaperSizeTest, CustomSizesReadTheSameUnderACommaLocale) {
+    if (!cftest::SetCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma available";
+    ASettingValueResource custom = NewSize("custom", PMRect{1, 2, 3, 4}, PMRect{1, 2, 3, 4});
+    custom.get()->FinalizeFromUniqueName(AQWString("Custom.8.5x11.25"));
+    ExpectRect(value_cast<APaperSize>(custom)->GetPaperRect(), PMRect{0, 0, 11.25, 8.5});
+    std::setlocale(LC_ALL, "C");
 }
