@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ValueTestSupport.h"
 #include "foundation/AArray.h"
 #include "foundation/ADictionary.h"
 #include "foundation/FileTestSupport.h"
@@ -23,6 +24,9 @@
 #include "values/SettingValueConversions.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
+using valuetest::Read;
+using valuetest::Stored;
+using valuetest::Text;
 
 namespace {
 
@@ -75,13 +79,6 @@ std::vector<ASettingValueResource> OneOfEach() {
     type->SetMarginLimitation(PMRect{3, 3, 3, 3});
     values.push_back(h);
     return values;
-}
-
-ADictionary Stored(ASettingValueResource const& value) {
-    ADictionary dictionary;
-    ADictionaryValueCoder coder(dictionary);
-    value.Serialize(&coder);
-    return dictionary;
 }
 
 }  // namespace
