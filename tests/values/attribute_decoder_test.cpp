@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ValueTestSupport.h"
 #include "attributes/ATravineAttribLoadPolicy.h"
 #include "attributes/AttributeMgrHelper.h"
 #include "attributes/AttributeMgrTestSupport.h"
@@ -19,6 +20,9 @@
 #include "values/AResolutionValue.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
+using valuetest::Read;
+using valuetest::Stored;
+using valuetest::Text;
 
 namespace {
 
@@ -46,17 +50,6 @@ protected:
     ATravineAttribLoadPolicy fPolicy;
     AttributeMgrHelper::AttributeMgrOwner fMgr;
 };
-
-std::string Text(AQWString const& text) {
-    return text.GetCString();
-}
-
-ADictionary Stored(ASettingValueResource const& value) {
-    ADictionary dictionary;
-    ADictionaryValueCoder coder(dictionary);
-    value.Serialize(&coder);
-    return dictionary;
-}
 
 }  // namespace
 
