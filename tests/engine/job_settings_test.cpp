@@ -434,3 +434,24 @@ TEST_F(SetValueRunTest, ExecuteAllRunsEveryHeuristicWithItsSourcesValue) {
     EXPECT_THROW(job.ExecuteAllSetValueHeuristics(), AQWNotFoundException);
     EXPECT_EQ(log, (std::vector<std::string>{"A>B:a>a", "C>D:c>c"}));
 }
+
+TEST(JobSettingsTest, NewDependenciesAndSyntheticSettingsDiscardTheValidationMap) {
+    AJobSettings job(false);
+    ASetting* a = AddSetting(job, "QWPaperType", {"plain"});
+    ASetting* b = AddSetting(job, "QWPrintQuality", {"normal"});
+    auto fakeMap = [&job] {
+        AJobSettings::ValidationMap& map = job.GetValidationMap();
+        map.fOrder.push_back(map.fComponentGraph.AddVertex());
+    };
+    fakeMap();
+    job.AddDependencyImp(a, b);
+    EXPECT_TRUE(job.GetValidationMap().fOrder.empty());
+    EXPECT_EQ(job.GetValidationMap().fComponentGraph.NumVertices(), 0u);
+    fakeMap();
+    job.AddSyntheticSetting(new ASetting(AQWString("QWCropLines"), AQWString("Crop"), false));
+    EXPECT_TRUE(job.GetValidationMap().fOrder.empty());
+    // A copy has no map.
+    fakeMap();
+    AJobSettings copy(job);
+    EXPECT_TRUE(copy.GetValidationMap().fOrder.empty());
+}
