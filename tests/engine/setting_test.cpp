@@ -11,6 +11,8 @@
 #include "foundation/AQWNotReadyException.h"
 #include "values/AIntegerValue.h"
 #include "values/ABooleanValue.h"
+#include "values/ACRSettingValue.h"
+#include "values/ASettingValue.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
 using namespace engine_test;
@@ -455,4 +457,64 @@ TEST_F(CompanionTest, TheFilterPassesTheStatesItNames) {
     EXPECT_FALSE(mutableEnabled(duplexVertex));
     EXPECT_TRUE(lockedHidden(duplexVertex));
     EXPECT_TRUE(everything(duplexVertex));
+}
+
+namespace {
+
+// A value that names its type like the base values for a number of asks, and then names
+// another: the index can then order it while looking it up and not while inserting it.
+class AFlakyValue : public ASettingValue {
+public:
+    static constexpr char kTypeName[] = "AFlakyValue";
+    static AClassFactory<AFlakyValue> sFactory;
+    AQWString GetTypeName() const override {
+        if (sBudget > 0) {
+            --sBudget;
+            return AQWString(ASettingValue::kTypeName);
+        }
+        return AQWString(kTypeName);
+    }
+    static int sBudget;
+};
+AFlakyValue::AClassFactory<AFlakyValue> AFlakyValue::sFactory(AFlakyValue::kTypeName);
+int AFlakyValue::sBudget = 0;
+
+}  // namespace
+
+TEST(SettingTest, AFailedIndexInsertionEmptiesTheIndexAndStillHandsOutTheReference) {
+    AFlakyValue::sFactory.Register();
+    bool swallowed = false;
+    for (int budget = 0; budget < 12; ++budget) {
+        ASetting setting(AQWString("QWPaperType"), AQWString("Paper"), false);
+        setting.MakeValueReferenceAdd(Value("b"));
+        auto* raw = static_cast<AFlakyValue*>(ACRSettingValue::Create(AFlakyValue::kTypeName));
+        raw->SetCodeName(AQWString("a"));
+        const ASettingValueResource flaky(raw);
+        AFlakyValue::sBudget = budget;
+        unsigned int reference = 0;
+        try {
+            reference = setting.MakeValueReferenceAdd(flaky);
+        } catch (AQWBadParameterException const&) {
+            // Refused while looking it up: nothing was added.
+            EXPECT_EQ(setting.GetMaxValueRef(), 1u) << budget;
+            continue;
+        }
+        EXPECT_EQ(reference, 2u) << budget;
+        const ASettingValueResource other(
+            ABooleanValue::CreateFromParameters(AQWString("c"), AQWString("c"), true));
+        bool indexEmpty = true;
+        try {
+            setting.MakeValueReferenceNoAdd(other);
+        } catch (AQWBadParameterException const&) {
+            indexEmpty = false;  // still ordering by the index
+        } catch (AQWNotFoundException const&) {
+        }
+        if (!indexEmpty) continue;
+        swallowed = true;
+        AFlakyValue::sBudget = 0;
+        EXPECT_EQ(setting.MakeValueReferenceNoAdd(Value("b")), 1u);
+        EXPECT_EQ(setting.MakeValueReferenceNoAdd(flaky), 2u);
+        EXPECT_EQ(setting.MakeValueReferenceAdd(other), 3u);
+    }
+    EXPECT_TRUE(swallowed);
 }
