@@ -73,7 +73,7 @@ BENCHMARK(BM_SetValue_TableWalk)->RangeMultiplier(10)->Range(10, 100000)->Comple
 
 // The 125 well-known settings, 8 values each; every setting from the third on depends on the
 // two before it and has one conditional pick per combination of their values (64 entries),
-// so that a lookup walks its entries and their tries.
+// so that a lookup walks its entries and their tries; every setting is valid.
 std::unique_ptr<AJobSettings> MakeJob(bool immutable) {
     std::unique_ptr<AJobSettings> job(new AJobSettings(false));
     std::vector<ASetting*> settings;
@@ -99,13 +99,17 @@ std::unique_ptr<AJobSettings> MakeJob(bool immutable) {
             }
         }
     }
+    // Each setting takes its default under its dependencies' values: the whole job is valid,
+    // so IsValid asks every setting.
+    for (ASetting* s : settings) s->MakeValid(false);
     if (immutable) job->SetImmutable();
     return job;
 }
 
 void JobIsValid(benchmark::State& state, bool immutable) {
     std::unique_ptr<AJobSettings> job = MakeJob(immutable);
-    benchmark::DoNotOptimize(job->IsValid());  // fills the caches of the immutable job
+    // Fills the caches of the immutable job.
+    if (!job->IsValid()) state.SkipWithError("the job is not valid");
     for (auto _ : state) benchmark::DoNotOptimize(job->IsValid());
 }
 
