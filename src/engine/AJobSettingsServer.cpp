@@ -4,6 +4,10 @@
 
 #include <CoreServices/CoreServices.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/AJobSettings.h"
 #include "engine/ASetting.h"
 #include "foundation/AQWBadParameterException.h"
@@ -11,10 +15,6 @@
 #include "foundation/AQWNotFoundException.h"
 #include "values/APaperSize.h"
 #include "values/SettingValueConstants.h"
-
-#include <algorithm>
-#include <cstdint>
-#include <limits>
 
 namespace com_qw_dropwell_util_2_3_3 {
 
@@ -27,19 +27,18 @@ constexpr SInt32 kFirstColorMatchingVersion = 0x1040;
 constexpr SInt32 kAssumedSystemVersion = 0x1020;
 
 AQWString CodeName(JobSetting setting) {
-    if (setting < 0 || setting >= kJobSettingCount)
-        throw AQWBadParameterException();
+    if (setting < 0 || setting >= kJobSettingCount) throw AQWBadParameterException();
     return AQWString(kSettingCodeNames[setting], kQWStringCategoryImmutable);
 }
 
 // The low 16 bits, as the 16-bit getters state.
-short Narrow(int value) { return static_cast<short>(static_cast<uint16_t>(value)); }
+short Narrow(int value) {
+    return static_cast<short>(static_cast<uint16_t>(value));
+}
 
 short Saturate(int value) {
-    if (value < std::numeric_limits<short>::min())
-        return std::numeric_limits<short>::min();
-    if (value > std::numeric_limits<short>::max())
-        return std::numeric_limits<short>::max();
+    if (value < std::numeric_limits<short>::min()) return std::numeric_limits<short>::min();
+    if (value > std::numeric_limits<short>::max()) return std::numeric_limits<short>::max();
     return static_cast<short>(value);
 }
 
@@ -53,8 +52,7 @@ PMRect SizeAt(PMRect const& rect, PMResolution const& resolution) {
 
 int AskInteger(ASettingValueResource const& value, CFStringRef tag, int preset) {
     int answer = preset;
-    if (!value.empty())
-        value.get()->GetIntegerForKey(AQWString(tag), answer);
+    if (!value.empty()) value.get()->GetIntegerForKey(AQWString(tag), answer);
     return answer;
 }
 
@@ -75,8 +73,7 @@ ASettingValueResource AJobSettingsServer::DefaultValue(JobSetting setting) const
 bool AJobSettingsServer::TagBool(JobSetting setting, CFStringRef tag) const {
     bool answer = false;
     ASettingValueResource const value = Value(setting);
-    if (!value.empty())
-        value.get()->GetBooleanForKey(AQWString(tag), answer);
+    if (!value.empty()) value.get()->GetBooleanForKey(AQWString(tag), answer);
     return answer;
 }
 
@@ -87,16 +84,14 @@ int AJobSettingsServer::TagInteger(JobSetting setting, CFStringRef tag) const {
 AQWString AJobSettingsServer::TagString(JobSetting setting, CFStringRef tag) const {
     AQWString answer;
     ASettingValueResource const value = Value(setting);
-    if (!value.empty())
-        value.get()->GetStringForKey(AQWString(tag), answer);
+    if (!value.empty()) value.get()->GetStringForKey(AQWString(tag), answer);
     return answer;
 }
 
 PMRect AJobSettingsServer::TagRect(JobSetting setting, CFStringRef tag) const {
     PMRect answer = kEmptyRect;
     ASettingValueResource const value = Value(setting);
-    if (!value.empty())
-        value.get()->GetRectForKey(AQWString(tag), answer);
+    if (!value.empty()) value.get()->GetRectForKey(AQWString(tag), answer);
     return answer;
 }
 
@@ -125,13 +120,10 @@ void AJobSettingsServer::GetMinMax(JobSetting setting, short& min, short& max) c
     int least = 0;
     int greatest = 0;
     for (auto const& entry : found->GetAllValidValues(true)) {
-        if (entry.second.empty())
-            continue;
+        if (entry.second.empty()) continue;
         int const v = AskInteger(entry.second, kIntegerValueTag, least);
-        if (v < least)
-            least = v;
-        if (v > greatest)
-            greatest = v;
+        if (v < least) least = v;
+        if (v > greatest) greatest = v;
     }
     min = Saturate(least);
     max = Saturate(greatest);
@@ -154,13 +146,21 @@ bool AJobSettingsServer::IsSupportedNoThrow(JobSetting setting) const {
 bool AJobSettingsServer::IsEmulatedPrinterSupport() const {
     return IsSupportedNoThrow(kQWEmulatedPrinter);
 }
-bool AJobSettingsServer::IsCropLinesSupport() const { return IsSupportedNoThrow(kQWCropLines); }
-bool AJobSettingsServer::IsMorePassesSupport() const { return IsSupportedNoThrow(kQWMorePasses); }
+bool AJobSettingsServer::IsCropLinesSupport() const {
+    return IsSupportedNoThrow(kQWCropLines);
+}
+bool AJobSettingsServer::IsMorePassesSupport() const {
+    return IsSupportedNoThrow(kQWMorePasses);
+}
 bool AJobSettingsServer::IsMinimizeBottomMarginSupport() const {
     return IsSupported(kQWMinimizeBottomMargin);
 }
-bool AJobSettingsServer::IsMirrorFlipSupport() const { return IsSupported(kQWMirrorFlip); }
-bool AJobSettingsServer::IsQuietModeSupport() const { return IsSupported(kQWQuietMode); }
+bool AJobSettingsServer::IsMirrorFlipSupport() const {
+    return IsSupported(kQWMirrorFlip);
+}
+bool AJobSettingsServer::IsQuietModeSupport() const {
+    return IsSupported(kQWQuietMode);
+}
 bool AJobSettingsServer::IsMediaWidthSensorSupport() const {
     return IsSupported(kQWAutoWidthSensor);
 }
@@ -173,38 +173,54 @@ bool AJobSettingsServer::GetCropLines() const {
 bool AJobSettingsServer::GetMorePasses() const {
     return IsMorePassesSupport() && GetSettingBoolVal(kQWMorePasses);
 }
-bool AJobSettingsServer::GetDuplex() const { return GetSettingBoolVal(kQWDuplex); }
+bool AJobSettingsServer::GetDuplex() const {
+    return GetSettingBoolVal(kQWDuplex);
+}
 bool AJobSettingsServer::GetResolutionEnhancement() const {
     return GetSettingBoolVal(kQWResolutionEnhancement);
 }
-bool AJobSettingsServer::GetEconoMode() const { return GetSettingBoolVal(kQWEconoMode); }
+bool AJobSettingsServer::GetEconoMode() const {
+    return GetSettingBoolVal(kQWEconoMode);
+}
 bool AJobSettingsServer::GetLosslessCompression() const {
     return GetSettingBoolVal(kQWLosslessCompression);
 }
 bool AJobSettingsServer::GetDisableAutoCutter() const {
     return GetSettingBoolVal(kQWDisableAutoCutter);
 }
-bool AJobSettingsServer::GetInkedArea() const { return GetSettingBoolVal(kQWInkedArea); }
+bool AJobSettingsServer::GetInkedArea() const {
+    return GetSettingBoolVal(kQWInkedArea);
+}
 bool AJobSettingsServer::GetMediaWidthSensor() const {
     return GetSettingBoolVal(kQWAutoWidthSensor);
 }
-bool AJobSettingsServer::GetPrintToDisk() const { return GetSettingBoolVal(kQWPrintToDisk); }
+bool AJobSettingsServer::GetPrintToDisk() const {
+    return GetSettingBoolVal(kQWPrintToDisk);
+}
 bool AJobSettingsServer::GetTwoSidedMargins() const {
     return GetSettingBoolVal(kQWTwoSidedMargins);
 }
-bool AJobSettingsServer::GetMaximumDetail() const { return GetSettingBoolVal(kQWMaximumDetail); }
+bool AJobSettingsServer::GetMaximumDetail() const {
+    return GetSettingBoolVal(kQWMaximumDetail);
+}
 bool AJobSettingsServer::IsWestgaleActive() const {
     return GetSettingBoolVal(kQWWestgaleIsActive);
 }
-bool AJobSettingsServer::GetQuietMode() const { return GetSettingBoolVal(kQWQuietMode); }
-bool AJobSettingsServer::GetMirrorFlip() const { return GetSettingBoolVal(kQWMirrorFlip); }
+bool AJobSettingsServer::GetQuietMode() const {
+    return GetSettingBoolVal(kQWQuietMode);
+}
+bool AJobSettingsServer::GetMirrorFlip() const {
+    return GetSettingBoolVal(kQWMirrorFlip);
+}
 bool AJobSettingsServer::GetManualBorderless() const {
     return GetSettingBoolVal(kQWManualBorderless);
 }
 bool AJobSettingsServer::GetMinimizeBottomMargin() const {
     return GetSettingBoolVal(kQWMinimizeBottomMargin);
 }
-bool AJobSettingsServer::GetDumpRawImage() const { return GetSettingBoolVal(kQWDumpRawImage); }
+bool AJobSettingsServer::GetDumpRawImage() const {
+    return GetSettingBoolVal(kQWDumpRawImage);
+}
 bool AJobSettingsServer::GetDontSendPCLToDevice() const {
     return GetSettingBoolVal(kQWDontSendPCL);
 }
@@ -220,21 +236,45 @@ bool AJobSettingsServer::IsRollFeederInstalled() const {
 
 // --- integers
 
-int AJobSettingsServer::GetPrintQuality() const { return GetSettingIntegerVal(kQWPrintQuality); }
-int AJobSettingsServer::GetDuplexFeed() const { return GetSettingIntegerVal(kQWDuplexFeed); }
-int AJobSettingsServer::GetBindingMode() const { return GetSettingIntegerVal(kQWBindingMode); }
-int AJobSettingsServer::GetTumbleMode() const { return GetSettingIntegerVal(kQWTumbleMode); }
-int AJobSettingsServer::GetInkDryTime() const { return GetSettingIntegerVal(kQWDryTime); }
-int AJobSettingsServer::GetPenConfig() const { return GetSettingIntegerVal(kQWPenConfig); }
-int AJobSettingsServer::GetLumalift() const { return GetSettingIntegerVal(kQWLumalift); }
+int AJobSettingsServer::GetPrintQuality() const {
+    return GetSettingIntegerVal(kQWPrintQuality);
+}
+int AJobSettingsServer::GetDuplexFeed() const {
+    return GetSettingIntegerVal(kQWDuplexFeed);
+}
+int AJobSettingsServer::GetBindingMode() const {
+    return GetSettingIntegerVal(kQWBindingMode);
+}
+int AJobSettingsServer::GetTumbleMode() const {
+    return GetSettingIntegerVal(kQWTumbleMode);
+}
+int AJobSettingsServer::GetInkDryTime() const {
+    return GetSettingIntegerVal(kQWDryTime);
+}
+int AJobSettingsServer::GetPenConfig() const {
+    return GetSettingIntegerVal(kQWPenConfig);
+}
+int AJobSettingsServer::GetLumalift() const {
+    return GetSettingIntegerVal(kQWLumalift);
+}
 int AJobSettingsServer::GetContrastEnhance() const {
     return GetSettingIntegerVal(kQWContrastEnhance);
 }
-int AJobSettingsServer::GetClarimend() const { return GetSettingIntegerVal(kQWClarimend); }
-int AJobSettingsServer::GetRedEye() const { return GetSettingIntegerVal(kQWRedEye); }
-int AJobSettingsServer::GetSmoothing() const { return GetSettingIntegerVal(kQWSmoothing); }
-int AJobSettingsServer::GetSharpness() const { return GetSettingIntegerVal(kQWSharpness); }
-int AJobSettingsServer::GetInkDensityLevel() const { return GetSettingIntegerVal(kQWInkDensity); }
+int AJobSettingsServer::GetClarimend() const {
+    return GetSettingIntegerVal(kQWClarimend);
+}
+int AJobSettingsServer::GetRedEye() const {
+    return GetSettingIntegerVal(kQWRedEye);
+}
+int AJobSettingsServer::GetSmoothing() const {
+    return GetSettingIntegerVal(kQWSmoothing);
+}
+int AJobSettingsServer::GetSharpness() const {
+    return GetSettingIntegerVal(kQWSharpness);
+}
+int AJobSettingsServer::GetInkDensityLevel() const {
+    return GetSettingIntegerVal(kQWInkDensity);
+}
 int AJobSettingsServer::GetPageOrientation() const {
     try {
         return GetSettingIntegerVal(kQWPageOrientation);
@@ -242,8 +282,12 @@ int AJobSettingsServer::GetPageOrientation() const {
         return 0;
     }
 }
-int AJobSettingsServer::GetEdgeControl() const { return GetSettingIntegerVal(kQWEdgeControl); }
-int AJobSettingsServer::GetOptimization() const { return GetSettingIntegerVal(kQWOptimization); }
+int AJobSettingsServer::GetEdgeControl() const {
+    return GetSettingIntegerVal(kQWEdgeControl);
+}
+int AJobSettingsServer::GetOptimization() const {
+    return GetSettingIntegerVal(kQWOptimization);
+}
 int AJobSettingsServer::GetCompressionMode() const {
     return GetSettingIntegerVal(kQWCompression);
 }
@@ -276,7 +320,9 @@ int AJobSettingsServer::GetGlossEnhancer() const {
 AQWString AJobSettingsServer::GetDocumentName() const {
     return GetSettingStringVal(kQWDocumentName);
 }
-AQWString AJobSettingsServer::GetAccountID() const { return GetSettingStringVal(kQWAccounting); }
+AQWString AJobSettingsServer::GetAccountID() const {
+    return GetSettingStringVal(kQWAccounting);
+}
 
 // --- logical paper size
 
@@ -319,8 +365,7 @@ PMRect AJobSettingsServer::GetPhysicalMediaSizePageRect(PMResolution resolution)
 PMRect AJobSettingsServer::GetPhysicalMediaSizePaperRect(PMResolution resolution) const {
     PMRect const paper = GetPhysicalMediaSizePaperRect();
     double const scale = resolution.hRes / kPointsPerInch;
-    return PMRect{paper.top * scale, paper.left * scale, paper.bottom * scale,
-                  paper.right * scale};
+    return PMRect{paper.top * scale, paper.left * scale, paper.bottom * scale, paper.right * scale};
 }
 AQWString AJobSettingsServer::GetPhysicalMediaSizeCodeName() const {
     return Value(kQWPhysicalPaperSize).ToCodeString();
@@ -340,19 +385,18 @@ ASettingValueResource AJobSettingsServer::GetPhysicalMediaSizeSetting(PMRect siz
         width < sizeLimits.left ? sizeLimits.left : std::min(sizeLimits.right, width);
 
     ASettingValueResource copy(size->Copy());
-    if (copy.empty())
-        throw AQWBadParameterException();
+    if (copy.empty()) throw AQWBadParameterException();
     APaperSize* const fitted = value_cast<APaperSize>(copy);
     PMRect const page = size->GetPageRect();
-    fitted->SetPaperRect(PMRect{-margins.top, -margins.left, newHeight - margins.top,
-                                newWidth - margins.left});
+    fitted->SetPaperRect(
+        PMRect{-margins.top, -margins.left, newHeight - margins.top, newWidth - margins.left});
     fitted->SetPageRect(PMRect{page.top, page.left, newHeight - margins.top - margins.bottom,
                                newWidth - margins.left - margins.right});
     return copy;
 }
 
-PMRect AJobSettingsServer::GetPhysicalMediaSizePageRect(PMResolution resolution,
-                                                        PMRect sizeLimits, PMRect margins) const {
+PMRect AJobSettingsServer::GetPhysicalMediaSizePageRect(PMResolution resolution, PMRect sizeLimits,
+                                                        PMRect margins) const {
     ASettingValueResource const fitted = GetPhysicalMediaSizeSetting(sizeLimits, margins);
     PMRect page = kEmptyRect;
     fitted.get()->GetRectForKey(AQWString(kPaperSizePageRectTag), page);
@@ -383,9 +427,9 @@ double AJobSettingsServer::GetManualBorderlessResolutionAdjustment(double extraW
         APaperSize const* const physical = value_cast<APaperSize>(physicalValue);
         double vertical = 1.0;
         if (selected->GetPageRectHeight() > 0.0)
-            vertical = (physical->GetPageRectHeight() + extraHeight) / selected->GetPageRectHeight();
-        if (vertical < 1.0)
-            vertical = 1.0;
+            vertical =
+                (physical->GetPageRectHeight() + extraHeight) / selected->GetPageRectHeight();
+        if (vertical < 1.0) vertical = 1.0;
         double horizontal = 1.0;
         if (selected->GetPageRectWidth() > 0.0)
             horizontal = (physical->GetPageRectWidth() + extraWidth) / selected->GetPageRectWidth();
@@ -397,7 +441,9 @@ double AJobSettingsServer::GetManualBorderlessResolutionAdjustment(double extraW
 
 // --- media type and paper source
 
-ASettingValueResource AJobSettingsServer::GetMediaTypeSetting() const { return Value(kQWPaperType); }
+ASettingValueResource AJobSettingsServer::GetMediaTypeSetting() const {
+    return Value(kQWPaperType);
+}
 bool AJobSettingsServer::IsMediaTypeCustom() const {
     try {
         return TagBool(kQWPaperType, kPaperTypeIsCustomTag);
@@ -409,8 +455,7 @@ AQWString AJobSettingsServer::GetMediaTypeID() const {
     return TagString(kQWPaperType, kDeviceIDTag);
 }
 AQWString AJobSettingsServer::GetMediaTypeCodeName() const {
-    if (IsMediaTypeCustom())
-        return TagString(kQWPaperType, kPaperTypeOriginalNameTag);
+    if (IsMediaTypeCustom()) return TagString(kQWPaperType, kPaperTypeOriginalNameTag);
     return Value(kQWPaperType).ToCodeString();
 }
 PMRect AJobSettingsServer::GetMediaTypeMarginLimitRect() const {
@@ -432,15 +477,21 @@ short AJobSettingsServer::DefaultLevel(JobSetting setting) const {
 short AJobSettingsServer::GetBrightnessLevel() const {
     return Narrow(GetSettingIntegerVal(kQWBrightness));
 }
-short AJobSettingsServer::GetDefaultBrightnessLevel() const { return DefaultLevel(kQWBrightness); }
+short AJobSettingsServer::GetDefaultBrightnessLevel() const {
+    return DefaultLevel(kQWBrightness);
+}
 short AJobSettingsServer::GetSaturationLevel() const {
     return Narrow(GetSettingIntegerVal(kQWSaturation));
 }
-short AJobSettingsServer::GetDefaultSaturationLevel() const { return DefaultLevel(kQWSaturation); }
+short AJobSettingsServer::GetDefaultSaturationLevel() const {
+    return DefaultLevel(kQWSaturation);
+}
 short AJobSettingsServer::GetColorToneLevel() const {
     return Narrow(GetSettingIntegerVal(kQWColorTone));
 }
-short AJobSettingsServer::GetDefaultColorToneLevel() const { return DefaultLevel(kQWColorTone); }
+short AJobSettingsServer::GetDefaultColorToneLevel() const {
+    return DefaultLevel(kQWColorTone);
+}
 short AJobSettingsServer::GetCyanAdjustmentLevel() const {
     return Narrow(GetSettingIntegerVal(kQWCyanAdjustment));
 }
@@ -526,7 +577,9 @@ bool AJobSettingsServer::GetGrayBalanceSupport() const {
 
 // --- colour mode and options
 
-int AJobSettingsServer::GetColorMode() const { return GetSettingIntegerVal(kQWColorMode); }
+int AJobSettingsServer::GetColorMode() const {
+    return GetSettingIntegerVal(kQWColorMode);
+}
 
 bool AJobSettingsServer::IsColorModeColor() const {
     int const mode = GetColorMode();
@@ -538,14 +591,17 @@ bool AJobSettingsServer::IsColorModeGray() const {
     return mode == 2 || mode == 3 || mode == 4;
 }
 
-int AJobSettingsServer::GetGrayscaleMode() const { return GetSettingIntegerVal(kQWGrayscaleMode); }
-int AJobSettingsServer::GetColorOptions() const { return GetSettingIntegerVal(kQWColorOptions); }
+int AJobSettingsServer::GetGrayscaleMode() const {
+    return GetSettingIntegerVal(kQWGrayscaleMode);
+}
+int AJobSettingsServer::GetColorOptions() const {
+    return GetSettingIntegerVal(kQWColorOptions);
+}
 
 int AJobSettingsServer::GetColorMatchingMode() const {
     SInt32 version = kAssumedSystemVersion;
     Gestalt(gestaltSystemVersion, &version);
-    if (version < kFirstColorMatchingVersion)
-        return -1;
+    if (version < kFirstColorMatchingVersion) return -1;
     try {
         return GetSettingIntegerVal(kQW_AP_ColorMatching);
     } catch (...) {
@@ -578,8 +634,7 @@ int AJobSettingsServer::GetColorSyncProfileID(int pixelFormat) const {
 }
 
 AQWString AJobSettingsServer::GetEmulatedPrinter() const {
-    if (!IsEmulatedPrinterSupport())
-        return AQWString();
+    if (!IsEmulatedPrinterSupport()) return AQWString();
     ASettingValueResource const value = Value(kQWEmulatedPrinter);
     return value.empty() ? AQWString() : value.ToCodeString();
 }

@@ -17,12 +17,19 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 
-// The value's answer to an integer tag; AQWNotFoundException without one.
-int AskInteger(ASettingValueResource const& value, CFStringRef tag) {
+// The value's answer to the tag through one of its typed questions; AQWNotFoundException
+// for an empty handle or a value that does not know the tag.
+template <class T>
+T Ask(ASettingValueResource const& value, CFStringRef tag,
+      bool (ISettingValue::*question)(AQWString const&, T&) const) {
     if (value.empty()) throw AQWNotFoundException();
-    int answer = 0;
-    if (!value.get()->GetIntegerForKey(AQWString(tag), answer)) throw AQWNotFoundException();
+    T answer{};
+    if (!(value.get()->*question)(AQWString(tag), answer)) throw AQWNotFoundException();
     return answer;
+}
+
+int AskInteger(ASettingValueResource const& value, CFStringRef tag) {
+    return Ask<int>(value, tag, &ISettingValue::GetIntegerForKey);
 }
 
 }  // namespace
@@ -130,19 +137,11 @@ int QWSettingValue::ValueToSInt16(ASettingValueResource const& value) {
 }
 
 AQWString QWSettingValue::ValueToString(ASettingValueResource const& value) {
-    if (value.empty()) throw AQWNotFoundException();
-    AQWString answer;
-    if (!value.get()->GetStringForKey(AQWString(kStringValueTag), answer))
-        throw AQWNotFoundException();
-    return answer;
+    return Ask<AQWString>(value, kStringValueTag, &ISettingValue::GetStringForKey);
 }
 
 bool QWSettingValue::ValueToBool(ASettingValueResource const& value) {
-    if (value.empty()) throw AQWNotFoundException();
-    bool answer = false;
-    if (!value.get()->GetBooleanForKey(AQWString(kBooleanValueTag), answer))
-        throw AQWNotFoundException();
-    return answer;
+    return Ask<bool>(value, kBooleanValueTag, &ISettingValue::GetBooleanForKey);
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -94,6 +94,22 @@ protected:
         return std::system(check.c_str()) == 0;
     }
 
+    // A first load of the cache finds no file and chooses `path`, where a change is then
+    // written with `mode`, as python3's plistlib reads it.
+    void ExpectFreshAndWritableAt(APMCacheDefaults& cache, std::string const& path, int mode) {
+        cache.Init(Bundle());
+        EXPECT_TRUE(cache.Load());  // a fresh, stamped start
+        EXPECT_EQ("file://" + path, filetest::UrlText(cache.GetFileURL()));
+        EXPECT_FALSE(cache.IsReadOnly());
+        EXPECT_EQ(mode, cache.GetPermissionsToDefaultsFile());
+
+        Put(cache, "Model", "Stylist 900");
+        cache.Sync();
+        EXPECT_FALSE(cache.IsDirty());
+        EXPECT_EQ(mode, ModeOf(path));
+        EXPECT_TRUE(ReadByPlistlib(path, "Stylist 900"));
+    }
+
     TempFolder mRoot;
     CF_auto_ptr<CFBundleRef> mBundle;
 };
@@ -101,18 +117,7 @@ protected:
 TEST_F(PMCache, GenerationModeWritesTheBundlesFileWith0644) {
     filetest::Umask const mask(077);
     setenv("QW_GENERATE_PRINTER_MODEL_CACHE", "ON", 1);
-    APMCacheDefaults& cache = APMCacheDefaults::Instance();
-    cache.Init(Bundle());
-    EXPECT_TRUE(cache.Load());  // no file yet: a fresh, stamped start
-    EXPECT_EQ("file://" + BundleFile(), filetest::UrlText(cache.GetFileURL()));
-    EXPECT_FALSE(cache.IsReadOnly());
-    EXPECT_EQ(0644, cache.GetPermissionsToDefaultsFile());
-
-    Put(cache, "Model", "Stylist 900");
-    cache.Sync();
-    EXPECT_FALSE(cache.IsDirty());
-    EXPECT_EQ(0644, ModeOf(BundleFile()));
-    EXPECT_TRUE(ReadByPlistlib(BundleFile(), "Stylist 900"));
+    ExpectFreshAndWritableAt(APMCacheDefaults::Instance(), BundleFile(), 0644);
     EXPECT_TRUE(CachesEmpty());
 
     // With the file now present, generation mode still chooses it and may write it.
@@ -162,17 +167,7 @@ TEST_F(PMCache, BundleFileWithTheVariableInSmallLettersIsReadOnly) {
 TEST_F(PMCache, NoBundleFileFallsBackToTheCachesFolderWith0666) {
     filetest::Umask const mask(022);
     APMCacheDefaults& cache = APMCacheDefaults::Instance();
-    cache.Init(Bundle());
-    EXPECT_TRUE(cache.Load());
-    EXPECT_EQ("file://" + CachesFile(), filetest::UrlText(cache.GetFileURL()));
-    EXPECT_FALSE(cache.IsReadOnly());
-    EXPECT_EQ(0666, cache.GetPermissionsToDefaultsFile());
-
-    Put(cache, "Model", "Stylist 900");
-    cache.Sync();
-    EXPECT_FALSE(cache.IsDirty());
-    EXPECT_EQ(0666, ModeOf(CachesFile()));
-    EXPECT_TRUE(ReadByPlistlib(CachesFile(), "Stylist 900"));
+    ExpectFreshAndWritableAt(cache, CachesFile(), 0666);
     EXPECT_FALSE(fs::exists(fs::symlink_status(BundleFile())));
 
     // The mode chosen at load lasts: a later load that finds the bundle's file keeps 0666.
