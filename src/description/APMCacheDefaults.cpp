@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/ASafeFile.h"
 #include "foundation/FilePathUtil.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
@@ -37,6 +38,9 @@ APMCacheDefaults& APMCacheDefaults::Instance() {
 APMCacheDefaults::APMCacheDefaults() : fReadOnly(false), fMode(kBundleFileMode) {}
 
 APMCacheDefaults::~APMCacheDefaults() {
+    // With cancellation off no forced unwind can arrive here, so only ordinary failures are
+    // swallowed.
+    ANoCancellation const guard;
     try {
         Sync();
     } catch (...) {
