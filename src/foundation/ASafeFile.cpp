@@ -197,17 +197,26 @@ ANoCancellation::ANoCancellation() : fOld(PTHREAD_CANCEL_ENABLE) {
 
 ANoCancellation::~ANoCancellation() { pthread_setcancelstate(fOld, nullptr); }
 
-CF_auto_ptr<CFDataRef> ASafeFile::Read(std::string const& path, std::size_t limit) {
+CF_auto_ptr<CFDataRef> ASafeFile::Read(std::string const& path, std::size_t limit, int* error,
+                                       bool followLinks) {
     ANoCancellation const guard;
-    FileDescriptor fd(qwplatform::OpenRegularFile(path.c_str(), O_NOFOLLOW));
-    if (!fd.valid())
+    int ignored = 0;
+    int& status = error != nullptr ? *error : ignored;
+    FileDescriptor fd(qwplatform::OpenRegularFile(path.c_str(), followLinks ? 0 : O_NOFOLLOW));
+    if (!fd.valid()) {
+        status = errno != 0 ? errno : EINVAL;
         return CF_auto_ptr<CFDataRef>();
+    }
     LockFile(fd.get(), F_RDLCK);  // read without it after the wait
     std::string bytes;
-    if (qwplatform::ReadWholeFile(fd.get(), limit, &bytes) != 0)
+    status = qwplatform::ReadWholeFile(fd.get(), limit, &bytes);
+    if (status != 0)
         return CF_auto_ptr<CFDataRef>();
-    return CF_auto_ptr<CFDataRef>(CFDataCreate(
+    CF_auto_ptr<CFDataRef> data(CFDataCreate(
         nullptr, reinterpret_cast<UInt8 const*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
+    if (!data)
+        status = ENOMEM;
+    return data;
 }
 
 bool ASafeFile::Write(std::string const& path, UInt8 const* bytes, std::size_t size, mode_t mode) {

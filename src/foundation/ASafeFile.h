@@ -39,10 +39,13 @@ public:
     // goes on without the lock (another user may hold it forever).
     static constexpr int kLockWaitMilliseconds = 1000;
 
-    // The whole regular file at `path` (an absolute path), read without following a link
-    // under a shared lock; null when it is absent, no regular file, larger than `limit` bytes
-    // (checked before reading) or cannot be read.
-    static CF_auto_ptr<CFDataRef> Read(std::string const& path, std::size_t limit);
+    // The whole regular file at `path` (an absolute path), read under a shared lock, without
+    // following a link at the path's end unless `followLinks`; null when it is absent, no
+    // regular file, larger than `limit` bytes (checked before reading) or cannot be read.
+    // `error`, when given, gets 0 or the errno value of the failure (EINVAL for what is no
+    // regular file, EISDIR for a folder, EFBIG above the limit, ELOOP for a link refused).
+    static CF_auto_ptr<CFDataRef> Read(std::string const& path, std::size_t limit,
+                                       int* error = nullptr, bool followLinks = false);
 
     // Writes the bytes as the file at `path` with the permissions `mode`; false when they
     // could not be written (the old file then stays as it was, but for an in-place rewrite

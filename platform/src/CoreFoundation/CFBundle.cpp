@@ -128,12 +128,21 @@ bool CanonicalFolder(const std::string& path, std::string* folder) {
     return true;
 }
 
-// The registry's bundle of a canonical folder, made when new; called with the lock held.
-ABundle* ObtainLocked(Registry& registry, const std::string& folder) {
+// The folder's Info.plist, or an empty dictionary; null when even that cannot be made.
+CFDictionaryRef ReadInfo(const std::string& folder) {
+    CFDictionaryRef info =
+        CreateDictionaryFromFile(folder + "/Contents/Info.plist", kMaxInfoPlistSize);
+    return info != nullptr ? info : CreateEmptyDictionary();
+}
+
+// The registry's bundle of a canonical folder, made when new (with `read`, the folder's
+// Info.plist read beforehand, taken, or else read now); called with the lock held.
+ABundle* ObtainLocked(Registry& registry, const std::string& folder,
+                      CFDictionaryRef read = nullptr) {
+    Owned<CFDictionaryRef> owned(read);
     auto found = registry.byFolder.find(folder);
     if (found != registry.byFolder.end()) return found->second;
-    CFDictionaryRef info = CreateDictionaryFromFile(folder + "/Contents/Info.plist", kMaxInfoPlistSize);
-    if (info == nullptr) info = CreateEmptyDictionary();
+    CFDictionaryRef info = owned ? owned.release() : ReadInfo(folder);
     if (info == nullptr) return nullptr;
     ABundle* bundle = Make<ABundle>(folder, info);
     if (bundle == nullptr) {
@@ -236,8 +245,19 @@ extern "C" CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) noexce
         std::string folder;
         if (!LocalPath(bundleURL, &path) || !CanonicalFolder(path, &folder)) return nullptr;
         Registry& registry = TheRegistry();
+        {
+            std::lock_guard<std::mutex> lock(registry.mutex);
+            auto found = registry.byFolder.find(folder);
+            if (found != registry.byFolder.end()) {
+                found->second->Retain();
+                return ToRef<CFBundleRef>(found->second);
+            }
+        }
+        // Read and parsed without the lock, so that no other thread's bundle call waits on
+        // this file; a thread that made the bundle meanwhile wins.
+        CFDictionaryRef info = ReadInfo(folder);
         std::lock_guard<std::mutex> lock(registry.mutex);
-        ABundle* bundle = ObtainLocked(registry, folder);
+        ABundle* bundle = ObtainLocked(registry, folder, info);
         if (bundle == nullptr) return nullptr;
         bundle->Retain();
         return ToRef<CFBundleRef>(bundle);
