@@ -256,6 +256,17 @@ TEST(JobSettingsServer, PresetsAndFallbacksAsOneTable) {
              });
          },
          "throws -43", "throws -50", "throws -50"},
+        {"GetMediaTypeCodeName",
+         [](auto& s) { return Answer([&] { return Text(s.GetMediaTypeCodeName()); }); },
+         "throws -43", "throws -30896", "i1"},
+        {"GetPhysicalMediaSizePageRect(res, limits, margins)",
+         [res](auto& s) {
+             return Answer([&] {
+                 return RectText(
+                     s.GetPhysicalMediaSizePageRect(res, PMRect{0, 0, 1000, 1000}, PMRect{}));
+             });
+         },
+         "throws -43", "throws -50", "throws -50"},
         {"GetColorSyncProfileID",
          [](auto& s) { return Answer([&] { return s.GetColorSyncProfileID(); }); }, "throws -43",
          "0", "0"},
