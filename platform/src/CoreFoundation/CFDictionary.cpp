@@ -174,6 +174,8 @@ public:
         }
     }
 
+    bool IsMutable() const noexcept { return mMutable; }
+
 private:
     struct AEntry {
         const void* key;
@@ -251,6 +253,11 @@ CFMutableDictionaryRef CopyDictionary(CFDictionaryRef theDict, bool isMutable, c
 }
 
 }  // namespace
+
+bool qwplatform::detail::DictionaryIsMutable(CFTypeRef cf) noexcept {
+    const ADictionary* object = AsKind<ADictionary>(cf);
+    return object != nullptr && object->IsMutable();
+}
 
 extern "C" {
 
