@@ -42,6 +42,21 @@ public:
 
     ISettingValue* Copy() const override;
 
+    // A new, empty value of class T made by T's type name, with one reference for the caller;
+    // null when the registry makes nothing or an object of another class (released first).
+    template <class T>
+    static T* CreateAs() {
+        ISettingValue* made = Create(T::kTypeName);
+        if (made == nullptr) {
+            return nullptr;
+        }
+        T* value = dynamic_cast<T*>(made);
+        if (value == nullptr) {
+            made->Release();
+        }
+        return value;
+    }
+
 protected:
     ACRSettingValue() = default;
 };

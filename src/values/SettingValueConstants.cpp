@@ -5,6 +5,9 @@ const CFStringRef kSettingValueCodeNameKey = CFSTR("code-name");
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+const CFStringRef kSettingValueKey = CFSTR("value");
+const CFStringRef kSettingValueOrdinalKey = CFSTR("ordinal");
+
 const CFStringRef kCodeNameTag = CFSTR("CodeName");
 const CFStringRef kUserNameTag = CFSTR("UserName");
 const CFStringRef kPPDTrue = CFSTR("True");

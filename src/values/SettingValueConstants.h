@@ -12,6 +12,10 @@ extern const CFStringRef kSettingValueCodeNameKey;
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+// Stored keys shared by several classes.
+extern const CFStringRef kSettingValueKey;
+extern const CFStringRef kSettingValueOrdinalKey;
+
 // Query tags.
 extern const CFStringRef kCodeNameTag;
 extern const CFStringRef kUserNameTag;

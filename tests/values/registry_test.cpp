@@ -82,7 +82,9 @@ TEST_F(RegistryTest, EveryClassOfTheSubsystemIsMadeByItsNameWithOneReference) {
     for (std::size_t i = 0; i < kSettingValueClassKeyCount; ++i) {
         const AQWString name(kSettingValueClassKeys[i]);
         if (name == AQWString("AColorSyncProfile")) continue;
-        if (!(name == AQWString("ASettingValue"))) continue;  // the others come with their classes
+        if (name == AQWString("APaperSize") || name == AQWString("APaperSource") ||
+            name == AQWString("APaperType"))
+            continue;  // the paper values come with their classes
         ISettingValue* value = ACRSettingValue::Create(kSettingValueClassKeys[i]);
         ASSERT_NE(value, nullptr) << kSettingValueClassKeys[i];
         EXPECT_TRUE(value->GetTypeName() == name) << kSettingValueClassKeys[i];
@@ -92,9 +94,9 @@ TEST_F(RegistryTest, EveryClassOfTheSubsystemIsMadeByItsNameWithOneReference) {
         EXPECT_EQ(value->Release(), 0u);
         ++registered;
     }
-    EXPECT_EQ(registered, 1);
-    EXPECT_EQ(sAllocs, 1);
-    EXPECT_EQ(sFrees, 1);
+    EXPECT_EQ(registered, 6);
+    EXPECT_EQ(sAllocs, 6);
+    EXPECT_EQ(sFrees, 6);
 }
 
 TEST_F(RegistryTest, AnUnknownNameGivesTheBaseValueAndABadNameRaises) {
