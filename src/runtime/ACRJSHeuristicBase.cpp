@@ -1,6 +1,10 @@
 // The heuristics' shared database and lock.
 #include "runtime/ACRJSHeuristicBase.h"
 
+#include "runtime/ACRJSHeuristic.h"
+
+const CFStringRef kHeuristicNameKey = CFSTR("HeuristicName");
+
 template <class ThreadsModel>
 ACRKeyMapRegistryModel<char const* const>::AFactoryContainer&
 ACRJSHeuristicBase<ThreadsModel>::__CRGetClassFactoryDB1() {

@@ -1,0 +1,311 @@
+// ASetting: one print setting of one job: its names and properties, its value table and
+// current value, its valid values conditioned on other settings, its enabled-state
+// companion and its four heuristic lists.
+#ifndef QW_ENGINE_ASETTING_H
+#define QW_ENGINE_ASETTING_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/CustomLessThan.h"
+#include "engine/EnabledState.h"
+#include "engine/IJSGAVVHeuristic.h"
+#include "engine/IJSGVHeuristic.h"
+#include "engine/IJSGVVHeuristic.h"
+#include "engine/IJSRFJTHeuristic.h"
+#include "engine/ValueRefMap.h"
+#include "foundation/ADictionary.h"
+#include "foundation/AQWString.h"
+#include "foundation/AutoResource.h"
+#include "foundation/ValuePick.h"
+#include "values/ASettingValueResource.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+class AJobSettings;
+class ASettingStorageBase;
+
+enum SettingType : int32_t { kPublicSettingType = 0, kPrivateSettingType = 1 };
+
+enum SettingUIType : int32_t {
+    kNoSettingUIType = 0,
+    kBooleanSettingUIType = 1,
+    kListSettingUIType = 2,
+    kRangeSettingUIType = 3
+};
+
+// Bit 1 lets containers read the setting, bit 2 write it.
+enum TicketAccess : int32_t {
+    kTicketNoAccess = 0,
+    kTicketReadOnly = 1,
+    kTicketWriteOnly = 2,
+    kTicketReadWrite = 3
+};
+
+class ASetting {
+public:
+    typedef std::map<unsigned int, ASettingValueResource> ValueTable;
+    typedef std::map<ASettingValueResource, unsigned int, CustomLessThan::less> ValueIndex;
+    typedef std::vector<ValueRefMapPick> ConditionalPicks;
+    typedef std::map<ValueRefSet, ValuePick<unsigned int> > ValidRefsCache;
+    typedef std::shared_ptr<std::vector<ASetting*> > SettingList;
+
+    // The variant forms: settings by code name, values as values.
+    typedef std::map<AQWString, ASettingValueResource> VariantValueSet;
+    typedef std::set<VariantValueSet> VariantCondition;
+    typedef std::vector<std::pair<VariantCondition, ValuePick<ASettingValueResource> > >
+        VariantConditionalPicks;
+    typedef ValuePick<std::pair<unsigned int, ASettingValueResource> > KeyVariantPick;
+
+    typedef std::function<bool(ASettingValueResource const&, ASettingValueResource const&)>
+        ValuePredicate;
+
+    typedef std::vector<VectorElementResource<IJSGVHeuristic*> > GetValueHeuristics;
+    typedef std::vector<VectorElementResource<IJSGVVHeuristic*> > GetValidValuesHeuristics;
+    typedef std::vector<VectorElementResource<IJSGAVVHeuristic*> > GetAllValidValuesHeuristics;
+    typedef std::vector<VectorElementResource<IJSRFJTHeuristic*> > ReadFromJobTicketHeuristics;
+
+    // --- identity, properties and lifecycle
+
+    ASetting(AQWString const& codeName, AQWString const& userName, bool immutable);
+    // Empty names and type tag; the storage reader fills the rest.
+    explicit ASetting(bool immutable);
+    // A copy of source that belongs to job: the job must already hold settings named like
+    // every dependency of source's conditions. The companion link is null and the copy
+    // mutable; heuristics are cloned and given job.
+    ASetting(ASetting const& source, AJobSettings* job);
+    // An enabled-state companion of base, with the given value and valid values.
+    ASetting(AQWString const& codeName, AQWString const& userName,
+             ASettingValueResource const& value, ValuePick<ASettingValueResource> const& validValues,
+             ASetting* base);
+    ASetting(ASetting const&) = delete;
+    ASetting& operator=(ASetting const&) = delete;
+    virtual ~ASetting();
+
+    // Exchanges everything but the saved valid values; empties both valid-refs caches and
+    // this setting's dependency caches.
+    void swap(ASetting& other);
+    // Takes source's definition, values and (cloned) heuristics within this setting's job,
+    // keeping its own job, companion link, immutable flag and saved valid values. If the
+    // copy fails the setting is unchanged.
+    void CopyData(ASetting const& source);
+
+    AQWString GetCodeName() const { return fCodeName; }
+    void SetCodeName(AQWString const& codeName) { fCodeName = codeName; }
+    AQWString GetUserName() const { return fUserName; }
+    void SetUserName(AQWString const& userName) { fUserName = userName; }
+    AQWString GetTypeTag() const { return fTypeTag; }
+    void SetTypeTag(AQWString const& typeTag) { fTypeTag = typeTag; }
+    unsigned long GetWeight() const { return fWeight; }
+    // Does nothing on a companion, whose weight stays 0.
+    void SetWeight(unsigned long weight);
+    SettingType GetSettingType() const { return fSettingType; }
+    void SetSettingType(SettingType type) { fSettingType = type; }
+    SettingUIType GetSettingUIType() const { return fUIType; }
+    void SetSettingUIType(SettingUIType type) { fUIType = type; }
+    TicketAccess GetTicketAccess() const { return fTicketAccess; }
+    void SetTicketAccess(TicketAccess access) { fTicketAccess = access; }
+    unsigned int GetTicketWeight() const { return fTicketWeight; }
+    void SetTicketWeight(unsigned int weight) { fTicketWeight = weight; }
+    bool IsInstallableOption() const { return fInstallableOption; }
+    void SetInstallableOption(bool option) { fInstallableOption = option; }
+    bool GetUsedByApplication() const { return fUsedByApplication; }
+    // Asserts mutability, sets the flag and makes sure a companion exists.
+    void SetUsedByApplication();
+    bool IsImmutable() const { return fImmutable; }
+    void SetImmutable() { fImmutable = true; }
+    bool IsSynthetic() const { return fSynthetic; }
+    void SetSynthetic() { fSynthetic = true; }
+    AJobSettings* GetJobSettings() const { return fJobSettings; }
+    // Stores the job and hands it to every heuristic of the four lists.
+    void SetJobSettings(AJobSettings* job);
+
+    GetValueHeuristics const& GetGetValueHeuristics() const { return fGetValueHeuristics; }
+    GetValidValuesHeuristics const& GetGetValidValuesHeuristics() const {
+        return fGetValidValuesHeuristics;
+    }
+    GetAllValidValuesHeuristics const& GetGetAllValidValuesHeuristics() const {
+        return fGetAllValidValuesHeuristics;
+    }
+    ReadFromJobTicketHeuristics const& GetReadFromJobTicketHeuristics() const {
+        return fReadFromJobTicketHeuristics;
+    }
+
+    // AQWNotReadyException when the setting is immutable and not synthetic.
+    void AssertMutability() const;
+
+    // --- value table and current value
+
+    bool IsEmptyReference(unsigned int reference) const { return reference == kEmptyReference; }
+    unsigned int GetMaxValueRef() const { return fMaxValueRef; }
+    // The value's reference, adding it when new; 0 for an empty value.
+    unsigned int MakeValueReferenceAdd(ASettingValueResource value);
+    // The value's reference; 0 for an empty value; AQWNotFoundException when unknown.
+    unsigned int MakeValueReferenceNoAdd(ASettingValueResource value) const;
+    unsigned int MakeValueReference(ASettingValueResource value, bool add);
+    // The table's value (shared), or an empty value for 0 or an unknown reference.
+    ASettingValueResource ResolveValueReference(unsigned int reference) const;
+    // Stores value (known to a non-empty table), then with runHeuristics and a non-empty old
+    // value runs the job's set-value heuristics of this setting. With skipIfEqual an equal
+    // stored value changes nothing.
+    void SetValue(ASettingValueResource const& value, bool runHeuristics, bool skipIfEqual);
+    // The temporary value, else the stored value, after the GetValue heuristics.
+    ASettingValueResource GetValue() const;
+    unsigned int GetValueRef() const;
+    void SetTempValue(ASettingValueResource const& value) const;
+    void ClearTempValue() const;
+    bool IsUnconstrained() const;
+    // The first table value, in reference order, whose code name is name.
+    ASettingValueResource FindValue(AQWString const& name) const;
+    // The first value of the picks' lists whose code name is name.
+    ASettingValueResource FindValueMatchingCodeName(AQWString const& name) const;
+    // The first value of the picks' lists for which predicate(candidate, value) holds.
+    ASettingValueResource FindMatchingValue(ASettingValueResource const& value,
+                                            ValuePredicate const& predicate) const;
+
+    // --- valid values
+
+    void SetDefaultValidValues(ValuePick<ASettingValueResource> const& pick);
+    void SetValidValues(ValueRefSet const& set, ValuePick<ASettingValueResource> const& pick);
+    void SetValidValues(ValuePick<ASettingValueResource> const& pick);
+    ValuePick<unsigned int> MakeValueReferencePickAdd(ValuePick<ASettingValueResource> const& pick);
+    ValuePick<unsigned int> MakeValueReferencePickNoAdd(
+        ValuePick<ASettingValueResource> const& pick) const;
+    ValuePick<unsigned int> MakeValueReferencePick(ValuePick<ASettingValueResource> const& pick,
+                                                   bool add);
+    ValuePick<ASettingValueResource> ResolveValueReferencePick(
+        ValuePick<unsigned int> const& pick) const;
+    ValuePick<unsigned int> GetDefaultValidValues() const { return fDefaultPick; }
+    ConditionalPicks const& GetConditionalValidValues() const { return fConditionalPicks; }
+    ValuePick<unsigned int> GetValidValueRefs(ValueRefSet const& set, bool runHeuristics) const;
+    ValuePick<unsigned int> GetValidValueRefs() const;
+    ValuePick<unsigned int> GetValidValues(ValueRefSet const& set) const;
+    ValuePick<unsigned int> GetValidValues() const;
+    // Any failure of the library's family gives an empty pick.
+    ValuePick<unsigned int> GetValidValues(VariantValueSet const& values) const;
+    ASettingValueResource GetDefaultValue() const;
+    void MakeValid(bool runHeuristics);
+    bool IsValid() const;
+    bool IsValueValid(ASettingValueResource const& value) const;
+    void GetInvalidValues(std::vector<ASettingValueResource>& out);
+    std::map<unsigned int, ASettingValueResource> GetAllValidValues(bool runHeuristics) const;
+    void StoreValidValues(bool withDependents);
+    void RestoreValidValues(bool withDependents);
+
+    // --- enabled states
+
+    // The companion, made when missing and create is true. On a companion or a setting
+    // without a job: AQWNotReadyException.
+    ASetting* GetEnabledStateSetting(bool create);
+    void SetEnabledStateSetting(ASetting* setting) { fEnabledStateLink = setting; }
+    bool IsEnabledState() const { return fIsEnabledState; }
+    // For a companion its base setting; otherwise AQWNotReadyException.
+    ASetting* GetBaseSetting() const;
+    EnabledState GetEnabledState() const;
+    void SetEnabledState(EnabledState state, bool runHeuristics);
+
+    // --- heuristic lists (each answers the new heuristic; the list holds its reference)
+
+    IJSGVHeuristic* AddGetValueHeuristic(AQWString const& name);
+    IJSGVHeuristic* AddGetValueHeuristicImp(AQWString const& name);
+    IJSGVHeuristic* AddGetValueHeuristic(ADictionary const& heuristic);
+    IJSGVHeuristic* AddGetValueHeuristicImp(ADictionary const& heuristic);
+    IJSGVVHeuristic* AddGetValidValuesHeuristic(AQWString const& name);
+    IJSGVVHeuristic* AddGetValidValuesHeuristicImp(AQWString const& name);
+    IJSGVVHeuristic* AddGetValidValuesHeuristic(ADictionary const& heuristic);
+    IJSGVVHeuristic* AddGetValidValuesHeuristicImp(ADictionary const& heuristic);
+    IJSGAVVHeuristic* AddGetAllValidValuesHeuristic(AQWString const& name);
+    IJSGAVVHeuristic* AddGetAllValidValuesHeuristicImp(AQWString const& name);
+    IJSGAVVHeuristic* AddGetAllValidValuesHeuristic(ADictionary const& heuristic);
+    IJSGAVVHeuristic* AddGetAllValidValuesHeuristicImp(ADictionary const& heuristic);
+    IJSRFJTHeuristic* AddReadFromJobTicketHeuristic(AQWString const& name);
+    IJSRFJTHeuristic* AddReadFromJobTicketHeuristicImp(AQWString const& name);
+    IJSRFJTHeuristic* AddReadFromJobTicketHeuristic(ADictionary const& heuristic);
+    IJSRFJTHeuristic* AddReadFromJobTicketHeuristicImp(ADictionary const& heuristic);
+
+    // --- dependencies and constraint forms
+
+    // Never raise: a failure (no job, a graph failure) answers an empty list and leaves the
+    // cache unfilled.
+    void GetDependencies(std::vector<ASetting*>& out) const;
+    void GetOutDependencies(std::vector<ASetting*>& out) const;
+    SettingList GetDependencies() const;
+    SettingList GetOutDependencies() const;
+    // Empties both dependency caches (a dependency was added).
+    void ResetDependencyCaches() const;
+    // The dependencies' current value references, not-applicable dependencies left out.
+    ValueRefSet GetCurrentValueRefSet() const;
+    VariantValueSet ToVariantType(ValueRefSet const& set) const;
+    VariantCondition ToVariantType(ValueRefMap const& condition) const;
+    VariantConditionalPicks ToVariantType(ConditionalPicks const& picks) const;
+    KeyVariantPick ValueRefPickToKeyVariantPick(ValuePick<unsigned int> const& pick) const;
+    // Adds to the caller's object. Without a job: AQWBadParameterException.
+    void FromVariantType(VariantValueSet const& values, ValueRefSet* set, bool add) const;
+    void FromVariantType(VariantCondition const& condition, ValueRefMap* map, bool add) const;
+    void FromVariantType(VariantConditionalPicks const& entries, ConditionalPicks* list,
+                         bool addPickValues, bool addConditionValues) const;
+    ValueRefMap ValueSetToValueMap(ValueRefSet const& set);
+    // Appends the conditional entries of the stored form cf (a CFArray) to list.
+    void ValidValuesMapFromCFType(void const* cf, ConditionalPicks* list);
+    // Adds newValue wherever likeValue is valid and copies to dependents the constraints of
+    // likeValue (dependents named in codeNames) or fallbackValue (the others).
+    void AddValueAndCopyConstraints(ASettingValueResource const& newValue,
+                                    ASettingValueResource const& likeValue,
+                                    ASettingValueResource const& fallbackValue,
+                                    std::vector<AQWString>& codeNames);
+    void CopyConstraintsToDependent(ASetting* source, unsigned int newRef, unsigned int oldRef);
+
+private:
+    friend class ASettingStorageBase;
+    friend class AJobSettings;
+    friend struct ::ValueRefSetOrder;
+
+    template <class I, class List>
+    I* AddHeuristic(List& list, I* heuristic);
+    template <class List>
+    void CloneHeuristics(List& target, List const& source, AJobSettings* job);
+    void ClearValidRefsCache() const { fValidRefsCache.clear(); }
+
+    AQWString fCodeName;
+    AQWString fUserName;
+    unsigned long fWeight;
+    ASettingValueResource fValue;
+    mutable ASettingValueResource fTempValue;
+    unsigned int fMaxValueRef;
+    unsigned int fSavedMaxValueRef;
+    ValueTable fValueTable;
+    ValueIndex fValueIndex;
+    ValueTable fSavedValueTable;
+    ValuePick<unsigned int> fDefaultPick;
+    ValuePick<unsigned int> fSavedDefaultPick;
+    ConditionalPicks fConditionalPicks;
+    mutable ValidRefsCache fValidRefsCache;
+    ConditionalPicks fSavedConditionalPicks;
+    AJobSettings* fJobSettings;
+    bool fIsEnabledState;
+    ASetting* fEnabledStateLink;
+    GetValueHeuristics fGetValueHeuristics;
+    GetValidValuesHeuristics fGetValidValuesHeuristics;
+    GetAllValidValuesHeuristics fGetAllValidValuesHeuristics;
+    ReadFromJobTicketHeuristics fReadFromJobTicketHeuristics;
+    bool fUsedByApplication;
+    bool fImmutable;
+    bool fSynthetic;
+    mutable SettingList fDependenciesCache;
+    mutable SettingList fOutDependenciesCache;
+    AQWString fTypeTag;
+    SettingType fSettingType;
+    SettingUIType fUIType;
+    TicketAccess fTicketAccess;
+    unsigned int fTicketWeight;
+    bool fInstallableOption;
+};
+
+}  // namespace com_qw_dropwell_util_2_3_3
+
+#endif
