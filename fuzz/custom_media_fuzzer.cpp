@@ -57,7 +57,7 @@ void Exercise(std::vector<ACustomMediaType>& list) {
         qwfuzz::Check(parents.count(factory) == 1, "the factory original is some media's ParentID");
         CheckBestProfiles(media);
         for (CFStringRef value : {CFSTR("true"), CFSTR("false")}) {
-            media.IsValueValidForProfile(AQWString(value));
+            media.IsValueValidForProfile(AQWString(value), nullptr);
         }
     }
 }

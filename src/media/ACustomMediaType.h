@@ -12,6 +12,9 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+class AJobSettings;
+class ASettingValueResource;
+
 class ACustomMediaType {
 public:
     // One entry of "ICCProfiles": a profile made for the media. A required key that is absent
@@ -101,14 +104,36 @@ public:
     // only when its level is higher. No media of the chain is asked twice.
     int FindBestProfile(AQWString const& glossEnhancement, int& profileID,
                         AQWString& profileURL) const;
-    // "true" when the media has ICC profiles, "false" when it has none.
-    bool IsValueValidForProfile(AQWString const& value) const;
+    // The value of the job's "QWPaperType" setting (among its valid values, in reference
+    // order) whose printer id is this media's factory original media id. A job without the
+    // setting, or no such value, raises AQWNotFoundException; an empty value or one that is no
+    // paper type AQWBadParameterException, as does a null job.
+    ASettingValueResource GetFactoryMedia(AJobSettings const* jobSettings) const;
+
+    // The tests of the parts of a placeholder paper-type name ("dummy-" then "key_value"
+    // parts joined by "-"). "Profile": "true" when the media has ICC profiles, "false" when it
+    // has none (the job is not used).
+    bool IsValueValidForProfile(AQWString const& value,
+                                AJobSettings const* jobSettings = nullptr) const;
+    // "BlackInk", "Borderless": whether the value is a valid value of the job's
+    // "QWPaperTypeSupportsBlackInk" or "QWPaperTypeSupportsBorderless" setting when the paper
+    // type is this media's factory media; any failure of the library's family answers false.
+    bool IsValueValidForBlackInk(AQWString const& value, AJobSettings const* jobSettings) const;
+    bool IsValueValidForBorderless(AQWString const& value, AJobSettings const* jobSettings) const;
+    // Dispatches on "Borderless", "BlackInk" and "Profile"; any other key answers false.
+    bool IsValueValidForAttribute(AQWString const& key, AQWString const& value,
+                                  AJobSettings const* jobSettings) const;
+    // Whether a placeholder paper-type name fits this media: false for a null job, and for a
+    // name that does not begin with "dummy-" (exact case); true when every part passes.
+    bool MatchCustomMediaToDummyName(AQWString const& name, AJobSettings const* jobSettings) const;
 
 private:
     // This media's own answer to FindBestProfile; `final` tells that the media derived from
     // must not be asked.
     int OwnBestProfile(AQWString const& glossEnhancement, int& profileID, AQWString& profileURL,
                        bool& final) const;
+    bool IsValueValidForPaperTypeSetting(CFStringRef settingName, AQWString const& value,
+                                         AJobSettings const* jobSettings) const;
 
     AQWString fPaperName;
     AQWString fMediaID;

@@ -1,17 +1,15 @@
-// ACustomMediaType against the other custom media and the job: the derivation chain, the
-// factory media, the best profile and placeholder paper-type names.
+// ACustomMediaType against the other custom media: the derivation chain and the best profile.
 #include <set>
 
 #include "foundation/AQWExceptions.h"
 #include "media/ACustomMediaType.h"
+#include "values/SettingValueConstants.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 
 CFStringRef const kUndefinedOriginal = CFSTR("UNDEFINED");
-CFStringRef const kTrueText = CFSTR("true");
-CFStringRef const kFalseText = CFSTR("false");
 
 }  // namespace
 
@@ -98,9 +96,10 @@ int ACustomMediaType::FindBestProfile(AQWString const& glossEnhancement, int& pr
     return level;
 }
 
-bool ACustomMediaType::IsValueValidForProfile(AQWString const& value) const {
-    if (value == kTrueText) return !fProfileList.empty();
-    if (value == kFalseText) return fProfileList.empty();
+bool ACustomMediaType::IsValueValidForProfile(AQWString const& value,
+                                              AJobSettings const* /*jobSettings*/) const {
+    if (value == kTrueCodeName) return !fProfileList.empty();
+    if (value == kFalseCodeName) return fProfileList.empty();
     return false;
 }
 
