@@ -29,10 +29,15 @@ namespace qwplatform::detail {
 
 namespace {
 
+// The largest Info.plist and .strings table read; a larger file counts as absent. The bound also
+// bounds the time the property-list reader spends on one file.
+constexpr std::size_t kMaxInfoPlistSize = 4u << 20;
+constexpr std::size_t kMaxStringsTableSize = 4u << 20;
+
 // A new dictionary from property-list bytes; null unless they hold a dictionary.
-CFDictionaryRef CreateDictionaryFromFile(const std::string& path) {
+CFDictionaryRef CreateDictionaryFromFile(const std::string& path, std::size_t limit) {
     std::string bytes;
-    if (files::ReadAll(path, &bytes) != 0 || bytes.empty()) return nullptr;
+    if (files::ReadAll(path, limit, &bytes) != 0 || bytes.empty()) return nullptr;
     Owned<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
                                        static_cast<CFIndex>(bytes.size())));
     if (!data) return nullptr;
@@ -127,7 +132,7 @@ bool CanonicalFolder(const std::string& path, std::string* folder) {
 ABundle* ObtainLocked(Registry& registry, const std::string& folder) {
     auto found = registry.byFolder.find(folder);
     if (found != registry.byFolder.end()) return found->second;
-    CFDictionaryRef info = CreateDictionaryFromFile(folder + "/Contents/Info.plist");
+    CFDictionaryRef info = CreateDictionaryFromFile(folder + "/Contents/Info.plist", kMaxInfoPlistSize);
     if (info == nullptr) info = CreateEmptyDictionary();
     if (info == nullptr) return nullptr;
     ABundle* bundle = Make<ABundle>(folder, info);
@@ -206,7 +211,7 @@ CFDictionaryRef StringsTable(ABundle& bundle, const std::string& path) {
         auto found = bundle.mTables.find(path);
         if (found != bundle.mTables.end()) return found->second;
     }
-    CFDictionaryRef table = CreateDictionaryFromFile(path);
+    CFDictionaryRef table = CreateDictionaryFromFile(path, kMaxStringsTableSize);
     Owned<CFDictionaryRef> owned(table);
     std::lock_guard<std::mutex> lock(bundle.Mutex());
     auto inserted = bundle.mTables.emplace(path, table);
