@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MediaTestSupport.h"
+#include "engine/QWSettingValue.h"
 #include "foundation/AQWExceptions.h"
 #include "foundation/FileTestSupport.h"
 #include "media/AColorSyncProfile.h"
@@ -305,6 +306,20 @@ TEST(ColorSyncProfileValue, RegisteredUnderItsTypeName) {
     EXPECT_TRUE(listed);
     ASettingValueResource made(ACRSettingValue::Create(AColorSyncProfile::kTypeName));
     EXPECT_NE(nullptr, dynamic_cast<AColorSyncProfile*>(made.get()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColorSyncProfileValue, ValueToColorSyncProfile) {
+    ASettingValueResource profile = Profile("p", 7);
+    EXPECT_EQ(profile.get(), QWSettingValue::ValueToColorSyncProfile(profile));
+    EXPECT_EQ(7, QWSettingValue::ValueToColorSyncProfile(profile)->GetID());
+    EXPECT_THROW(QWSettingValue::ValueToColorSyncProfile(ASettingValueResource()),
+                 AQWBadParameterException);
+    ASettingValueResource ordinal(ACRSettingValue::Create("AOrdinalValue"));
+    EXPECT_THROW(QWSettingValue::ValueToColorSyncProfile(ordinal), AQWBadParameterException);
 }
 
 }  // namespace
