@@ -82,9 +82,6 @@ TEST_F(RegistryTest, EveryClassOfTheSubsystemIsMadeByItsNameWithOneReference) {
     for (std::size_t i = 0; i < kSettingValueClassKeyCount; ++i) {
         const AQWString name(kSettingValueClassKeys[i]);
         if (name == AQWString("AColorSyncProfile")) continue;
-        if (name == AQWString("APaperSize") || name == AQWString("APaperSource") ||
-            name == AQWString("APaperType"))
-            continue;  // the paper values come with their classes
         ISettingValue* value = ACRSettingValue::Create(kSettingValueClassKeys[i]);
         ASSERT_NE(value, nullptr) << kSettingValueClassKeys[i];
         EXPECT_TRUE(value->GetTypeName() == name) << kSettingValueClassKeys[i];
@@ -94,9 +91,9 @@ TEST_F(RegistryTest, EveryClassOfTheSubsystemIsMadeByItsNameWithOneReference) {
         EXPECT_EQ(value->Release(), 0u);
         ++registered;
     }
-    EXPECT_EQ(registered, 6);
-    EXPECT_EQ(sAllocs, 6);
-    EXPECT_EQ(sFrees, 6);
+    EXPECT_EQ(registered, 9);
+    EXPECT_EQ(sAllocs, 9);
+    EXPECT_EQ(sFrees, 9);
 }
 
 TEST_F(RegistryTest, AnUnknownNameGivesTheBaseValueAndABadNameRaises) {

@@ -14,6 +14,8 @@
 #include "values/ADictionaryValueDecoder.h"
 #include "values/AIntegerValue.h"
 #include "values/AOrdinalValue.h"
+#include "values/APaperSize.h"
+#include "values/APaperType.h"
 #include "values/AResolutionValue.h"
 #include "values/ASettingValueResource.h"
 #include "values/AStringValue.h"
@@ -262,6 +264,11 @@ TEST(ScalarValuesTest, OrdersPerClass) {
         value_cast<AOrdinalValue>(value)->SetCodeName(AQWString(codeName));
         return value;
     };
+    auto paper = [](char const* type, int n) {
+        ASettingValueResource value(ACRSettingValue::Create(type));
+        value_cast<AOrdinalValue>(value)->SetOrdinalValue(n);
+        return value;
+    };
     struct Case {
         ASettingValueResource a;
         ASettingValueResource b;
@@ -285,6 +292,10 @@ TEST(ScalarValuesTest, OrdersPerClass) {
         {ordinal(-1, "z"), ordinal(0, "a"), true},
         {ordinal(3, "a"), ordinal(3, "b"), false},
         {ordinal(3, "b"), ordinal(3, "a"), false},
+        // Ordinal kinds order by ordinal across kinds.
+        {paper("APaperSize", 1), paper("APaperType", 2), true},
+        {paper("APaperType", 2), ordinal(1, "x"), false},
+        {ordinal(1, "x"), paper("APaperSource", 2), true},
         // Across classes: false both ways.
         {boolean(false), text("x"), false},
         {text("x"), boolean(true), false},
