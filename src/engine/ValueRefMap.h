@@ -98,6 +98,13 @@ public:
         const_iterator(iterator const& other)
             : IteratorBase(other.GetMap(), std::vector<Node const*>(other.GetPath().begin(),
                                                                     other.GetPath().end())) {}
+        // Also between an iterator and a const_iterator.
+        friend bool operator==(const_iterator const& a, const_iterator const& b) {
+            return a.GetMap() == b.GetMap() && a.GetPath() == b.GetPath();
+        }
+        friend bool operator!=(const_iterator const& a, const_iterator const& b) {
+            return !(a == b);
+        }
     };
 
     // No parent, no dependencies, no tree.
@@ -163,6 +170,9 @@ public:
     bool operator!=(ValueRefMap const& other) const { return !(*this == other); }
 
 private:
+    // A setting's swap hands its conditions over to the other setting.
+    friend class com_qw_dropwell_util_2_3_3::ASetting;
+
     void ImportDependentSettings(ValueRefMap const& source);
     void ImportTree(Node& target, Node const& source, AJobSettings const* job);
     void GetArrayImp(Node const& node, com_qw_dropwell_util_2_3_3::AArray& out) const;

@@ -5,9 +5,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/AJobSettings.h"
+#include "engine/ASetting.h"
 #include "engine/IJSGAVVHeuristic.h"
 #include "engine/IJSGVHeuristic.h"
 #include "engine/IJSGVVHeuristic.h"
@@ -163,6 +166,100 @@ inline void RegisterTestHeuristics() {
     ATestGAVVHeuristic::sFactory.Register();
     ATestRFJTHeuristic::sFactory.Register();
     ATestSVHeuristic::sFactory.Register();
+}
+
+using com_qw_dropwell_util_2_3_3::AJobSettings;
+using com_qw_dropwell_util_2_3_3::ASetting;
+
+// A pick of base values; the default is the first name unless given.
+inline ValuePick<ASettingValueResource> Pick(std::vector<char const*> const& names,
+                                             char const* defaultName = nullptr) {
+    ValuePick<ASettingValueResource> pick;
+    for (char const* name : names) pick.values().push_back(Value(name));
+    if (defaultName != nullptr) {
+        pick.defaultVal() = Value(defaultName);
+    } else if (!names.empty()) {
+        pick.defaultVal() = Value(names.front());
+    }
+    return pick;
+}
+
+// A new setting added to job, whose values (references 1, 2, ... in order) form its default
+// pick, current value the first.
+inline ASetting* AddSetting(AJobSettings& job, char const* codeName,
+                            std::vector<char const*> const& values) {
+    std::unique_ptr<ASetting> setting(new ASetting(AQWString(codeName), AQWString(codeName), false));
+    if (!values.empty()) {
+        setting->SetDefaultValidValues(Pick(values));
+        setting->SetValue(Value(values.front()), false, false);
+    }
+    job.AddSetting(setting.get());
+    return setting.release();
+}
+
+// The names of a pick's values, "default:a,b".
+inline std::string Names(ASetting const& setting, ValuePick<unsigned int> const& pick) {
+    std::string text = Code(setting.ResolveValueReference(pick.defaultVal())) + ":";
+    for (std::size_t i = 0; i < pick.values().size(); ++i) {
+        if (i != 0) text += ",";
+        text += Code(setting.ResolveValueReference(pick.values()[i]));
+    }
+    return text;
+}
+
+// A CoreFoundation array of numbers and strings as "[1,[a]]".
+inline std::string Dump(CFTypeRef object) {
+    if (object == nullptr) return "null";
+    if (CFGetTypeID(object) == CFNumberGetTypeID()) {
+        long long number = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(object), kCFNumberLongLongType, &number);
+        return std::to_string(number);
+    }
+    if (CFGetTypeID(object) == CFStringGetTypeID()) {
+        return AQWString(static_cast<CFStringRef>(object)).GetCString();
+    }
+    if (CFGetTypeID(object) == CFArrayGetTypeID()) {
+        CFArrayRef array = static_cast<CFArrayRef>(object);
+        std::string text = "[";
+        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+            if (i != 0) text += ",";
+            text += Dump(CFArrayGetValueAtIndex(array, i));
+        }
+        return text + "]";
+    }
+    return "?";
+}
+
+// The reverse of Dump: "[1,[QWPaperType,2]]" as CoreFoundation arrays of numbers and
+// strings (a word is a string, "true" the boolean); one reference for the caller.
+inline CFTypeRef ParseForm(std::string const& text, std::size_t& at) {
+    if (text[at] == '[') {
+        CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        ++at;
+        while (at < text.size() && text[at] != ']') {
+            CFTypeRef element = ParseForm(text, at);
+            CFArrayAppendValue(array, element);
+            CFRelease(element);
+            if (text[at] == ',') ++at;
+        }
+        ++at;
+        return array;
+    }
+    std::size_t end = at;
+    while (end < text.size() && text[end] != ',' && text[end] != ']') ++end;
+    const std::string word = text.substr(at, end - at);
+    at = end;
+    if (word == "true") return CFRetain(kCFBooleanTrue);
+    if (!word.empty() && (word[0] == '-' || (word[0] >= '0' && word[0] <= '9'))) {
+        const long long number = std::stoll(word);
+        return CFNumberCreate(nullptr, kCFNumberLongLongType, &number);
+    }
+    return CFStringCreateWithCString(nullptr, word.c_str(), kCFStringEncodingUTF8);
+}
+
+inline com_qw_dropwell_util_2_3_3::ACFTypeResource Parse(std::string const& text) {
+    std::size_t at = 0;
+    return com_qw_dropwell_util_2_3_3::ACFTypeResource(ParseForm(text, at));
 }
 
 }  // namespace engine_test

@@ -1,0 +1,428 @@
+// The value-reference map: building, matching, walking, copying and its stored forms.
+#include "engine/ValueRefMap.h"
+
+#include <algorithm>
+
+#include "engine/AJobSettings.h"
+#include "engine/ASetting.h"
+#include "engine/JobSetting.h"
+#include "foundation/AQWBadParameterException.h"
+#include "foundation/AQWNotReadyException.h"
+
+using com_qw_dropwell_util_2_3_3::AArray;
+using com_qw_dropwell_util_2_3_3::AQWBadParameterException;
+using com_qw_dropwell_util_2_3_3::AQWNotReadyException;
+using com_qw_dropwell_util_2_3_3::AQWString;
+
+bool ValueRefSetOrder::operator()(com_qw_dropwell_util_2_3_3::ASetting const* a,
+                                  com_qw_dropwell_util_2_3_3::ASetting const* b) const {
+    if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+    if (a->fCodeName < b->fCodeName) return true;
+    if (b->fCodeName < a->fCodeName) return false;
+    return a < b;
+}
+
+namespace {
+
+// The element as an array; anything else is malformed stored input.
+AArray ArrayAt(AArray const& array, unsigned int index) {
+    if (index >= array.GetSize()) throw AQWBadParameterException();
+    CFTypeRef element = array.GetValue(index);
+    if (element == nullptr || CFGetTypeID(element) != CFArrayGetTypeID()) {
+        throw AQWBadParameterException();
+    }
+    return AArray(static_cast<CFArrayRef>(element));
+}
+
+unsigned int NumberAt(AArray const& array, unsigned int index) {
+    if (index >= array.GetSize()) throw AQWBadParameterException();
+    CFTypeRef element = array.GetValue(index);
+    if (element == nullptr || CFGetTypeID(element) != CFNumberGetTypeID()) {
+        throw AQWBadParameterException();
+    }
+    unsigned int number = 0;
+    com_qw_dropwell_util_2_3_3::FromCFType(element, &number);
+    return number;
+}
+
+bool IsNumber(CFTypeRef object) {
+    return object != nullptr && CFGetTypeID(object) == CFNumberGetTypeID();
+}
+
+}  // namespace
+
+// --- iterators
+
+template <class MapType, class NodeType, class ValueType>
+ValueType ValueRefMap::IteratorBase<MapType, NodeType, ValueType>::operator*() const {
+    if (fMap == nullptr || fPath.empty()) throw AQWNotReadyException();
+    ValueType combination;
+    for (std::size_t i = 1; i < fPath.size(); ++i) {
+        combination.emplace(fPath[i - 1]->fSetting, fPath[i]->fKey);
+    }
+    return combination;
+}
+
+template <class MapType, class NodeType, class ValueType>
+ValueRefMap::IteratorBase<MapType, NodeType, ValueType>&
+ValueRefMap::IteratorBase<MapType, NodeType, ValueType>::operator++() {
+    if (fMap == nullptr || fPath.empty()) throw AQWNotReadyException();
+    while (fPath.size() >= 2) {
+        NodeType* last = fPath.back();
+        NodeType* parent = fPath[fPath.size() - 2];
+        auto next = parent->fChildren.upper_bound(last->fKey);
+        if (next != parent->fChildren.end()) {
+            fPath.back() = &next->second;
+            while (!fPath.back()->fChildren.empty()) {
+                fPath.push_back(&fPath.back()->fChildren.begin()->second);
+            }
+            return *this;
+        }
+        fPath.pop_back();
+    }
+    fPath.clear();
+    return *this;
+}
+
+template class ValueRefMap::IteratorBase<ValueRefMap, ValueRefMap::Node, ValueRefSet>;
+template class ValueRefMap::IteratorBase<ValueRefMap const, ValueRefMap::Node const, ValueRefSet>;
+
+ValueRefMap::iterator ValueRefMap::begin() {
+    if (!fRoot) return end();
+    std::vector<Node*> path(1, fRoot.get());
+    while (!path.back()->fChildren.empty()) path.push_back(&path.back()->fChildren.begin()->second);
+    return iterator(this, std::move(path));
+}
+
+ValueRefMap::iterator ValueRefMap::end() { return iterator(this, std::vector<Node*>()); }
+
+ValueRefMap::const_iterator ValueRefMap::begin() const {
+    if (!fRoot) return end();
+    std::vector<Node const*> path(1, fRoot.get());
+    while (!path.back()->fChildren.empty()) path.push_back(&path.back()->fChildren.begin()->second);
+    return const_iterator(this, std::move(path));
+}
+
+ValueRefMap::const_iterator ValueRefMap::end() const {
+    return const_iterator(this, std::vector<Node const*>());
+}
+
+// --- construction and binding
+
+ValueRefMap::ValueRefMap() : fParent(nullptr), fDependencies(), fRoot() {}
+
+ValueRefMap::ValueRefMap(ASetting* parent) : ValueRefMap() { SetParent(parent); }
+
+ValueRefMap::ValueRefMap(ValueRefMap const& other) : ValueRefMap() {
+    if (other.fParent == nullptr) return;
+    fParent = other.fParent;
+    if (fParent->GetJobSettings() != nullptr) {
+        ImportDependentSettings(other);
+    } else {
+        fDependencies = other.fDependencies;
+    }
+    CreateRoot();
+    if (other.fRoot) ImportTree(*fRoot, *other.fRoot, nullptr);
+}
+
+ValueRefMap::ValueRefMap(ValueRefMap&& other) noexcept
+    : fParent(other.fParent),
+      fDependencies(std::move(other.fDependencies)),
+      fRoot(std::move(other.fRoot)) {
+    other.fParent = nullptr;
+    other.fDependencies.clear();
+}
+
+ValueRefMap::ValueRefMap(ValueRefMap const& source, AJobSettings* job) : ValueRefMap() {
+    if (job == nullptr || source.fParent == nullptr) throw AQWBadParameterException();
+    InitAndCopyData(job->SettingFromCodeName(source.fParent->GetCodeName()), source);
+}
+
+ValueRefMap& ValueRefMap::operator=(ValueRefMap const& other) {
+    if (this != &other) {
+        ValueRefMap copy(other);
+        swap(copy);
+    }
+    return *this;
+}
+
+ValueRefMap& ValueRefMap::operator=(ValueRefMap&& other) noexcept {
+    ValueRefMap moved(std::move(other));
+    swap(moved);
+    return *this;
+}
+
+ValueRefMap::~ValueRefMap() = default;
+
+void ValueRefMap::swap(ValueRefMap& other) noexcept {
+    std::swap(fParent, other.fParent);
+    fDependencies.swap(other.fDependencies);
+    fRoot.swap(other.fRoot);
+}
+
+void ValueRefMap::SetParent(ASetting* parent) {
+    fParent = parent;
+    ComputeDependentSettings();
+    CreateRoot();
+}
+
+void ValueRefMap::ComputeDependentSettings() {
+    std::vector<ASetting*> dependencies;
+    if (fParent != nullptr) fParent->GetDependencies(dependencies);
+    std::sort(dependencies.begin(), dependencies.end(), ValueRefSetOrder());
+    fDependencies.swap(dependencies);
+}
+
+void ValueRefMap::CreateRoot() {
+    if (fDependencies.empty()) throw AQWBadParameterException();
+    std::unique_ptr<Node> root(new Node());
+    root->fSetting = fDependencies.front();
+    fRoot = std::move(root);
+}
+
+ValueRefMap::ASetting* ValueRefMap::DependencyAt(std::size_t depth) const {
+    return depth < fDependencies.size() ? fDependencies[depth] : nullptr;
+}
+
+// --- building and asking
+
+void ValueRefMap::AddValueRefSet(ValueRefSet const& set) {
+    if (!fRoot) throw AQWNotReadyException();
+    Node* node = fRoot.get();
+    for (std::size_t depth = 0; depth < fDependencies.size(); ++depth) {
+        const ValueRefSet::const_iterator entry = set.find(fDependencies[depth]);
+        const unsigned int key = entry != set.end() ? entry->second : kEmptyReference;
+        auto child = node->fChildren.find(key);
+        if (child == node->fChildren.end()) {
+            child = node->fChildren.emplace(key, Node()).first;
+            child->second.fSetting = DependencyAt(depth + 1);
+            child->second.fKey = key;
+        }
+        node = &child->second;
+    }
+}
+
+bool ValueRefMap::Match(ValueRefSet const& set) const {
+    if (!fRoot || fRoot->fChildren.empty()) return false;
+    return MatchImp(*fRoot, set);
+}
+
+bool ValueRefMap::MatchImp(Node const& node, ValueRefSet const& set) const {
+    if (node.fSetting == nullptr) return true;
+    const ValueRefSet::const_iterator entry = set.find(node.fSetting);
+    const unsigned int reference = entry != set.end() ? entry->second : kEmptyReference;
+    if (reference != kEmptyReference) {
+        for (unsigned int key : {reference, kEmptyReference}) {
+            const auto child = node.fChildren.find(key);
+            if (child != node.fChildren.end() && MatchImp(child->second, set)) return true;
+        }
+        return false;
+    }
+    for (auto const& child : node.fChildren) {
+        if (MatchImp(child.second, set)) return true;
+    }
+    return false;
+}
+
+// --- copying
+
+void ValueRefMap::ImportDependentSettings(ValueRefMap const& source) {
+    AJobSettings* job = fParent != nullptr ? fParent->GetJobSettings() : nullptr;
+    if (job == nullptr) throw AQWBadParameterException();
+    std::vector<ASetting*> dependencies;
+    dependencies.reserve(source.fDependencies.size());
+    for (ASetting* dependency : source.fDependencies) {
+        dependencies.push_back(job->SettingFromCodeName(dependency->GetCodeName()));
+    }
+    fDependencies.swap(dependencies);
+}
+
+void ValueRefMap::ImportTree(Node& target, Node const& source, AJobSettings const* job) {
+    if (source.fSetting == nullptr || job == nullptr) {
+        target.fSetting = source.fSetting;
+    } else {
+        target.fSetting = job->SettingFromCodeName(source.fSetting->GetCodeName());
+    }
+    target.fKey = source.fKey;
+    for (auto const& child : source.fChildren) {
+        Node& copy = target.fChildren.emplace(child.first, Node()).first->second;
+        ImportTree(copy, child.second, job);
+    }
+}
+
+void ValueRefMap::InitAndCopyData(ASetting* parent, ValueRefMap const& source) {
+    ValueRefMap copy;
+    copy.fParent = parent;
+    copy.ImportDependentSettings(source);
+    copy.CreateRoot();
+    if (source.fRoot) copy.ImportTree(*copy.fRoot, *source.fRoot, parent->GetJobSettings());
+    swap(copy);
+}
+
+void ValueRefMap::CopyData(ValueRefMap const& source) { InitAndCopyData(fParent, source); }
+
+bool ValueRefMap::IsConsistent(AJobSettings* job) const {
+    if (!fRoot) return true;
+    struct Walker {
+        ValueRefMap const& map;
+        AJobSettings* job;
+        bool Walk(Node const& node, std::size_t depth) const {
+            if (node.fSetting == nullptr) {
+                return node.fChildren.empty() && depth == map.fDependencies.size();
+            }
+            if (depth >= map.fDependencies.size() || node.fSetting != map.fDependencies[depth]) {
+                return false;
+            }
+            if (job != nullptr && node.fSetting->GetJobSettings() != job) return false;
+            for (auto const& child : node.fChildren) {
+                if (!Walk(child.second, depth + 1)) return false;
+            }
+            return true;
+        }
+    };
+    return Walker{*this, job}.Walk(*fRoot, 0);
+}
+
+bool ValueRefMap::operator==(ValueRefMap const& other) const {
+    struct Same {
+        static bool Nodes(Node const& a, Node const& b) {
+            if (a.fSetting != b.fSetting || a.fKey != b.fKey) return false;
+            if (a.fChildren.size() != b.fChildren.size()) return false;
+            auto i = a.fChildren.begin();
+            auto j = b.fChildren.begin();
+            for (; i != a.fChildren.end(); ++i, ++j) {
+                if (i->first != j->first || !Nodes(i->second, j->second)) return false;
+            }
+            return true;
+        }
+    };
+    if (fDependencies != other.fDependencies) return false;
+    if (!fRoot || !other.fRoot) return !fRoot && !other.fRoot;
+    return Same::Nodes(*fRoot, *other.fRoot);
+}
+
+// --- stored forms
+
+void ValueRefMap::GetArray(AArray& out) const {
+    out = AArray();
+    if (fRoot) GetArrayImp(*fRoot, out);
+}
+
+void ValueRefMap::GetArrayImp(Node const& node, AArray& out) const {
+    out = AArray();
+    if (node.fSetting == nullptr) return;
+    AArray keys;
+    AArray children;
+    for (auto const& child : node.fChildren) {
+        keys.Append(com_qw_dropwell_util_2_3_3::ToCFType(child.first).get());
+        AArray form;
+        GetArrayImp(child.second, form);
+        children.Append(form.Get());
+    }
+    out.Append(keys.Get());
+    out.Append(children.Get());
+}
+
+void ValueRefMap::ReadArray(AArray const& in) {
+    CreateRoot();
+    if (in.GetSize() == 2) {
+        CFTypeRef first = in.GetValue(0);
+        if (first != nullptr && CFGetTypeID(first) == CFArrayGetTypeID()) {
+            const AArray firstArray(static_cast<CFArrayRef>(first));
+            CFTypeRef second = in.GetValue(1);
+            const bool secondEmpty = second != nullptr &&
+                                     CFGetTypeID(second) == CFArrayGetTypeID() &&
+                                     CFArrayGetCount(static_cast<CFArrayRef>(second)) == 0;
+            // [[], []] is the form of a tree without combinations.
+            if (firstArray.GetSize() == 0 && secondEmpty) return;
+            if (firstArray.GetSize() > 0 && IsNumber(firstArray.GetValue(0))) {
+                ReadArrayImp(*fRoot, in, 0);
+                return;
+            }
+        }
+    }
+    ReadListForm(in);
+}
+
+void ValueRefMap::ReadArrayImp(Node& node, AArray const& form, std::size_t depth) {
+    if (form.GetSize() == 0) return;
+    // Below the last dependency a node is a leaf: nothing may hang under it.
+    if (node.fSetting == nullptr || form.GetSize() < 2) throw AQWBadParameterException();
+    const AArray keys = ArrayAt(form, 0);
+    const AArray children = ArrayAt(form, 1);
+    if (children.GetSize() < keys.GetSize()) throw AQWBadParameterException();
+    for (unsigned int i = 0; i < keys.GetSize(); ++i) {
+        const unsigned int key = NumberAt(keys, i);
+        const AArray childForm = ArrayAt(children, i);
+        auto child = node.fChildren.find(key);
+        if (child == node.fChildren.end()) {
+            child = node.fChildren.emplace(key, Node()).first;
+            child->second.fSetting = DependencyAt(depth + 1);
+            child->second.fKey = key;
+        }
+        ReadArrayImp(child->second, childForm, depth + 1);
+    }
+}
+
+void ValueRefMap::ReadListForm(AArray const& in) {
+    AJobSettings* job = fParent != nullptr ? fParent->GetJobSettings() : nullptr;
+    if (job == nullptr) throw AQWBadParameterException();
+    for (unsigned int i = 0; i < in.GetSize(); ++i) {
+        const AArray combination = ArrayAt(in, i);
+        ValueRefSet set;
+        for (unsigned int j = 0; j < combination.GetSize(); ++j) {
+            const AArray pair = ArrayAt(combination, j);
+            if (pair.GetSize() < 2) throw AQWBadParameterException();
+            CFTypeRef name = pair.GetValue(0);
+            if (name == nullptr || CFGetTypeID(name) != CFStringGetTypeID()) {
+                throw AQWBadParameterException();
+            }
+            const unsigned int reference = NumberAt(pair, 1);
+            ASetting* setting = job->SettingFromCodeName(AQWString(static_cast<CFStringRef>(name)));
+            set.emplace(setting, reference);
+        }
+        AddValueRefSet(set);
+    }
+}
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+ACFTypeResource ToCFType(ValueRefMap const& map) {
+    AArray form;
+    map.GetArray(form);
+    return ACFTypeResource(form.Release());
+}
+
+void FromCFType(CFTypeRef object, ValueRefMap* out) {
+    if (object == nullptr || CFGetTypeID(object) != CFArrayGetTypeID()) {
+        throw AQWBadParameterException();
+    }
+    out->ReadArray(AArray(static_cast<CFArrayRef>(object)));
+}
+
+ACFTypeResource ToCFType(ValueRefMapPick const& entry) {
+    AArray form(2);
+    form.Append(ToCFType(entry.first).get());
+    form.Append(ToCFType(entry.second).get());
+    return ACFTypeResource(form.Release());
+}
+
+void FromCFType(CFTypeRef object, ValueRefMapPick* out) {
+    if (object == nullptr || CFGetTypeID(object) != CFArrayGetTypeID()) {
+        throw AQWBadParameterException();
+    }
+    const AArray entry(static_cast<CFArrayRef>(object));
+    if (entry.GetSize() < 2) throw AQWBadParameterException();
+    FromCFType(entry.GetValue(0), &out->first);
+    const AArray pick = ArrayAt(entry, 1);
+    if (pick.GetSize() < 3 || !CFEqual(pick.GetValue(0), ToCFType(kValuePickTag).get())) {
+        throw AQWBadParameterException();
+    }
+    out->second.defaultVal() = NumberAt(pick, 1);
+    const AArray references = ArrayAt(pick, 2);
+    for (unsigned int i = 0; i < references.GetSize(); ++i) {
+        out->second.values().push_back(NumberAt(references, i));
+    }
+}
+
+}  // namespace com_qw_dropwell_util_2_3_3
