@@ -1,18 +1,22 @@
 // Custom media read from fuzzed property-list bytes, as one custom-media dictionary or as a
 // list of them: records are built or refused with a library exception, chains resolve to a
-// media's own "ParentID" or to that of a media up its chain, and the best profile answers a
-// level with an id a profile or the media carries. The same bytes as an ICC-profile
-// qualifier: a text that decodes to an id encodes back to itself.
+// media's own "ParentID" or to that of a media up its chain, the best profile answers a level
+// for each gloss-enhancement word, and placeholder names (fixed ones and the media's own texts)
+// are matched against a small fixed job, whose paper types may stand for the factory media.
+// The same bytes as an ICC-profile qualifier: a text that decodes to an id encodes back to
+// itself.
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <set>
 #include <vector>
 
+#include "../tests/media/MediaJobSupport.h"
 #include "FuzzSupport.h"
 #include "foundation/ADictionary.h"
 #include "foundation/AQWExceptions.h"
 #include "media/ACustomMediaType.h"
 #include "media/AICCProfileQualifier.h"
+#include "values/APaperType.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
 
@@ -45,6 +49,33 @@ void CheckBestProfiles(ACustomMediaType const& media) {
     }
 }
 
+mediatest::AMediaJob* sJob = nullptr;  // kept for the process
+
+CFStringRef const kPlaceholders[] = {CFSTR("dummy-"),
+                                     CFSTR("dummy-Profile_true"),
+                                     CFSTR("dummy-Profile_false"),
+                                     CFSTR("dummy-BlackInk_false-Borderless_true"),
+                                     CFSTR("dummy-Borderless_false-"),
+                                     CFSTR("dummy"),
+                                     CFSTR("xxxxxx"),
+                                     CFSTR("")};
+
+void MatchAgainstTheJob(ACustomMediaType const& media) {
+    AJobSettings const* job = sJob->job.get();
+    for (CFStringRef name : kPlaceholders) media.MatchCustomMediaToDummyName(AQWString(name), job);
+    for (AQWString const& text : {media.GetPaperName(), media.GetMediaID(), media.GetCategoryID(),
+                                  media.GetQualityDefault(), media.GetGlossEnhancementDefault()}) {
+        media.MatchCustomMediaToDummyName(text, job);
+        media.MatchCustomMediaToDummyName(AQWString("dummy-") + text, job);
+    }
+    try {
+        ASettingValueResource made = APaperType::CreateCustomMedia(media, job);
+        qwfuzz::Check(value_cast<APaperType>(made)->GetPrinterID() == media.GetMediaID(),
+                      "the custom paper type carries the media's id");
+    } catch (AQWException const&) {
+    }
+}
+
 void Exercise(std::vector<ACustomMediaType>& list) {
     for (ACustomMediaType& media : list) media.InitializeFactoryOriginal(list);
     std::set<AQWString> parents;
@@ -56,6 +87,7 @@ void Exercise(std::vector<ACustomMediaType>& list) {
         qwfuzz::Check(factory == media.GetFactoryOriginalMediaID(), "resolved once");
         qwfuzz::Check(parents.count(factory) == 1, "the factory original is some media's ParentID");
         CheckBestProfiles(media);
+        MatchAgainstTheJob(media);
         for (CFStringRef value : {CFSTR("true"), CFSTR("false")}) {
             media.IsValueValidForProfile(AQWString(value), nullptr);
         }
@@ -77,6 +109,7 @@ void Qualifier(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    sJob = new mediatest::AMediaJob();
     return 0;
 }
 
