@@ -56,6 +56,7 @@ AColorSyncProfile::ACustomProfileRegisterer::~ACustomProfileRegisterer() = defau
 
 bool AColorSyncProfile::ACustomProfileRegisterer::IsProfileCurrentProfile(
     AColorSyncProfile const* profile) const {
+    if (profile == nullptr) return false;
     std::unique_ptr<char[]> path = TrustedProfilePath(profile->GetURL());
     if (!path) return false;
     CMProfileLocation location;
@@ -71,6 +72,7 @@ bool AColorSyncProfile::ACustomProfileRegisterer::IsProfileCurrentProfile(
 
 bool AColorSyncProfile::ACustomProfileRegisterer::SetCurrentProfile(
     AColorSyncProfile const* profile) {
+    if (profile == nullptr) return false;
     if (IsProfileCurrentProfile(profile)) return true;
     if (fDeviceID == 0) return false;
     const AQWString url = profile->GetURL();

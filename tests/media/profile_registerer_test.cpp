@@ -125,6 +125,14 @@ TEST_F(ProfileRegisterer, SetsTheProfileForEveryUserOfTheHost) {
     EXPECT_FALSE(registerer.IsProfileCurrentProfile(P(other)));
 }
 
+TEST_F(ProfileRegisterer, NoProfileNoCall) {
+    ARegisterer registerer(AQWString("Studio"));
+    EXPECT_FALSE(registerer.IsProfileCurrentProfile(nullptr));
+    EXPECT_FALSE(registerer.SetCurrentProfile(nullptr));
+    EXPECT_EQ(0, Calls(ColorSyncCall::GetDeviceProfile));
+    EXPECT_EQ(0, Calls(ColorSyncCall::SetDeviceProfile));
+}
+
 TEST_F(ProfileRegisterer, NoDeviceNoCall) {
     ARegisterer registerer(AQWString("Nobody"));
     EXPECT_EQ(0u, registerer.GetDeviceID());
