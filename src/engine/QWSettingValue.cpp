@@ -1,11 +1,15 @@
 // QWSettingValue: the converters and the finders of a setting's values.
 #include "engine/QWSettingValue.h"
 
+#include "engine/ASetting.h"
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWNotFoundException.h"
 #include "values/ABooleanValue.h"
 #include "values/ACRSettingValue.h"
 #include "values/AIntegerValue.h"
+#include "values/APaperSize.h"
+#include "values/APaperSource.h"
+#include "values/APaperType.h"
 #include "values/AStringValue.h"
 #include "values/SettingValueConstants.h"
 
@@ -23,12 +27,31 @@ int AskInteger(ASettingValueResource const& value, CFStringRef tag) {
 
 }  // namespace
 
+ASettingValueResource FindValueMatchingCodeName(ASetting const* setting,
+                                                AQWString const& codeName) {
+    ASettingValueResource found = setting->FindValue(codeName);
+    if (found.empty()) throw AQWBadParameterException();
+    return found;
+}
+
+ASettingValueResource FindValueMatchingIntValue(ASetting const* setting, int n) {
+    // The map runs in ascending reference order: of equal integers the oldest value wins.
+    for (auto const& entry : setting->GetAllValidValues(true)) {
+        if (entry.second.empty()) continue;
+        int answer = 0;
+        if (entry.second.get()->GetIntegerForKey(AQWString(kIntegerValueTag), answer) &&
+            answer == n)
+            return entry.second;
+    }
+    throw AQWBadParameterException();
+}
+
 ASettingValueResource QWSettingValue::CreateMediaSizeValue() {
-    return ASettingValueResource(ACRSettingValue::Create("APaperSize"));
+    return ASettingValueResource(ACRSettingValue::Create(APaperSize::kTypeName));
 }
 
 ASettingValueResource QWSettingValue::CreateMediaTypeValue() {
-    return ASettingValueResource(ACRSettingValue::Create("APaperType"));
+    return ASettingValueResource(ACRSettingValue::Create(APaperType::kTypeName));
 }
 
 ASettingValueResource QWSettingValue::BoolToValue(bool value) {
@@ -47,8 +70,39 @@ ASettingValueResource QWSettingValue::AppVersionNumberToValue(unsigned int versi
     return ASettingValueResource(AIntegerValue::CreateFromParameters(static_cast<int>(version)));
 }
 
+ASettingValueResource QWSettingValue::PaperSizeToValue(APaperSize const& size) {
+    return ASettingValueResource(size.Copy());
+}
+
+ASettingValueResource QWSettingValue::CreateGlossEnhancerValue(ASetting const* setting,
+                                                               AQWString const& codeName) {
+    return FindValueMatchingCodeName(setting, codeName);
+}
+
+ASettingValueResource QWSettingValue::CreateEnabledStateValue(ASetting const* setting,
+                                                              AQWString const& codeName) {
+    return FindValueMatchingCodeName(setting, codeName);
+}
+
+ASettingValueResource QWSettingValue::CreateManualBorderlessStatusValue(ASetting const* setting,
+                                                                        int status) {
+    return FindValueMatchingIntValue(setting, status);
+}
+
 AQWString QWSettingValue::GetPrintQualityPrinterID(ASettingValueResource const& value) {
     return value_cast<AIntegerValue>(value)->GetPrinterID();
+}
+
+APaperSource* QWSettingValue::ValueToPaperSource(ASettingValueResource const& value) {
+    return value_cast<APaperSource>(value);
+}
+
+APaperType* QWSettingValue::ValueToPaperType(ASettingValueResource const& value) {
+    return value_cast<APaperType>(value);
+}
+
+APaperSize* QWSettingValue::ValueToPaperSize(ASettingValueResource const& value) {
+    return value_cast<APaperSize>(value);
 }
 
 int QWSettingValue::ValueToSupportedCustomMedia(ASettingValueResource const& value) {
