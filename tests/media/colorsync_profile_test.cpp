@@ -298,11 +298,17 @@ TEST(ColorSyncProfileValue, CupsAndColorSyncNames) {
 
 namespace {
 
-TEST(ColorSyncProfileValue, RegisteredUnderItsTypeName) {
+TEST(ColorSyncProfileValue, TheRegistryMakesAllTenClassesByTheirNames) {
     bool listed = false;
     for (std::size_t i = 0; i < kSettingValueClassKeyCount; ++i) {
+        SCOPED_TRACE(kSettingValueClassKeys[i]);
         listed = listed || std::string(kSettingValueClassKeys[i]) == AColorSyncProfile::kTypeName;
+        ASettingValueResource made(ACRSettingValue::Create(kSettingValueClassKeys[i]));
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(kSettingValueClassKeys[i], Text(made.type()));
+        EXPECT_EQ(1, made.get()->GetRetainCount());
     }
+    EXPECT_EQ(10u, kSettingValueClassKeyCount);
     EXPECT_TRUE(listed);
     ASettingValueResource made(ACRSettingValue::Create(AColorSyncProfile::kTypeName));
     EXPECT_NE(nullptr, dynamic_cast<AColorSyncProfile*>(made.get()));
