@@ -14,6 +14,7 @@ OSErr IterateDeviceInfo(const CMDeviceInfo* deviceInfo, void* search) {
     if (deviceInfo == nullptr || record == nullptr) return noErr;
     if (deviceInfo->deviceClass != kCMPrinterDeviceClass) return noErr;
     if (deviceInfo->deviceName == nullptr || *deviceInfo->deviceName == nullptr) return noErr;
+    if (CFGetTypeID(*deviceInfo->deviceName) != CFDictionaryGetTypeID()) return noErr;
     CFDictionaryApplyFunction(*deviceInfo->deviceName, NameDictFinder, record);
     if (record->fFound == 0) return noErr;
     record->fFound = deviceInfo->deviceID;

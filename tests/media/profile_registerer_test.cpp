@@ -83,6 +83,10 @@ TEST_F(ProfileRegisterer, FindsThePrinterDeviceByLocalizedName) {
     qwplatform::testing::ResetColorSync();
     qwplatform::testing::RegisterDevice(kScannerClass, 1, Names({{"en", "Studio"}}).get());
     qwplatform::testing::RegisterDevice(kCMPrinterDeviceClass, 2, nullptr);
+    // Names that are no dictionary at all are passed over.
+    CF_auto_ptr<CFArrayRef> notNames(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
+    qwplatform::testing::RegisterDevice(kCMPrinterDeviceClass, 9,
+                                        reinterpret_cast<CFDictionaryRef>(notNames.get()));
     qwplatform::testing::RegisterDevice(kCMPrinterDeviceClass, 3, Names({{"en", "Studio"}}).get(),
                                         false);
     qwplatform::testing::RegisterDevice(kCMPrinterDeviceClass, 4,
