@@ -81,10 +81,12 @@ void Exercise(std::vector<ACustomMediaType>& list) {
     std::set<AQWString> parents;
     for (ACustomMediaType const& media : list) parents.insert(media.GetOriginalMediaID());
     for (ACustomMediaType& media : list) {
-        // Resolved media keep their answer.
+        // Resolved media keep their answer; an empty factory original media id (a "ParentID"
+        // of "") reads as unresolved, so such a media is resolved again.
         const AQWString factory = media.GetFactoryOriginalMediaID();
         media.InitializeFactoryOriginal(list);
-        qwfuzz::Check(factory == media.GetFactoryOriginalMediaID(), "resolved once");
+        qwfuzz::Check(factory.IsEmpty() || factory == media.GetFactoryOriginalMediaID(),
+                      "resolved once");
         qwfuzz::Check(parents.count(factory) == 1, "the factory original is some media's ParentID");
         CheckBestProfiles(media);
         MatchAgainstTheJob(media);
