@@ -10,7 +10,8 @@ namespace com_qw_dropwell_util_2_3_3 {
 struct CustomLessThan {
     struct less {
         bool operator()(ASettingValueResource const& a, ASettingValueResource const& b) const {
-            return a.isLessThanCustom(b);
+            // One value object is never less than itself; no names need comparing.
+            return a.get() != b.get() && a.isLessThanCustom(b);
         }
     };
 };

@@ -16,7 +16,8 @@ using com_qw_dropwell_util_2_3_3::AQWString;
 
 bool ValueRefSetOrder::operator()(com_qw_dropwell_util_2_3_3::ASetting const* a,
                                   com_qw_dropwell_util_2_3_3::ASetting const* b) const {
-    if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+    if (a == b) return false;
+    if (a == nullptr || b == nullptr) return a == nullptr;
     if (a->fCodeName < b->fCodeName) return true;
     if (b->fCodeName < a->fCodeName) return false;
     return a < b;

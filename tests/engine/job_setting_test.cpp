@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/ASetting.h"
 #include "foundation/AQWString.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
@@ -64,4 +68,43 @@ TEST(JobSettingTest, ConcurrentFirstLookupsAllAnswerRight) {
     }
     for (std::thread& thread : threads) thread.join();
     for (int count : failures) EXPECT_EQ(count, 0);
+}
+
+TEST(JobSettingTest, CompareSettingsOrdersByExactCodeName) {
+    auto setting = [](char const* name) {
+        return std::make_unique<ASetting>(AQWString(name), AQWString(name), false);
+    };
+    const struct {
+        char const* before;
+        char const* after;
+    } pairs[] = {{"QWPaperType", "QWPaperTypeIsGlossy"},
+                 {"QWAppVersionNumber", "QWApplicationSettingsLocked"},
+                 {"QWPPrintoutWillBeClipped", "QWPaperCategoriesOrder"},
+                 {"QWYellowAdjustment", "QW_AP_ColorMatching"},
+                 {"BackSidePde", "QWApplicationSettingsLocked"},
+                 {"EdgeFillPde", "QWAccounting"},
+                 {"MediaGradePde", "QWAdjustedRegion"},
+                 {"QW_AP_ColorMatching", "SnapImagePDE"},
+                 {"QWZ", "ToolboxPDE"},
+                 {"QWSupportedCustomMedia", "WendrelMediaGradePDE"}};
+    for (auto const& pair : pairs) {
+        auto a = setting(pair.before);
+        auto b = setting(pair.after);
+        EXPECT_TRUE(CompareSettings(a.get(), b.get())) << pair.before << " " << pair.after;
+        EXPECT_FALSE(CompareSettings(b.get(), a.get())) << pair.before << " " << pair.after;
+        EXPECT_FALSE(CompareSettings(a.get(), a.get()));
+    }
+    // Sorting the whole table puts the pane names without prefix around the "QW" names.
+    std::vector<std::unique_ptr<ASetting>> owned;
+    std::vector<ASetting*> all;
+    for (int i = 0; i < kJobSettingCount; ++i) {
+        owned.push_back(setting(AQWString(kSettingCodeNames[i]).GetCString()));
+        all.push_back(owned.back().get());
+    }
+    std::sort(all.begin(), all.end(), CompareSettings);
+    std::string first, last;
+    for (int i = 0; i < 3; ++i) first += std::string(all[i]->GetCodeName().GetCString()) + " ";
+    for (int i = 122; i < 125; ++i) last += std::string(all[i]->GetCodeName().GetCString()) + " ";
+    EXPECT_EQ(first, "BackSidePde EdgeFillPde MediaGradePde ");
+    EXPECT_EQ(last, "SnapImagePDE ToolboxPDE WendrelMediaGradePDE ");
 }

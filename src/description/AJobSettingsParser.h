@@ -1,0 +1,103 @@
+// AJobSettingsParser: builds a job's settings from the printer's job-settings description, and
+// holds what the readers of the description and the rule language share during a build.
+#ifndef QW_DESCRIPTION_AJOBSETTINGSPARSER_H
+#define QW_DESCRIPTION_AJOBSETTINGSPARSER_H
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "description/AJSRule.h"
+#include "foundation/AQWString.h"
+#include "values/ASettingValueResource.h"
+
+class IPrinterInformation;
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+class AAttribute;
+class AJobSettings;
+class ASetting;
+
+class AJobSettingsParser {
+public:
+    // One value of one setting: the value and its two rules (empty rules always hold).
+    struct SettingValueData {
+        ASettingValueResource value;
+        AJSRule validRule;
+        AJSRule defaultRule;
+    };
+
+    // Value names are byte strings in the default encoding, ordered byte by byte.
+    typedef std::map<std::string, SettingValueData> ValueMap;
+    typedef std::map<unsigned int, std::string> ValueNameMap;
+
+    // What the parser knows of one setting during a build.
+    struct SettingData {
+        SettingData()
+            : element(nullptr), singleValidValue(false), hasInitFunction(false), isMatrix(false) {}
+
+        AAttribute* element;  // the description element; not owned
+        ValueMap values;
+        ValueNameMap valueNames;  // document index (from 0) to value name
+        bool singleValidValue;
+        std::vector<ValueMap::iterator> validOrder;
+        std::vector<ValueMap::iterator> defaultOrder;
+        bool hasInitFunction;
+        bool isMatrix;
+    };
+
+    typedef std::map<ASetting*, SettingData> SettingDataMap;
+
+    AJobSettingsParser();
+    // Deletes a job that a failed build left behind.
+    ~AJobSettingsParser();
+    AJobSettingsParser(AJobSettingsParser const&) = delete;
+    AJobSettingsParser& operator=(AJobSettingsParser const&) = delete;
+
+    // The printer's root element, from the printer information.
+    AAttribute* GetPrinterRootTag() const;
+    // The "job-settings" element below it, kept once found; AQWNotFoundException when absent.
+    AAttribute* GetJobSettingsRootTag() const;
+    // AQWNotFoundException for a setting the current build has not recorded.
+    SettingData& GetSettingData(ASetting* setting) const;
+
+    // Setting values from the description.
+    AAttribute* GetSettingValuesTag(AQWString const& codeName) const;
+    void MakeSettingValues(std::vector<AAttribute*> const& valueTags, AQWString const& codeName,
+                           std::string const& typeName, ValueMap& values, ValueNameMap& valueNames);
+    static bool IsRangeValueTag(AAttribute const& tag);
+    static SettingValueData& FindValueMapEntry(ValueMap& values, std::string const& name);
+
+    // Enters in the job the settings that the setting's rules (or matrix axes) name as its
+    // dependencies; nothing is entered unless every name is found.
+    void AddDependencies(AJobSettings* job, ASetting* setting);
+
+    // The state a build sets up and the rule language reads.
+    IPrinterInformation* GetPrinterInformation() const { return printerInfo; }
+    void SetPrinterInformation(IPrinterInformation* info) { printerInfo = info; }
+    AJobSettings* GetJob() const { return job.get(); }
+    // Takes the new job over and deletes the one held before.
+    void SetJob(std::unique_ptr<AJobSettings> newJob);
+    // Hands the job to the caller; the parser holds none afterwards.
+    std::unique_ptr<AJobSettings> ReleaseJob();
+    std::shared_ptr<SettingDataMap> const& GetSettingDataMap() const { return settingDataMap; }
+    // Starts a new, empty map of records; the previous map is released.
+    void ResetSettingDataMap();
+
+    // The job's setting of that code name; AQWNotFoundException when there is none (or no job).
+    ASetting* SettingFromCodeName(AQWString const& codeName) const;
+
+private:
+    std::shared_ptr<SettingDataMap> settingDataMap;
+    IPrinterInformation* printerInfo;  // the caller's
+    std::unique_ptr<AJobSettings> job;
+    mutable AAttribute* jobSettingsTag;  // in the caller's tree
+    // Code name to "possible-values" element, in the caller's tree.
+    mutable std::map<AQWString, AAttribute*> possibleValuesCache;
+};
+
+}  // namespace com_qw_dropwell_util_2_3_3
+
+#endif
