@@ -9,6 +9,7 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+class AColorSyncProfile;
 class APaperSize;
 class APaperSource;
 class APaperType;
@@ -52,6 +53,8 @@ public:
     // --- casts
     // The printer ID of an integer value.
     static AQWString GetPrintQualityPrinterID(ASettingValueResource const& value);
+    // Defined with the colour-profile value (media).
+    static AColorSyncProfile* ValueToColorSyncProfile(ASettingValueResource const& value);
     static APaperSource* ValueToPaperSource(ASettingValueResource const& value);
     static APaperType* ValueToPaperType(ASettingValueResource const& value);
     static APaperSize* ValueToPaperSize(ASettingValueResource const& value);
