@@ -1,0 +1,114 @@
+// The boolean setting value.
+#include "values/ABooleanValue.h"
+
+#include "foundation/AQWInternalException.h"
+#include "values/ISettingValueCoder.h"
+#include "values/ISettingValueDecoder.h"
+#include "values/SettingValueConstants.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+namespace {
+const CFStringRef sBooleanValueTypeName = CFSTR("ABooleanValue");
+const CFStringRef kDefaultTrueCodeName = CFSTR("true");
+const CFStringRef kDefaultFalseCodeName = CFSTR("false");
+const CFStringRef kDefaultTrueUserName = CFSTR("On");
+const CFStringRef kDefaultFalseUserName = CFSTR("Off");
+}  // namespace
+
+ABooleanValue::AClassFactory<ABooleanValue> ABooleanValue::sFactory(ABooleanValue::kTypeName);
+namespace {
+const bool sRegistered = (ABooleanValue::sFactory.Register(), true);
+}  // namespace
+
+ABooleanValue* ABooleanValue::CreateFromParameters(bool value) {
+    ABooleanValue* made = CreateAs<ABooleanValue>();
+    if (made != nullptr) {
+        made->InitializeFromValue(value);
+    }
+    return made;
+}
+
+ABooleanValue* ABooleanValue::CreateFromParameters(AQWString const& codeName,
+                                                   AQWString const& userName, bool value) {
+    ABooleanValue* made = CreateAs<ABooleanValue>();
+    if (made != nullptr) {
+        made->SetCodeName(codeName);
+        made->SetUserName(userName);
+        made->SetValue(value);
+    }
+    return made;
+}
+
+void ABooleanValue::FinalConstruct(AConstructParam* param) {
+    ASettingValue::FinalConstruct(param);
+    if (param == nullptr || param->fSource == nullptr) {
+        return;
+    }
+    auto const* source = dynamic_cast<ABooleanValue const*>(param->fSource);
+    if (source == nullptr) {
+        throw AQWInternalException();
+    }
+    fValue = source->fValue;
+}
+
+AQWString ABooleanValue::GetTypeName() const {
+    return AQWString(sBooleanValueTypeName);
+}
+
+bool ABooleanValue::isLessThan(ISettingValue const* other) const {
+    auto const* boolean = dynamic_cast<ABooleanValue const*>(other);
+    if (boolean == nullptr) {
+        return false;
+    }
+    return !GetValue() && boolean->GetValue();
+}
+
+void ABooleanValue::InitializeFromUniqueName(AQWString const& name) {
+    AQWString lowered(name);
+    lowered.Lowercase();
+    ASettingValue::InitializeFromUniqueName(lowered);
+}
+
+void ABooleanValue::GetAttributes(ADictionary& attributes) const {
+    ASettingValue::GetAttributes(attributes);
+    attributes.SetData(AQWString(kBooleanValueTag), fValue);
+}
+
+bool ABooleanValue::GetBooleanForKey(AQWString const& tag, bool& out) const {
+    if (tag == kBooleanValueTag) {
+        out = fValue;
+        return true;
+    }
+    return ASettingValue::GetBooleanForKey(tag, out);
+}
+
+void ABooleanValue::Serialize(ISettingValueCoder* coder) const {
+    ASettingValue::Serialize(coder);
+    coder->WriteBooleanForKey(AQWString(kSettingValueKey), fValue);
+}
+
+void ABooleanValue::Deserialize(ISettingValueDecoder const* decoder) {
+    ASettingValue::Deserialize(decoder);
+    decoder->ReadBooleanForKey(AQWString(kSettingValueKey), fValue);
+    if (IsRuntimeUserName()) {
+        SetUserName(AQWString(fValue ? kDefaultTrueUserName : kDefaultFalseUserName));
+    }
+}
+
+bool ABooleanValue::GetValue() const {
+    return fValue;
+}
+
+void ABooleanValue::SetValue(bool value) {
+    fValue = value;
+}
+
+void ABooleanValue::InitializeFromValue(bool value) {
+    fValue = value;
+    SetCodeName(AQWString(value ? kDefaultTrueCodeName : kDefaultFalseCodeName));
+    SetUserName(AQWString(value ? kDefaultTrueUserName : kDefaultFalseUserName));
+    SetIsRuntimeUserName(true);
+}
+
+}  // namespace com_qw_dropwell_util_2_3_3

@@ -1,0 +1,197 @@
+// The dictionary decoder of setting values.
+#include "values/ADictionaryValueDecoder.h"
+
+#include <cstring>
+
+#include "foundation/AQWException.h"
+#include "foundation/AQWNotFoundException.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+const std::pair<int, bool> kNumber2BoolMap[2] = {{0, false}, {1, true}};
+const std::pair<AQWString, bool> kString2BoolMap[4] = {
+    {AQWString(CFSTR("FALSE")), false},
+    {AQWString(CFSTR("TRUE")), true},
+    {AQWString(CFSTR("false")), false},
+    {AQWString(CFSTR("true")), true},
+};
+
+namespace {
+
+bool IsA(CFTypeRef object, CFTypeID type) {
+    return CFGetTypeID(object) == type;
+}
+
+// Scalar conversions: each answers false for an object it does not take.
+bool ToBoolean(CFTypeRef object, bool& out) {
+    if (IsA(object, CFBooleanGetTypeID())) {
+        out = CFBooleanGetValue(static_cast<CFBooleanRef>(object));
+        return true;
+    }
+    try {
+        if (IsA(object, CFNumberGetTypeID())) {
+            SInt32 number = 0;
+            CFNumberGetValue(static_cast<CFNumberRef>(object), kCFNumberSInt32Type, &number);
+            out = LookupInTable(static_cast<int>(number), kNumber2BoolMap, 2);
+            return true;
+        }
+        if (IsA(object, CFStringGetTypeID())) {
+            out = LookupInTable(AQWString(static_cast<CFStringRef>(object)), kString2BoolMap, 4);
+            return true;
+        }
+    } catch (AQWNotFoundException const&) {
+    }
+    return false;
+}
+
+bool ToInteger(CFTypeRef object, int& out) {
+    if (IsA(object, CFNumberGetTypeID())) {
+        SInt32 number = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(object), kCFNumberSInt32Type, &number);
+        out = number;
+        return true;
+    }
+    if (IsA(object, CFStringGetTypeID())) {
+        out = CFStringGetIntValue(static_cast<CFStringRef>(object));
+        return true;
+    }
+    return false;
+}
+
+bool ToFloat(CFTypeRef object, double& out) {
+    if (IsA(object, CFNumberGetTypeID())) {
+        double number = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(object), kCFNumberDoubleType, &number);
+        out = number;
+        return true;
+    }
+    if (IsA(object, CFStringGetTypeID())) {
+        out = CFStringGetDoubleValue(static_cast<CFStringRef>(object));
+        return true;
+    }
+    return false;
+}
+
+bool ToText(CFTypeRef object, AQWString& out) {
+    if (IsA(object, CFStringGetTypeID())) {
+        out = AQWString(static_cast<CFStringRef>(object));
+        return true;
+    }
+    if (IsA(object, CFNumberGetTypeID()) || IsA(object, CFBooleanGetTypeID())) {
+        CFStringRef text = CFCopyDescription(object);
+        if (text == nullptr) {
+            throw std::bad_alloc();
+        }
+        out = AQWString(text);
+        CFRelease(text);
+        return true;
+    }
+    return false;
+}
+
+// The entry of a key known to be present, converted by `convert`; the status of the read.
+template <class Convert>
+int ReadEntry(ADictionary const& dictionary, AQWString const& key, Convert convert) {
+    try {
+        CFTypeRef object = nullptr;
+        dictionary.GetDataAsCFType(key, &object);
+        if (object == nullptr) {
+            return kDecodeWrongType;
+        }
+        return convert(object) ? kDecodeRead : kDecodeWrongType;
+    } catch (AQWException const&) {
+        return kDecodeFailed;
+    }
+}
+
+// An array read whole into a new vector; out takes it only when every element converted.
+template <class T, class Element>
+int ReadArray(ADictionary const& dictionary, AQWString const& key, std::vector<T>& out,
+              Element element) {
+    return ReadEntry(dictionary, key, [&](CFTypeRef object) {
+        if (!IsA(object, CFArrayGetTypeID())) {
+            return false;
+        }
+        auto const array = static_cast<CFArrayRef>(object);
+        const CFIndex count = CFArrayGetCount(array);
+        std::vector<T> values;
+        values.reserve(static_cast<std::size_t>(count));
+        for (CFIndex i = 0; i < count; ++i) {
+            T value{};
+            if (!element(CFArrayGetValueAtIndex(array, i), value)) {
+                return false;
+            }
+            values.push_back(value);
+        }
+        out.swap(values);
+        return true;
+    });
+}
+
+}  // namespace
+
+bool ADictionaryValueDecoder::KeyExists(AQWString const& key) const {
+    return fDictionary.ContainsKey(key);
+}
+
+int ADictionaryValueDecoder::ReadBooleanForKey(AQWString const& key, bool& out) const {
+    if (!KeyExists(key)) return kDecodeKeyAbsent;
+    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToBoolean(object, out); });
+}
+
+int ADictionaryValueDecoder::ReadIntegerForKey(AQWString const& key, int& out) const {
+    if (!KeyExists(key)) return kDecodeKeyAbsent;
+    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToInteger(object, out); });
+}
+
+int ADictionaryValueDecoder::ReadFloatForKey(AQWString const& key, double& out) const {
+    if (!KeyExists(key)) return kDecodeKeyAbsent;
+    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToFloat(object, out); });
+}
+
+int ADictionaryValueDecoder::ReadStringForKey(AQWString const& key, AQWString& out) const {
+    if (!KeyExists(key)) return kDecodeKeyAbsent;
+    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToText(object, out); });
+}
+
+int ADictionaryValueDecoder::ReadURLForKey(AQWString const& key, AQWString& out) const {
+    return ReadStringForKey(key, out);
+}
+
+int ADictionaryValueDecoder::ReadDataForKey(AQWString const& key, ABuffer& out) const {
+    if (!KeyExists(key)) return kDecodeKeyAbsent;
+    return ReadEntry(fDictionary, key, [&](CFTypeRef object) {
+        if (!IsA(object, CFDataGetTypeID())) {
+            return false;
+        }
+        auto const data = static_cast<CFDataRef>(object);
+        const auto length = static_cast<unsigned int>(CFDataGetLength(data));
+        ABuffer bytes;
+        bytes.resize(length, false);
+        if (length != 0) {
+            std::memcpy(bytes.get(), CFDataGetBytePtr(data), length);
+        }
+        out = bytes;
+        return true;
+    });
+}
+
+int ADictionaryValueDecoder::ReadArrayOfStringsForKey(AQWString const& key,
+                                                      std::vector<AQWString>& out) const {
+    if (!KeyExists(key)) return kDecodeKeyAbsent;
+    return ReadArray(fDictionary, key, out, ToText);
+}
+
+int ADictionaryValueDecoder::ReadArrayOfIntegersForKey(AQWString const& key,
+                                                       std::vector<int>& out) const {
+    if (!KeyExists(key)) return kDecodeKeyAbsent;
+    return ReadArray(fDictionary, key, out, ToInteger);
+}
+
+int ADictionaryValueDecoder::ReadArrayOfFloatsForKey(AQWString const& key,
+                                                     std::vector<double>& out) const {
+    if (!KeyExists(key)) return kDecodeKeyAbsent;
+    return ReadArray(fDictionary, key, out, ToFloat);
+}
+
+}  // namespace com_qw_dropwell_util_2_3_3

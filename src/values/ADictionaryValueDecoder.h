@@ -1,0 +1,48 @@
+// ADictionaryValueDecoder: reads a setting value's stored form from a caller's dictionary,
+// leniently: numbers from strings, strings from numbers and booleans, booleans from 0, 1
+// and the words of kString2BoolMap.
+#ifndef QW_VALUES_ADICTIONARYVALUEDECODER_H
+#define QW_VALUES_ADICTIONARYVALUEDECODER_H
+
+#include <utility>
+
+#include "attributes/LookupInTable.h"
+#include "foundation/ADictionary.h"
+#include "values/ISettingValueDecoder.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+// Sorted by key for LookupInTable.
+extern const std::pair<int, bool> kNumber2BoolMap[2];
+extern const std::pair<AQWString, bool> kString2BoolMap[4];
+
+// Every read answers 1 for an absent key, 2 for an entry of another type or one that does not
+// convert, 100 for an exception of the library's family met while reading, and changes the
+// out-parameter only when it answers 0. Over a dictionary object that holds no dictionary,
+// KeyExists (and so every read) raises AQWNotReadyException.
+class ADictionaryValueDecoder : public ISettingValueDecoder {
+public:
+    explicit ADictionaryValueDecoder(ADictionary const& dictionary) : fDictionary(dictionary) {}
+    ~ADictionaryValueDecoder() override = default;
+
+    bool KeyExists(AQWString const& key) const override;
+    int ReadBooleanForKey(AQWString const& key, bool& out) const override;
+    // A number read as a 32-bit integer, or a string's leading integer (0 when it has none).
+    int ReadIntegerForKey(AQWString const& key, int& out) const override;
+    int ReadFloatForKey(AQWString const& key, double& out) const override;
+    // A string, or the text of a number or boolean.
+    int ReadStringForKey(AQWString const& key, AQWString& out) const override;
+    int ReadDataForKey(AQWString const& key, ABuffer& out) const override;
+    // Arrays are read whole: one element that does not convert answers 2.
+    int ReadArrayOfStringsForKey(AQWString const& key, std::vector<AQWString>& out) const override;
+    int ReadArrayOfIntegersForKey(AQWString const& key, std::vector<int>& out) const override;
+    int ReadArrayOfFloatsForKey(AQWString const& key, std::vector<double>& out) const override;
+    int ReadURLForKey(AQWString const& key, AQWString& out) const override;
+
+private:
+    ADictionary const& fDictionary;
+};
+
+}  // namespace com_qw_dropwell_util_2_3_3
+
+#endif

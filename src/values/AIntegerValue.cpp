@@ -1,0 +1,150 @@
+// The integer setting value.
+#include "values/AIntegerValue.h"
+
+#include <string>
+#include <vector>
+
+#include "foundation/AQWInternalException.h"
+#include "values/AValueTextScanner.h"
+#include "values/ISettingValueCoder.h"
+#include "values/ISettingValueDecoder.h"
+#include "values/SettingValueConstants.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+namespace {
+const CFStringRef sIntegerValueTypeName = CFSTR("AIntegerValue");
+const CFStringRef kPrinterIDKey = CFSTR("ID");
+
+AQWString Decimal(int value) {
+    return AQWString(std::to_string(value).c_str());
+}
+}  // namespace
+
+AIntegerValue::AClassFactory<AIntegerValue> AIntegerValue::sFactory(AIntegerValue::kTypeName);
+namespace {
+const bool sRegistered = (AIntegerValue::sFactory.Register(), true);
+}  // namespace
+
+AIntegerValue* AIntegerValue::CreateFromParameters(int value) {
+    AIntegerValue* made = CreateAs<AIntegerValue>();
+    if (made != nullptr) {
+        made->InitializeFromValue(value);
+    }
+    return made;
+}
+
+AIntegerValue* AIntegerValue::CreateFromParameters(AQWString const& codeName,
+                                                   AQWString const& userName, int value) {
+    AIntegerValue* made = CreateAs<AIntegerValue>();
+    if (made != nullptr) {
+        made->SetCodeName(codeName);
+        made->SetUserName(userName);
+        made->SetValue(value);
+    }
+    return made;
+}
+
+void AIntegerValue::FinalConstruct(AConstructParam* param) {
+    ASettingValue::FinalConstruct(param);
+    if (param == nullptr || param->fSource == nullptr) {
+        return;
+    }
+    auto const* source = dynamic_cast<AIntegerValue const*>(param->fSource);
+    if (source == nullptr) {
+        throw AQWInternalException();
+    }
+    fValue = source->fValue;
+    fPrinterID = source->fPrinterID;
+}
+
+AQWString AIntegerValue::GetTypeName() const {
+    return AQWString(sIntegerValueTypeName);
+}
+
+bool AIntegerValue::isLessThan(ISettingValue const* other) const {
+    auto const* integer = dynamic_cast<AIntegerValue const*>(other);
+    if (integer == nullptr) {
+        return false;
+    }
+    return GetValue() < integer->GetValue();
+}
+
+void AIntegerValue::FinalizeFromUniqueName(AQWString const& name) {
+    std::vector<AQWString> parts;
+    name.ParseDelimitedString(kAttributeSeparator, parts);
+    if (parts.empty() || parts[0] == GetCodeName()) {
+        return;
+    }
+    AQWString first(parts[0]);
+    first.Lowercase();
+    AValueTextScanner scanner(first);
+    int value = 0;
+    if (scanner.Literal('i') && scanner.Integer(value)) {
+        InitializeFromValue(value);
+    }
+}
+
+void AIntegerValue::GetAttributes(ADictionary& attributes) const {
+    ASettingValue::GetAttributes(attributes);
+    attributes.SetData(AQWString(kIntegerValueTag), fValue);
+    attributes.SetData(AQWString(kDeviceIDTag), fPrinterID);
+}
+
+bool AIntegerValue::GetStringForKey(AQWString const& tag, AQWString& out) const {
+    if (tag == kDeviceIDTag) {
+        out = fPrinterID;
+        return true;
+    }
+    return ASettingValue::GetStringForKey(tag, out);
+}
+
+bool AIntegerValue::GetIntegerForKey(AQWString const& tag, int& out) const {
+    if (tag == kIntegerValueTag) {
+        out = fValue;
+        return true;
+    }
+    return ASettingValue::GetIntegerForKey(tag, out);
+}
+
+void AIntegerValue::Serialize(ISettingValueCoder* coder) const {
+    ASettingValue::Serialize(coder);
+    coder->WriteIntegerForKey(AQWString(kSettingValueKey), fValue);
+    if (!fPrinterID.IsEmpty()) {
+        coder->WriteStringForKey(AQWString(kPrinterIDKey), fPrinterID);
+    }
+}
+
+void AIntegerValue::Deserialize(ISettingValueDecoder const* decoder) {
+    ASettingValue::Deserialize(decoder);
+    decoder->ReadIntegerForKey(AQWString(kSettingValueKey), fValue);
+    decoder->ReadStringForKey(AQWString(kPrinterIDKey), fPrinterID);
+    if (IsRuntimeUserName()) {
+        SetUserName(Decimal(fValue));
+    }
+}
+
+int AIntegerValue::GetValue() const {
+    return fValue;
+}
+
+void AIntegerValue::SetPrinterID(AQWString const& printerID) {
+    fPrinterID = printerID;
+}
+
+AQWString AIntegerValue::GetPrinterID() const {
+    return fPrinterID;
+}
+
+void AIntegerValue::SetValue(int value) {
+    fValue = value;
+}
+
+void AIntegerValue::InitializeFromValue(int value) {
+    fValue = value;
+    SetCodeName(AQWString("i") + Decimal(value));
+    SetUserName(Decimal(value));
+    SetIsRuntimeUserName(true);
+}
+
+}  // namespace com_qw_dropwell_util_2_3_3

@@ -1,0 +1,144 @@
+// The resolution setting value.
+#include "values/AResolutionValue.h"
+
+#include <string>
+#include <vector>
+
+#include "foundation/AQWInternalException.h"
+#include "values/AValueTextScanner.h"
+#include "values/ISettingValueCoder.h"
+#include "values/ISettingValueDecoder.h"
+#include "values/SettingValueConstants.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+namespace {
+const CFStringRef sResolutionValueTypeName = CFSTR("AResolutionValue");
+const CFStringRef kResolutionValueHKey = CFSTR("horizontal-res");
+const CFStringRef kResolutionValueVKey = CFSTR("vertical-res");
+
+// "<h>x<v>" of the whole parts.
+AQWString Dimensions(PMResolution const& value) {
+    const std::string text = std::to_string(SaturatingInt32(value.hRes)) + "x" +
+                             std::to_string(SaturatingInt32(value.vRes));
+    return AQWString(text.c_str());
+}
+}  // namespace
+
+AResolutionValue::AClassFactory<AResolutionValue> AResolutionValue::sFactory(
+    AResolutionValue::kTypeName);
+namespace {
+const bool sRegistered = (AResolutionValue::sFactory.Register(), true);
+}  // namespace
+
+AResolutionValue* AResolutionValue::CreateFromParameters(PMResolution const& value) {
+    AResolutionValue* made = CreateAs<AResolutionValue>();
+    if (made != nullptr) {
+        made->InitializeFromValue(value);
+    }
+    return made;
+}
+
+AResolutionValue* AResolutionValue::CreateFromParameters(AQWString const& codeName,
+                                                         AQWString const& userName,
+                                                         PMResolution const& value) {
+    AResolutionValue* made = CreateAs<AResolutionValue>();
+    if (made != nullptr) {
+        made->SetCodeName(codeName);
+        made->SetUserName(userName);
+        made->SetValue(value);
+    }
+    return made;
+}
+
+void AResolutionValue::FinalConstruct(AConstructParam* param) {
+    ASettingValue::FinalConstruct(param);
+    if (param == nullptr || param->fSource == nullptr) {
+        return;
+    }
+    auto const* source = dynamic_cast<AResolutionValue const*>(param->fSource);
+    if (source == nullptr) {
+        throw AQWInternalException();
+    }
+    fValue = source->fValue;
+}
+
+AQWString AResolutionValue::GetTypeName() const {
+    return AQWString(sResolutionValueTypeName);
+}
+
+bool AResolutionValue::isLessThan(ISettingValue const* other) const {
+    auto const* resolution = dynamic_cast<AResolutionValue const*>(other);
+    if (resolution == nullptr) {
+        return false;
+    }
+    return GetValue().hRes < resolution->GetValue().hRes;
+}
+
+void AResolutionValue::FinalizeFromUniqueName(AQWString const& name) {
+    std::vector<AQWString> parts;
+    name.ParseDelimitedString(kAttributeSeparator, parts);
+    if (parts.empty() || parts[0] == GetCodeName()) {
+        return;
+    }
+    AQWString first(parts[0]);
+    first.Lowercase();
+    AValueTextScanner scanner(first);
+    int horizontal = 0;
+    int vertical = 0;
+    if (scanner.Literal('i') && scanner.Integer(horizontal) && scanner.Literal('x') &&
+        scanner.Integer(vertical)) {
+        InitializeFromValue(
+            PMResolution{static_cast<double>(horizontal), static_cast<double>(vertical)});
+    }
+}
+
+void AResolutionValue::GetAttributes(ADictionary& attributes) const {
+    ASettingValue::GetAttributes(attributes);
+    attributes.SetData(AQWString(kResolutionHTag), fValue.hRes);
+    attributes.SetData(AQWString(kResolutionVTag), fValue.vRes);
+}
+
+bool AResolutionValue::GetFloatForKey(AQWString const& tag, double& out) const {
+    if (tag == kResolutionHTag) {
+        out = fValue.hRes;
+        return true;
+    }
+    if (tag == kResolutionVTag) {
+        out = fValue.vRes;
+        return true;
+    }
+    return ASettingValue::GetFloatForKey(tag, out);
+}
+
+void AResolutionValue::Serialize(ISettingValueCoder* coder) const {
+    ASettingValue::Serialize(coder);
+    coder->WriteFloatForKey(AQWString(kResolutionValueHKey), fValue.hRes);
+    coder->WriteFloatForKey(AQWString(kResolutionValueVKey), fValue.vRes);
+}
+
+void AResolutionValue::Deserialize(ISettingValueDecoder const* decoder) {
+    ASettingValue::Deserialize(decoder);
+    decoder->ReadFloatForKey(AQWString(kResolutionValueHKey), fValue.hRes);
+    decoder->ReadFloatForKey(AQWString(kResolutionValueVKey), fValue.vRes);
+    if (IsRuntimeUserName()) {
+        SetUserName(Dimensions(fValue));
+    }
+}
+
+PMResolution const& AResolutionValue::GetValue() const {
+    return fValue;
+}
+
+void AResolutionValue::SetValue(PMResolution const& value) {
+    fValue = value;
+}
+
+void AResolutionValue::InitializeFromValue(PMResolution const& value) {
+    fValue = value;
+    SetCodeName(AQWString("i") + Dimensions(value));
+    SetUserName(Dimensions(value));
+    SetIsRuntimeUserName(true);
+}
+
+}  // namespace com_qw_dropwell_util_2_3_3

@@ -1,0 +1,58 @@
+// ASettingValue: the base of every setting value: code name, user name and whether the user
+// name was derived at run time; identity and order by code name.
+#ifndef QW_VALUES_ASETTINGVALUE_H
+#define QW_VALUES_ASETTINGVALUE_H
+
+#include "foundation/AQWString.h"
+#include "values/ACRSettingValue.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+class ASettingValue : public ACRSettingValue {
+public:
+    static constexpr char kTypeName[] = "ASettingValue";
+    static AClassFactory<ASettingValue> sFactory;
+
+    ASettingValue() = default;
+    ~ASettingValue() override = default;
+
+    // Second construction step: read from the parameter's decoder, else copy its source
+    // (which must be an ASettingValue: AQWInternalException otherwise).
+    void FinalConstruct(AConstructParam* param);
+
+    void SetCodeName(AQWString const& codeName);
+    void SetUserName(AQWString const& userName);
+    bool IsRuntimeUserName() const { return fIsRuntimeUserName; }
+    void SetIsRuntimeUserName(bool runtime) { fIsRuntimeUserName = runtime; }
+
+    AQWString GetTypeName() const override;
+    AQWString GetCodeName() const override;
+    AQWString GetUserName() const override;
+    bool isEqual(ISettingValue const* other) const override;
+    bool isLessThan(ISettingValue const* other) const override;
+    // The order of code names, for every class.
+    bool isLessThanCustom(ISettingValue const* other) const final;
+    AQWString GetUniqueName() const override;
+    // The code name becomes the text before the first "+" (all of it when there is none).
+    void InitializeFromUniqueName(AQWString const& name) override;
+    void FinalizeFromUniqueName(AQWString const& name) override;
+    void GetAttributes(ADictionary& attributes) const override;
+    bool GetStringForKey(AQWString const& tag, AQWString& out) const override;
+    bool GetBooleanForKey(AQWString const& tag, bool& out) const override;
+    bool GetIntegerForKey(AQWString const& tag, int& out) const override;
+    bool GetFloatForKey(AQWString const& tag, double& out) const override;
+    bool GetRectForKey(AQWString const& tag, PMRect& out) const override;
+    // "code-name", then "user-name" unless the user name was derived.
+    void Serialize(ISettingValueCoder* coder) const override;
+    // A missing or unreadable "user-name" makes the user name a derived copy of the code name.
+    void Deserialize(ISettingValueDecoder const* decoder) override;
+
+private:
+    AQWString fCodeName;
+    AQWString fUserName;
+    bool fIsRuntimeUserName = false;
+};
+
+}  // namespace com_qw_dropwell_util_2_3_3
+
+#endif
