@@ -159,3 +159,48 @@ TEST(PaperSizeFromTicket, ASizeReadEqualsTheSameSizeMadeByHand) {
 }
 
 }  // namespace
+
+namespace {
+
+CF_auto_ptr<CFDataRef> Fixture(const char* name) {
+    const std::string path = std::string(QW_FIXTURES_DIR) + "/tickets/" + name;
+    FILE* file = fopen(path.c_str(), "rb");
+    std::string bytes;
+    if (file != nullptr) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+        fclose(file);
+    }
+    return CF_auto_ptr<CFDataRef>(CFDataCreate(
+        nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
+}
+
+TEST(PaperSizeFromTicket, FixtureTicketsInBothFormats) {
+    for (const char* name : {"page-format.xml.plist", "page-format.bin.plist"}) {
+        SCOPED_TRACE(name);
+        AOstrelTicket ticket(Fixture(name).get());
+        EXPECT_EQ(AQWString(kPMPageFormatTicket), ticket.GetType());
+        PMTicketRef t = ticket.GetPMTicketRef();
+        double scale = 0;
+        ASSERT_EQ(noErr, PMTicketGetDouble(t, 0, 0, CFSTR("com.apple.print.PageFormat.PMScaling"),
+                                           &scale));
+        EXPECT_EQ(100, scale);
+        EXPECT_TRUE(qwplatform::testing::IsItemLocked(
+            t, CFSTR("com.apple.print.PageFormat.PMOrientation")));
+        const ASettingValueResource size = Read(ticket.GetPaperInfoTicket());
+        EXPECT_EQ(AQWString("Letter"), Size(size).GetCodeName());
+        EXPECT_EQ(AQWString("US Letter"), Size(size).GetUserName());
+        EXPECT_TRUE(Size(size).GetBanner());  // a number read as a flag
+        EXPECT_FALSE(Size(size).GetFullBleed());
+    }
+    for (const char* name : {"template.xml.plist", "template.bin.plist"}) {
+        PMTemplateRef loaded = nullptr;
+        ASSERT_EQ(noErr, PMTemplateLoadFromXML(Fixture(name).get(), &loaded)) << name;
+        CFTypeRef value = nullptr;
+        EXPECT_EQ(noErr, PMTemplateGetCFDefaultValue(loaded, CFSTR("k"), &value));
+        EXPECT_TRUE(CFEqual(value, kCFNumberNaN));
+        PMTemplateDelete(&loaded);
+    }
+}
+
+}  // namespace
