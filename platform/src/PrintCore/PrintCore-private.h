@@ -83,6 +83,35 @@ inline PMTicketRef ToTicketRef(const APMTicket* ticket) noexcept {
     return ToRef<PMTicketRef>(ticket);
 }
 
+inline bool IsKind(CFTypeRef value, CFTypeID type) noexcept {
+    return value != nullptr && CFGetTypeID(value) == type;
+}
+
+inline CFMutableDictionaryRef NewDictionary() noexcept {
+    return CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
+}
+
+// Calls visit(key, key units, value) for each entry of a dictionary whose keys are strings and
+// whose values are of `valueType`; false when `form` is not such a dictionary or visit answers
+// false. May throw std::bad_alloc.
+template <class Visit>
+bool ForEachEntry(CFTypeRef form, CFTypeID valueType, Visit visit) {
+    if (!IsKind(form, CFDictionaryGetTypeID())) return false;
+    const CFDictionaryRef map = static_cast<CFDictionaryRef>(form);
+    const CFIndex count = CFDictionaryGetCount(map);
+    std::vector<const void*> keys(static_cast<size_t>(count));
+    std::vector<const void*> values(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(map, keys.data(), values.data());
+    for (CFIndex i = 0; i < count; ++i) {
+        std::u16string units;
+        const CFStringRef key = static_cast<CFStringRef>(keys[i]);
+        if (!KeyUnits(key, units) || !IsKind(values[i], valueType)) return false;
+        if (!visit(key, units, values[i])) return false;
+    }
+    return true;
+}
+
 // An immutable deep copy of a property-list value, null for anything else.
 CFTypeRef CopyPropertyListValue(CFTypeRef value) noexcept;
 

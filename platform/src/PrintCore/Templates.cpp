@@ -45,21 +45,12 @@ OSStatus FindEntry(PMTemplateRef ref, CFStringRef key, QWPMTemplate::AEntry*& en
     return noErr;
 }
 
-bool IsKind(CFTypeRef value, CFTypeID type) noexcept {
-    return value != nullptr && CFGetTypeID(value) == type;
-}
-
 CFStringRef EntriesKey() noexcept { return CFSTR("Entries"); }
 CFStringRef ValueTypeKey() noexcept { return CFSTR("ValueType"); }
 CFStringRef ConstraintTypeKey() noexcept { return CFSTR("ConstraintType"); }
 CFStringRef DefaultKey() noexcept { return CFSTR("Default"); }
 CFStringRef ArrayConstraintKey() noexcept { return CFSTR("ArrayConstraint"); }
 CFStringRef ListTicketKey() noexcept { return CFSTR("ListTicket"); }
-
-CFMutableDictionaryRef NewDictionary() noexcept {
-    return CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                     &kCFTypeDictionaryValueCallBacks);
-}
 
 bool SetNumber(CFMutableDictionaryRef dictionary, CFStringRef key, SInt32 value) noexcept {
     Owned<CFNumberRef> number(CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &value));
@@ -118,45 +109,38 @@ QWPMTemplate* TemplateFromDictionary(CFTypeRef form) noexcept {
         const CFTypeRef entries =
             CFDictionaryGetValue(static_cast<CFDictionaryRef>(form), EntriesKey());
         if (entries == nullptr) return tpl.release();
-        if (!IsKind(entries, CFDictionaryGetTypeID())) return nullptr;
-        const CFDictionaryRef map = static_cast<CFDictionaryRef>(entries);
-        const CFIndex count = CFDictionaryGetCount(map);
-        std::vector<const void*> keys(static_cast<size_t>(count));
-        std::vector<const void*> values(static_cast<size_t>(count));
-        CFDictionaryGetKeysAndValues(map, keys.data(), values.data());
-        for (CFIndex i = 0; i < count; ++i) {
-            std::u16string units;
-            const CFStringRef key = static_cast<CFStringRef>(keys[i]);
-            if (!KeyUnits(key, units) || !IsKind(values[i], CFDictionaryGetTypeID())) {
-                return nullptr;
-            }
-            const CFDictionaryRef record = static_cast<CFDictionaryRef>(values[i]);
+        QWPMTemplate* made = tpl.get();
+        const auto readEntry = [made](CFStringRef key, const std::u16string& units,
+                                      CFTypeRef form) {
+            const CFDictionaryRef record = static_cast<CFDictionaryRef>(form);
             QWPMTemplate::AEntry entry;
             if (!ReadInt32(CFDictionaryGetValue(record, ValueTypeKey()), entry.valueType) ||
                 !ReadInt32(CFDictionaryGetValue(record, ConstraintTypeKey()),
                            entry.constraintType)) {
-                return nullptr;
+                return false;
             }
             entry.key.reset(CFStringCreateCopy(kCFAllocatorDefault, key));
-            if (!entry.key) return nullptr;
+            if (!entry.key) return false;
             if (const CFTypeRef value = CFDictionaryGetValue(record, DefaultKey())) {
                 entry.defaultValue.reset(CopyPropertyListValue(value));
-                if (!entry.defaultValue) return nullptr;
+                if (!entry.defaultValue) return false;
             }
             const CFTypeRef array = CFDictionaryGetValue(record, ArrayConstraintKey());
             const CFTypeRef list = CFDictionaryGetValue(record, ListTicketKey());
-            if (array != nullptr && list != nullptr) return nullptr;
+            if (array != nullptr && list != nullptr) return false;
             if (array != nullptr) {
-                if (!IsKind(array, CFArrayGetTypeID())) return nullptr;
+                if (!IsKind(array, CFArrayGetTypeID())) return false;
                 entry.arrayConstraint.reset(static_cast<CFArrayRef>(CopyPropertyListValue(array)));
-                if (!entry.arrayConstraint) return nullptr;
+                if (!entry.arrayConstraint) return false;
             }
             if (list != nullptr) {
                 entry.listTicket.reset(ToTicketRef(TicketFromDictionary(list, 0)));
-                if (!entry.listTicket) return nullptr;
+                if (!entry.listTicket) return false;
             }
-            tpl->entries[units] = std::move(entry);
-        }
+            made->entries[units] = std::move(entry);
+            return true;
+        };
+        if (!ForEachEntry(entries, CFDictionaryGetTypeID(), readEntry)) return nullptr;
         return tpl.release();
     } catch (const std::bad_alloc&) {
         return nullptr;

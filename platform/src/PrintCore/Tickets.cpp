@@ -89,6 +89,20 @@ OSStatus FindItem(PMTicketRef ref, UInt32 node1, UInt32 node2, CFStringRef key, 
     return noErr;
 }
 
+// A typed read: `convert` answers false for an item of another kind; `out` is written only on
+// success.
+template <class T, class Convert>
+OSStatus ReadItem(PMTicketRef ticket, UInt32 node1, UInt32 node2, CFStringRef key, T* out,
+                  Convert convert) noexcept {
+    CFTypeRef item = nullptr;
+    const OSStatus status = FindItem(ticket, node1, node2, key, out, item);
+    if (status != noErr) return status;
+    T value{};
+    if (!convert(item, value)) return kPMItemTypeMismatch;
+    *out = value;
+    return noErr;
+}
+
 bool IsNumber(CFTypeRef value) noexcept {
     return value != nullptr && CFGetTypeID(value) == CFNumberGetTypeID();
 }
@@ -185,14 +199,6 @@ CFStringRef ValueKey() noexcept { return CFSTR("Value"); }
 CFStringRef WriterKey() noexcept { return CFSTR("Writer"); }
 CFStringRef LockedKey() noexcept { return CFSTR("Locked"); }
 
-CFMutableDictionaryRef NewDictionary() noexcept {
-    return CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                     &kCFTypeDictionaryValueCallBacks);
-}
-
-bool IsKind(CFTypeRef value, CFTypeID type) noexcept {
-    return value != nullptr && CFGetTypeID(value) == type;
-}
 
 }  // namespace
 
@@ -244,65 +250,47 @@ APMTicket* TicketFromDictionary(CFTypeRef form, size_t depth) noexcept {
     Owned<PMTicketRef> made(ToTicketRef(MakeTicket(static_cast<CFStringRef>(type))));
     APMTicket* ticket = LiveAs<APMTicket>(made.get());
     if (ticket == nullptr) return nullptr;
+    const auto readItem = [ticket](CFStringRef key, const std::u16string& units, CFTypeRef form) {
+        const CFDictionaryRef record = static_cast<CFDictionaryRef>(form);
+        const CFTypeRef value = CFDictionaryGetValue(record, ValueKey());
+        const CFTypeRef writer = CFDictionaryGetValue(record, WriterKey());
+        const CFTypeRef locked = CFDictionaryGetValue(record, LockedKey());
+        if (value == nullptr) return false;
+        if (writer != nullptr && !IsKind(writer, CFStringGetTypeID())) return false;
+        if (locked != nullptr && !IsKind(locked, CFBooleanGetTypeID())) return false;
+        ATicketItem item;
+        item.key.reset(CFStringCreateCopy(kCFAllocatorDefault, key));
+        item.value.reset(CopyPropertyListValue(value));
+        item.writer.reset(CopyClient(static_cast<CFStringRef>(writer)));
+        if (!item.key || !item.value || !item.writer) return false;
+        item.locked = locked != nullptr && CFBooleanGetValue(static_cast<CFBooleanRef>(locked));
+        ticket->mItems[units] = std::move(item);
+        return true;
+    };
+    const auto readList = [ticket, depth](CFStringRef subType, const std::u16string& units,
+                                          CFTypeRef form) {
+        const CFArrayRef array = static_cast<CFArrayRef>(form);
+        APMTicket::ASubList list;
+        list.type.reset(CFStringCreateCopy(kCFAllocatorDefault, subType));
+        if (!list.type) return false;
+        for (CFIndex j = 0; j < CFArrayGetCount(array); ++j) {
+            Owned<PMTicketRef> child(
+                ToTicketRef(TicketFromDictionary(CFArrayGetValueAtIndex(array, j), depth + 1)));
+            const APMTicket* sub = LiveAs<APMTicket>(child.get());
+            if (sub == nullptr || !CFEqual(sub->mType.get(), subType)) return false;
+            list.tickets.push_back(std::move(child));
+        }
+        if (!list.tickets.empty()) ticket->mSubTickets[units] = std::move(list);
+        return true;
+    };
     try {
         const CFTypeRef items = CFDictionaryGetValue(dictionary, ItemsKey());
-        if (items != nullptr) {
-            if (!IsKind(items, CFDictionaryGetTypeID())) return nullptr;
-            const CFDictionaryRef map = static_cast<CFDictionaryRef>(items);
-            const CFIndex count = CFDictionaryGetCount(map);
-            std::vector<const void*> keys(static_cast<size_t>(count));
-            std::vector<const void*> values(static_cast<size_t>(count));
-            CFDictionaryGetKeysAndValues(map, keys.data(), values.data());
-            for (CFIndex i = 0; i < count; ++i) {
-                std::u16string units;
-                const CFStringRef key = static_cast<CFStringRef>(keys[i]);
-                if (!KeyUnits(key, units) || !IsKind(values[i], CFDictionaryGetTypeID())) {
-                    return nullptr;
-                }
-                const CFDictionaryRef record = static_cast<CFDictionaryRef>(values[i]);
-                const CFTypeRef value = CFDictionaryGetValue(record, ValueKey());
-                const CFTypeRef writer = CFDictionaryGetValue(record, WriterKey());
-                const CFTypeRef locked = CFDictionaryGetValue(record, LockedKey());
-                if (value == nullptr) return nullptr;
-                if (writer != nullptr && !IsKind(writer, CFStringGetTypeID())) return nullptr;
-                if (locked != nullptr && !IsKind(locked, CFBooleanGetTypeID())) return nullptr;
-                ATicketItem item;
-                item.key.reset(CFStringCreateCopy(kCFAllocatorDefault, key));
-                item.value.reset(CopyPropertyListValue(value));
-                item.writer.reset(CopyClient(static_cast<CFStringRef>(writer)));
-                if (!item.key || !item.value || !item.writer) return nullptr;
-                item.locked =
-                    locked != nullptr && CFBooleanGetValue(static_cast<CFBooleanRef>(locked));
-                ticket->mItems[units] = std::move(item);
-            }
+        if (items != nullptr && !ForEachEntry(items, CFDictionaryGetTypeID(), readItem)) {
+            return nullptr;
         }
         const CFTypeRef lists = CFDictionaryGetValue(dictionary, SubTicketsKey());
-        if (lists != nullptr) {
-            if (!IsKind(lists, CFDictionaryGetTypeID())) return nullptr;
-            const CFDictionaryRef map = static_cast<CFDictionaryRef>(lists);
-            const CFIndex count = CFDictionaryGetCount(map);
-            std::vector<const void*> keys(static_cast<size_t>(count));
-            std::vector<const void*> values(static_cast<size_t>(count));
-            CFDictionaryGetKeysAndValues(map, keys.data(), values.data());
-            for (CFIndex i = 0; i < count; ++i) {
-                std::u16string units;
-                const CFStringRef subType = static_cast<CFStringRef>(keys[i]);
-                if (!KeyUnits(subType, units) || !IsKind(values[i], CFArrayGetTypeID())) {
-                    return nullptr;
-                }
-                const CFArrayRef array = static_cast<CFArrayRef>(values[i]);
-                APMTicket::ASubList list;
-                list.type.reset(CFStringCreateCopy(kCFAllocatorDefault, subType));
-                if (!list.type) return nullptr;
-                for (CFIndex j = 0; j < CFArrayGetCount(array); ++j) {
-                    Owned<PMTicketRef> child(
-                        ToTicketRef(TicketFromDictionary(CFArrayGetValueAtIndex(array, j), depth + 1)));
-                    const APMTicket* sub = LiveAs<APMTicket>(child.get());
-                    if (sub == nullptr || !CFEqual(sub->mType.get(), subType)) return nullptr;
-                    list.tickets.push_back(std::move(child));
-                }
-                if (!list.tickets.empty()) ticket->mSubTickets[units] = std::move(list);
-            }
+        if (lists != nullptr && !ForEachEntry(lists, CFArrayGetTypeID(), readList)) {
+            return nullptr;
         }
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -494,82 +482,75 @@ OSStatus PMTicketSetCFArray(PMTicketRef ticket, CFStringRef clientID, CFStringRe
 
 OSStatus PMTicketGetCFString(PMTicketRef ticket, UInt32 node1, UInt32 node2, CFStringRef key,
                              CFStringRef* value) noexcept {
-    CFTypeRef item = nullptr;
-    const OSStatus status = FindItem(ticket, node1, node2, key, value, item);
-    if (status != noErr) return status;
-    if (!IsKind(item, CFStringGetTypeID())) return kPMItemTypeMismatch;
-    *value = static_cast<CFStringRef>(item);
-    return noErr;
+    return ReadItem(ticket, node1, node2, key, value, [](CFTypeRef item, CFStringRef& out) {
+        if (!IsKind(item, CFStringGetTypeID())) return false;
+        out = static_cast<CFStringRef>(item);
+        return true;
+    });
 }
 
 OSStatus PMTicketGetSInt32(PMTicketRef ticket, UInt32 node1, UInt32 node2, CFStringRef key,
                            SInt32* value) noexcept {
-    CFTypeRef item = nullptr;
-    const OSStatus status = FindItem(ticket, node1, node2, key, value, item);
-    if (status != noErr) return status;
-    if (!IsNumber(item)) return kPMItemTypeMismatch;
-    CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberSInt32Type, value);
-    return noErr;
+    return ReadItem(ticket, node1, node2, key, value, [](CFTypeRef item, SInt32& out) {
+        if (!IsNumber(item)) return false;
+        CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberSInt32Type, &out);
+        return true;
+    });
 }
 
 OSStatus PMTicketGetUInt32(PMTicketRef ticket, UInt32 node1, UInt32 node2, CFStringRef key,
                            UInt32* value) noexcept {
-    CFTypeRef item = nullptr;
-    const OSStatus status = FindItem(ticket, node1, node2, key, value, item);
-    if (status != noErr) return status;
-    if (!IsNumber(item)) return kPMItemTypeMismatch;
-    SInt64 wide = 0;
-    CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberSInt64Type, &wide);
-    *value = static_cast<UInt32>(static_cast<uint64_t>(wide));  // the low 32 bits
-    return noErr;
+    return ReadItem(ticket, node1, node2, key, value, [](CFTypeRef item, UInt32& out) {
+        if (!IsNumber(item)) return false;
+        SInt64 wide = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberSInt64Type, &wide);
+        out = static_cast<UInt32>(static_cast<uint64_t>(wide));  // the low 32 bits
+        return true;
+    });
 }
 
 OSStatus PMTicketGetDouble(PMTicketRef ticket, UInt32 node1, UInt32 node2, CFStringRef key,
                            double* value) noexcept {
-    CFTypeRef item = nullptr;
-    const OSStatus status = FindItem(ticket, node1, node2, key, value, item);
-    if (status != noErr) return status;
-    if (!IsNumber(item)) return kPMItemTypeMismatch;
-    CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberFloat64Type, value);
-    return noErr;
+    return ReadItem(ticket, node1, node2, key, value, [](CFTypeRef item, double& out) {
+        if (!IsNumber(item)) return false;
+        CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberFloat64Type, &out);
+        return true;
+    });
 }
 
 OSStatus PMTicketGetBoolean(PMTicketRef ticket, UInt32 node1, UInt32 node2, CFStringRef key,
                             Boolean* value) noexcept {
-    CFTypeRef item = nullptr;
-    const OSStatus status = FindItem(ticket, node1, node2, key, value, item);
-    if (status != noErr) return status;
-    if (IsKind(item, CFBooleanGetTypeID())) {
-        *value = CFBooleanGetValue(static_cast<CFBooleanRef>(item));
-        return noErr;
-    }
-    if (!IsNumber(item)) return kPMItemTypeMismatch;
-    double number = 0;
-    CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberFloat64Type, &number);
-    *value = number != 0;
-    return noErr;
+    return ReadItem(ticket, node1, node2, key, value, [](CFTypeRef item, Boolean& out) {
+        if (IsKind(item, CFBooleanGetTypeID())) {
+            out = CFBooleanGetValue(static_cast<CFBooleanRef>(item));
+            return true;
+        }
+        if (!IsNumber(item)) return false;
+        double number = 0;
+        CFNumberGetValue(static_cast<CFNumberRef>(item), kCFNumberFloat64Type, &number);
+        out = number != 0;
+        return true;
+    });
 }
 
 OSStatus PMTicketGetPMRect(PMTicketRef ticket, UInt32 node1, UInt32 node2, CFStringRef key,
                            PMRect* value) noexcept {
-    CFTypeRef item = nullptr;
-    const OSStatus status = FindItem(ticket, node1, node2, key, value, item);
-    if (status != noErr) return status;
-    double sides[4];
-    if (!ReadDoubles(item, sides, 4)) return kPMItemTypeMismatch;
-    *value = PMRect{sides[0], sides[1], sides[2], sides[3]};
-    return noErr;
+    return ReadItem(ticket, node1, node2, key, value, [](CFTypeRef item, PMRect& out) {
+        double sides[4];
+        if (!ReadDoubles(item, sides, 4)) return false;
+        out = PMRect{sides[0], sides[1], sides[2], sides[3]};
+        return true;
+    });
 }
 
 OSStatus PMTicketGetPMResolution(PMTicketRef ticket, UInt32 node1, UInt32 node2,
                                  CFStringRef key, PMResolution* value) noexcept {
-    CFTypeRef item = nullptr;
-    const OSStatus status = FindItem(ticket, node1, node2, key, value, item);
-    if (status != noErr) return status;
-    double both[2];
-    if (!ReadDoubles(item, both, 2)) return kPMItemTypeMismatch;
-    *value = PMResolution{both[0], both[1]};
-    return noErr;
+    return ReadItem(ticket, node1, node2, key, value, [](CFTypeRef item, PMResolution& out) {
+        double both[2];
+        if (!ReadDoubles(item, both, 2)) return false;
+        out = PMResolution{both[0], both[1]};
+        return true;
+    });
 }
 
 OSStatus PMTicketDeleteItem(PMTicketRef ref, CFStringRef clientID, CFStringRef key) noexcept {
