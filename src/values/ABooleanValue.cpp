@@ -1,7 +1,6 @@
 // The boolean setting value.
 #include "values/ABooleanValue.h"
 
-#include "foundation/AQWInternalException.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -22,32 +21,19 @@ const bool sRegistered = (ABooleanValue::sFactory.Register(), true);
 }  // namespace
 
 ABooleanValue* ABooleanValue::CreateFromParameters(bool value) {
-    ABooleanValue* made = CreateAs<ABooleanValue>();
-    if (made != nullptr) {
-        made->InitializeFromValue(value);
-    }
-    return made;
+    return CreateFromValue<ABooleanValue>(value);
 }
 
 ABooleanValue* ABooleanValue::CreateFromParameters(AQWString const& codeName,
                                                    AQWString const& userName, bool value) {
-    ABooleanValue* made = CreateAs<ABooleanValue>();
-    if (made != nullptr) {
-        made->SetCodeName(codeName);
-        made->SetUserName(userName);
-        made->SetValue(value);
-    }
-    return made;
+    return CreateWithNames<ABooleanValue>(codeName, userName, value);
 }
 
 void ABooleanValue::FinalConstruct(AConstructParam* param) {
     ASettingValue::FinalConstruct(param);
-    if (param == nullptr || param->fSource == nullptr) {
-        return;
-    }
-    auto const* source = dynamic_cast<ABooleanValue const*>(param->fSource);
+    ABooleanValue const* source = SourceOf<ABooleanValue>(param);
     if (source == nullptr) {
-        throw AQWInternalException();
+        return;
     }
     fValue = source->fValue;
 }

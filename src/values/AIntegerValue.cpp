@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/AQWInternalException.h"
 #include "values/AValueTextScanner.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
@@ -27,32 +26,19 @@ const bool sRegistered = (AIntegerValue::sFactory.Register(), true);
 }  // namespace
 
 AIntegerValue* AIntegerValue::CreateFromParameters(int value) {
-    AIntegerValue* made = CreateAs<AIntegerValue>();
-    if (made != nullptr) {
-        made->InitializeFromValue(value);
-    }
-    return made;
+    return CreateFromValue<AIntegerValue>(value);
 }
 
 AIntegerValue* AIntegerValue::CreateFromParameters(AQWString const& codeName,
                                                    AQWString const& userName, int value) {
-    AIntegerValue* made = CreateAs<AIntegerValue>();
-    if (made != nullptr) {
-        made->SetCodeName(codeName);
-        made->SetUserName(userName);
-        made->SetValue(value);
-    }
-    return made;
+    return CreateWithNames<AIntegerValue>(codeName, userName, value);
 }
 
 void AIntegerValue::FinalConstruct(AConstructParam* param) {
     ASettingValue::FinalConstruct(param);
-    if (param == nullptr || param->fSource == nullptr) {
-        return;
-    }
-    auto const* source = dynamic_cast<AIntegerValue const*>(param->fSource);
+    AIntegerValue const* source = SourceOf<AIntegerValue>(param);
     if (source == nullptr) {
-        throw AQWInternalException();
+        return;
     }
     fValue = source->fValue;
     fPrinterID = source->fPrinterID;
@@ -71,12 +57,10 @@ bool AIntegerValue::isLessThan(ISettingValue const* other) const {
 }
 
 void AIntegerValue::FinalizeFromUniqueName(AQWString const& name) {
-    std::vector<AQWString> parts;
-    name.ParseDelimitedString(kAttributeSeparator, parts);
-    if (parts.empty() || parts[0] == GetCodeName()) {
+    AQWString first;
+    if (!FirstPieceNamingAnother(name, first)) {
         return;
     }
-    AQWString first(parts[0]);
     first.Lowercase();
     AValueTextScanner scanner(first);
     int value = 0;

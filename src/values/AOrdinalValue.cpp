@@ -1,7 +1,6 @@
 // The ordinal setting value.
 #include "values/AOrdinalValue.h"
 
-#include "foundation/AQWInternalException.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -19,12 +18,9 @@ const bool sRegistered = (AOrdinalValue::sFactory.Register(), true);
 
 void AOrdinalValue::FinalConstruct(AConstructParam* param) {
     ASettingValue::FinalConstruct(param);
-    if (param == nullptr || param->fSource == nullptr) {
-        return;
-    }
-    auto const* source = dynamic_cast<AOrdinalValue const*>(param->fSource);
+    AOrdinalValue const* source = SourceOf<AOrdinalValue>(param);
     if (source == nullptr) {
-        throw AQWInternalException();
+        return;
     }
     fOrdinal = source->fOrdinal;
 }

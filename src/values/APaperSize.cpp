@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "foundation/AQWInternalException.h"
 #include "values/AValueTextScanner.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
@@ -53,12 +52,9 @@ const bool sRegistered = (APaperSize::sFactory.Register(), true);
 
 void APaperSize::FinalConstruct(AConstructParam* param) {
     AOrdinalValue::FinalConstruct(param);
-    if (param == nullptr || param->fSource == nullptr) {
-        return;
-    }
-    auto const* source = dynamic_cast<APaperSize const*>(param->fSource);
+    APaperSize const* source = SourceOf<APaperSize>(param);
     if (source == nullptr) {
-        throw AQWInternalException();
+        return;
     }
     fPageRect = source->fPageRect;
     fPaperRect = source->fPaperRect;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "foundation/AArray.h"
-#include "foundation/AQWInternalException.h"
 #include "values/APaperSize.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
@@ -85,12 +84,9 @@ const bool sRegistered = (APaperSource::sFactory.Register(), true);
 
 void APaperSource::FinalConstruct(AConstructParam* param) {
     AOrdinalValue::FinalConstruct(param);
-    if (param == nullptr || param->fSource == nullptr) {
-        return;
-    }
-    auto const* source = dynamic_cast<APaperSource const*>(param->fSource);
+    APaperSource const* source = SourceOf<APaperSource>(param);
     if (source == nullptr) {
-        throw AQWInternalException();
+        return;
     }
     fSupportedSizes = source->fSupportedSizes;
     fSupportedMargins = source->fSupportedMargins;

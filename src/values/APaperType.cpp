@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/AQWInternalException.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -49,12 +48,9 @@ const bool sRegistered = (APaperType::sFactory.Register(), true);
 
 void APaperType::FinalConstruct(AConstructParam* param) {
     AOrdinalValue::FinalConstruct(param);
-    if (param == nullptr || param->fSource == nullptr) {
-        return;
-    }
-    auto const* source = dynamic_cast<APaperType const*>(param->fSource);
+    APaperType const* source = SourceOf<APaperType>(param);
     if (source == nullptr) {
-        throw AQWInternalException();
+        return;
     }
     fAutoDuplex = source->fAutoDuplex;
     fManualDuplex = source->fManualDuplex;

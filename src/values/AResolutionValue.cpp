@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/AQWInternalException.h"
 #include "values/AValueTextScanner.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
@@ -32,33 +31,20 @@ const bool sRegistered = (AResolutionValue::sFactory.Register(), true);
 }  // namespace
 
 AResolutionValue* AResolutionValue::CreateFromParameters(PMResolution const& value) {
-    AResolutionValue* made = CreateAs<AResolutionValue>();
-    if (made != nullptr) {
-        made->InitializeFromValue(value);
-    }
-    return made;
+    return CreateFromValue<AResolutionValue>(value);
 }
 
 AResolutionValue* AResolutionValue::CreateFromParameters(AQWString const& codeName,
                                                          AQWString const& userName,
                                                          PMResolution const& value) {
-    AResolutionValue* made = CreateAs<AResolutionValue>();
-    if (made != nullptr) {
-        made->SetCodeName(codeName);
-        made->SetUserName(userName);
-        made->SetValue(value);
-    }
-    return made;
+    return CreateWithNames<AResolutionValue>(codeName, userName, value);
 }
 
 void AResolutionValue::FinalConstruct(AConstructParam* param) {
     ASettingValue::FinalConstruct(param);
-    if (param == nullptr || param->fSource == nullptr) {
-        return;
-    }
-    auto const* source = dynamic_cast<AResolutionValue const*>(param->fSource);
+    AResolutionValue const* source = SourceOf<AResolutionValue>(param);
     if (source == nullptr) {
-        throw AQWInternalException();
+        return;
     }
     fValue = source->fValue;
 }
@@ -76,12 +62,10 @@ bool AResolutionValue::isLessThan(ISettingValue const* other) const {
 }
 
 void AResolutionValue::FinalizeFromUniqueName(AQWString const& name) {
-    std::vector<AQWString> parts;
-    name.ParseDelimitedString(kAttributeSeparator, parts);
-    if (parts.empty() || parts[0] == GetCodeName()) {
+    AQWString first;
+    if (!FirstPieceNamingAnother(name, first)) {
         return;
     }
-    AQWString first(parts[0]);
     first.Lowercase();
     AValueTextScanner scanner(first);
     int horizontal = 0;

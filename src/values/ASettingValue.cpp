@@ -1,6 +1,8 @@
 // The base setting value.
 #include "values/ASettingValue.h"
 
+#include <vector>
+
 #include "foundation/AQWInternalException.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
@@ -84,6 +86,16 @@ void ASettingValue::InitializeFromUniqueName(AQWString const& name) {
 }
 
 void ASettingValue::FinalizeFromUniqueName(AQWString const&) {}
+
+bool ASettingValue::FirstPieceNamingAnother(AQWString const& name, AQWString& piece) const {
+    std::vector<AQWString> pieces;
+    name.ParseDelimitedString(kAttributeSeparator, pieces);
+    if (pieces.empty() || pieces[0] == GetCodeName()) {
+        return false;
+    }
+    piece = pieces[0];
+    return true;
+}
 
 void ASettingValue::GetAttributes(ADictionary& attributes) const {
     attributes.SetData(AQWString(kCodeNameTag), fCodeName);

@@ -3,6 +3,7 @@
 #ifndef QW_VALUES_ASETTINGVALUE_H
 #define QW_VALUES_ASETTINGVALUE_H
 
+#include "foundation/AQWInternalException.h"
 #include "foundation/AQWString.h"
 #include "values/ACRSettingValue.h"
 
@@ -46,6 +47,47 @@ public:
     void Serialize(ISettingValueCoder* coder) const override;
     // A missing or unreadable "user-name" makes the user name a derived copy of the code name.
     void Deserialize(ISettingValueDecoder const* decoder) override;
+
+protected:
+    // The parameter's source as a T, for a FinalConstruct that copies its own fields: null
+    // when there is none, AQWInternalException when it is of another class.
+    template <class T>
+    static T const* SourceOf(AConstructParam const* param) {
+        if (param == nullptr || param->fSource == nullptr) {
+            return nullptr;
+        }
+        auto const* source = dynamic_cast<T const*>(param->fSource);
+        if (source == nullptr) {
+            throw AQWInternalException();
+        }
+        return source;
+    }
+
+    // For FinalizeFromUniqueName: the unique name's first "+" piece, when there is one and it
+    // names another value than this one.
+    bool FirstPieceNamingAnother(AQWString const& name, AQWString& piece) const;
+
+    // The two creators of the scalar classes: a new T holding `value` with the names made
+    // from it, or with the given names (stored as given); null when the registry makes none.
+    template <class T, class V>
+    static T* CreateFromValue(V const& value) {
+        T* made = CreateAs<T>();
+        if (made != nullptr) {
+            made->InitializeFromValue(value);
+        }
+        return made;
+    }
+    template <class T, class V>
+    static T* CreateWithNames(AQWString const& codeName, AQWString const& userName,
+                              V const& value) {
+        T* made = CreateAs<T>();
+        if (made != nullptr) {
+            made->SetCodeName(codeName);
+            made->SetUserName(userName);
+            made->SetValue(value);
+        }
+        return made;
+    }
 
 private:
     AQWString fCodeName;

@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "foundation/AQWInternalException.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -20,33 +19,20 @@ const bool sRegistered = (AStringValue::sFactory.Register(), true);
 }  // namespace
 
 AStringValue* AStringValue::CreateFromParameters(AQWString const& text) {
-    AStringValue* made = CreateAs<AStringValue>();
-    if (made != nullptr) {
-        made->InitializeFromValue(text);
-    }
-    return made;
+    return CreateFromValue<AStringValue>(text);
 }
 
 AStringValue* AStringValue::CreateFromParameters(AQWString const& codeName,
                                                  AQWString const& userName,
                                                  AQWString const& value) {
-    AStringValue* made = CreateAs<AStringValue>();
-    if (made != nullptr) {
-        made->SetCodeName(codeName);
-        made->SetUserName(userName);
-        made->SetValue(value);
-    }
-    return made;
+    return CreateWithNames<AStringValue>(codeName, userName, value);
 }
 
 void AStringValue::FinalConstruct(AConstructParam* param) {
     ASettingValue::FinalConstruct(param);
-    if (param == nullptr || param->fSource == nullptr) {
-        return;
-    }
-    auto const* source = dynamic_cast<AStringValue const*>(param->fSource);
+    AStringValue const* source = SourceOf<AStringValue>(param);
     if (source == nullptr) {
-        throw AQWInternalException();
+        return;
     }
     fValue = source->fValue;
 }
@@ -64,12 +50,10 @@ bool AStringValue::isLessThan(ISettingValue const* other) const {
 }
 
 void AStringValue::FinalizeFromUniqueName(AQWString const& name) {
-    std::vector<AQWString> parts;
-    name.ParseDelimitedString(kAttributeSeparator, parts);
-    if (parts.empty() || parts[0] == GetCodeName()) {
-        return;
+    AQWString first;
+    if (FirstPieceNamingAnother(name, first)) {
+        InitializeFromValue(first);
     }
-    InitializeFromValue(parts[0]);
 }
 
 void AStringValue::GetAttributes(ADictionary& attributes) const {

@@ -26,10 +26,14 @@ AValueTextScanner::AValueTextScanner(AQWString const& text) {
     }
 }
 
-void AValueTextScanner::SkipSpace(std::size_t& position) const {
+bool AValueTextScanner::SkipSpaceAndSign(std::size_t& position) const {
     while (position < fText.size() && IsSpace(fText[position])) {
         ++position;
     }
+    if (position < fText.size() && (fText[position] == '+' || fText[position] == '-')) {
+        return fText[position++] == '-';
+    }
+    return false;
 }
 
 bool AValueTextScanner::Literal(char expected) {
@@ -42,12 +46,7 @@ bool AValueTextScanner::Literal(char expected) {
 
 bool AValueTextScanner::Integer(int& out) {
     std::size_t position = fPosition;
-    SkipSpace(position);
-    bool negative = false;
-    if (position < fText.size() && (fText[position] == '+' || fText[position] == '-')) {
-        negative = fText[position] == '-';
-        ++position;
-    }
+    const bool negative = SkipSpaceAndSign(position);
     const std::size_t digits = position;
     long long value = 0;
     while (position < fText.size() && IsDigit(fText[position])) {
@@ -73,12 +72,7 @@ bool AValueTextScanner::Integer(int& out) {
 
 bool AValueTextScanner::Double(double& out) {
     std::size_t position = fPosition;
-    SkipSpace(position);
-    bool negative = false;
-    if (position < fText.size() && (fText[position] == '+' || fText[position] == '-')) {
-        negative = fText[position] == '-';
-        ++position;
-    }
+    const bool negative = SkipSpaceAndSign(position);
     // from_chars reads the C form whatever the locale, but takes no sign of its own.
     if (position >= fText.size() || !(IsDigit(fText[position]) || fText[position] == '.')) {
         return false;

@@ -24,7 +24,8 @@ public:
     bool AtEnd() const { return fPosition >= fText.size(); }
 
 private:
-    void SkipSpace(std::size_t& position) const;
+    // Moves past white space and a sign; answers whether the sign was "-".
+    bool SkipSpaceAndSign(std::size_t& position) const;
 
     std::string fText;
     std::size_t fPosition = 0;

@@ -2,11 +2,10 @@
 #include "values/SettingValueConstants.h"
 
 const CFStringRef kSettingValueCodeNameKey = CFSTR("code-name");
+const CFStringRef kSettingValueOrdinalKey = CFSTR("ordinal");
+const CFStringRef kSettingValueKey = CFSTR("value");
 
 namespace com_qw_dropwell_util_2_3_3 {
-
-const CFStringRef kSettingValueKey = CFSTR("value");
-const CFStringRef kSettingValueOrdinalKey = CFSTR("ordinal");
 
 const CFStringRef kCodeNameTag = CFSTR("CodeName");
 const CFStringRef kUserNameTag = CFSTR("UserName");

@@ -7,14 +7,12 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
-// Stored-form key of the code name.
+// Stored-form keys of the code name, the ordinal and the value of the scalar classes.
 extern const CFStringRef kSettingValueCodeNameKey;
+extern const CFStringRef kSettingValueOrdinalKey;
+extern const CFStringRef kSettingValueKey;
 
 namespace com_qw_dropwell_util_2_3_3 {
-
-// Stored keys shared by several classes.
-extern const CFStringRef kSettingValueKey;
-extern const CFStringRef kSettingValueOrdinalKey;
 
 // Query tags.
 extern const CFStringRef kCodeNameTag;

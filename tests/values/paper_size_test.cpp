@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "ValueTestSupport.h"
 #include "foundation/ADictionary.h"
 #include "foundation/AQWNotReadyException.h"
+#include "platform/cf_test_support.h"
 #include "values/ADictionaryValueCoder.h"
 #include "values/ADictionaryValueDecoder.h"
 #include "values/APaperSize.h"
@@ -17,6 +19,9 @@
 #include "values/SettingValueConstants.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
+using valuetest::Read;
+using valuetest::Stored;
+using valuetest::Text;
 
 namespace {
 
@@ -47,18 +52,6 @@ int Integer(ADictionary const& dictionary, char const* key) {
     return value;
 }
 
-ADictionary Stored(ASettingValueResource const& value) {
-    ADictionary dictionary;
-    ADictionaryValueCoder coder(dictionary);
-    value.Serialize(&coder);
-    return dictionary;
-}
-
-ASettingValueResource ReadBack(ADictionary const& dictionary) {
-    ADictionaryValueDecoder decoder(dictionary);
-    return ASettingValueResource(AQWString(APaperSize::kTypeName), &decoder);
-}
-
 void ExpectRect(PMRect const& actual, PMRect const& expected) {
     EXPECT_DOUBLE_EQ(actual.top, expected.top);
     EXPECT_DOUBLE_EQ(actual.left, expected.left);
@@ -81,7 +74,7 @@ TEST(PaperSizeTest, TheStoredFormIsInUnitsOf1Per2400InchAndReadsBackFromTheOrigi
     EXPECT_EQ(Integer(stored, "size-information Physical-Length"), 26400);
     EXPECT_FALSE(stored.ContainsKey(AQWString("PPD-Name")));
     EXPECT_FALSE(stored.ContainsKey(AQWString("Manual-Duplex")));
-    const ASettingValueResource back = ReadBack(stored);
+    const ASettingValueResource back = Read(APaperSize::kTypeName, stored);
     ExpectRect(value_cast<APaperSize>(back)->GetPaperRect(), PMRect{-18, -18, 774, 594});
     ExpectRect(value_cast<APaperSize>(back)->GetPageRect(), PMRect{0, 0, 756, 576});
     EXPECT_FALSE(value_cast<APaperSize>(back)->GetManualDuplex());  // not stored
@@ -94,17 +87,19 @@ TEST(PaperSizeTest, TheStoredFormIsInUnitsOf1Per2400InchAndReadsBackFromTheOrigi
     AQWString ppd;
     stored.GetData(AQWString("PPD-Name"), &ppd);
     EXPECT_TRUE(ppd == AQWString("Letter"));
-    const PMRect paper = value_cast<APaperSize>(ReadBack(stored))->GetPaperRect();
+    const PMRect paper =
+        value_cast<APaperSize>(Read(APaperSize::kTypeName, stored))->GetPaperRect();
     EXPECT_NEAR(paper.top, -0.99, 1e-9);
     EXPECT_EQ(paper.left, 0);
 
     // A form without lengths gives zeros; with the sizes only, equal rectangles from 0.
     ADictionary bare;
     bare.SetData(AQWString("code-name"), AQWString("a4"));
-    ExpectRect(value_cast<APaperSize>(ReadBack(bare))->GetPaperRect(), PMRect{0, 0, 0, 0});
+    ExpectRect(value_cast<APaperSize>(Read(APaperSize::kTypeName, bare))->GetPaperRect(),
+               PMRect{0, 0, 0, 0});
     bare.SetData(AQWString("size-information Physical-Width"), 19843);
     bare.SetData(AQWString("size-information Physical-Length"), 28063);
-    const ASettingValueResource sized = ReadBack(bare);
+    const ASettingValueResource sized = Read(APaperSize::kTypeName, bare);
     ExpectRect(value_cast<APaperSize>(sized)->GetPageRect(),
                value_cast<APaperSize>(sized)->GetPaperRect());
 }
@@ -121,7 +116,7 @@ TEST(PaperSizeTest, LengthsBeyond32BitsSaturateAndHugeStoredCountsDoNotOverflow)
     extreme.SetData(AQWString("size-information Physical-Length"), INT_MIN);
     extreme.SetData(AQWString("margin-information Top-Margin"), INT_MAX);
     extreme.SetData(AQWString("margin-information Bottom-Margin"), INT_MAX);
-    const PMRect page = value_cast<APaperSize>(ReadBack(extreme))->GetPageRect();
+    const PMRect page = value_cast<APaperSize>(Read(APaperSize::kTypeName, extreme))->GetPageRect();
     EXPECT_DOUBLE_EQ(page.bottom, (static_cast<double>(INT_MIN) - 2.0 * INT_MAX) * 0.03);
 }
 
@@ -130,7 +125,7 @@ TEST(PaperSizeTest, SizeNameAndUserName) {
     form.SetData(AQWString("code-name"), AQWString("a4"));
     form.SetData(AQWString("user-name"), AQWString("ignored"));
     form.SetData(AQWString("Size-Name"), AQWString("A4 sheet"));
-    const ASettingValueResource size = ReadBack(form);
+    const ASettingValueResource size = Read(APaperSize::kTypeName, form);
     EXPECT_TRUE(size.ToUserString() == AQWString("A4 sheet"));
     AQWString written;
     Stored(size).GetData(AQWString("user-name"), &written);
@@ -311,4 +306,12 @@ TEST(PaperSizeTest, ACustomSizeGetsASizedCopyOfTheCustomBorderlessEntry) {
     // A size that is not custom gets no copy.
     EXPECT_FALSE(
         APaperSizeUtility::GetBorderlessAnalog({borderless}, NewSize("a", 300, 400), result));
+}
+
+TEST(PaperSizeTest, CustomSizesReadTheSameUnderACommaLocale) {
+    if (!cftest::SetCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma available";
+    ASettingValueResource custom = NewSize("custom", PMRect{1, 2, 3, 4}, PMRect{1, 2, 3, 4});
+    custom.get()->FinalizeFromUniqueName(AQWString("Custom.8.5x11.25"));
+    ExpectRect(value_cast<APaperSize>(custom)->GetPaperRect(), PMRect{0, 0, 11.25, 8.5});
+    std::setlocale(LC_ALL, "C");
 }

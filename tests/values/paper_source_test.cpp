@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ValueTestSupport.h"
 #include "foundation/AArray.h"
 #include "foundation/ADictionary.h"
 #include "foundation/CFConversions.h"
@@ -15,6 +16,9 @@
 #include "values/SettingValueConstants.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
+using valuetest::Read;
+using valuetest::Stored;
+using valuetest::Text;
 
 namespace {
 
@@ -35,13 +39,6 @@ ASettingValueResource NewSize(char const* codeName, double width, double height)
     value_cast<APaperSize>(size)->SetCodeName(AQWString(codeName));
     value_cast<APaperSize>(size)->SetPaperRect(PMRect{-3, -3, height - 3, width - 3});
     return size;
-}
-
-ADictionary Stored(ASettingValueResource const& value) {
-    ADictionary dictionary;
-    ADictionaryValueCoder coder(dictionary);
-    value.Serialize(&coder);
-    return dictionary;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "ValueTestSupport.h"
 #include "foundation/ADictionary.h"
 #include "foundation/AQWBadParameterException.h"
 #include "values/ADictionaryValueCoder.h"
@@ -15,6 +16,9 @@
 #include "values/SettingValueConstants.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
+using valuetest::Read;
+using valuetest::Stored;
+using valuetest::Text;
 
 namespace {
 
@@ -22,13 +26,6 @@ ASettingValueResource NewType(char const* codeName) {
     ASettingValueResource type(ACRSettingValue::Create(APaperType::kTypeName));
     value_cast<APaperType>(type)->SetCodeName(AQWString(codeName));
     return type;
-}
-
-ADictionary Stored(ASettingValueResource const& value) {
-    ADictionary dictionary;
-    ADictionaryValueCoder coder(dictionary);
-    value.Serialize(&coder);
-    return dictionary;
 }
 
 std::set<std::string> Keys(ADictionary const& dictionary) {

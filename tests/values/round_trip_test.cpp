@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "ValueTestSupport.h"
+#include "foundation/AArray.h"
 #include "foundation/ADictionary.h"
 #include "foundation/FileTestSupport.h"
 #include "values/ABooleanValue.h"
@@ -21,6 +24,9 @@
 #include "values/SettingValueConversions.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
+using valuetest::Read;
+using valuetest::Stored;
+using valuetest::Text;
 
 namespace {
 
@@ -73,13 +79,6 @@ std::vector<ASettingValueResource> OneOfEach() {
     type->SetMarginLimitation(PMRect{3, 3, 3, 3});
     values.push_back(h);
     return values;
-}
-
-ADictionary Stored(ASettingValueResource const& value) {
-    ADictionary dictionary;
-    ADictionaryValueCoder coder(dictionary);
-    value.Serialize(&coder);
-    return dictionary;
 }
 
 }  // namespace
@@ -194,4 +193,42 @@ TEST(RoundTripTest, AnIndependentReaderSeesTheExpectedTypes) {
     std::string joined;
     for (char const* row : expected) joined += row;
     EXPECT_EQ(output, joined);
+}
+
+TEST(RoundTripTest, EntriesOfEveryWrongShapeDecodeWithoutFailing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    AArray huge;
+    for (int i = 0; i < 20000; ++i) huge.Append(ToCFType(i).get());
+    // Each replacement in turn under every key a class writes.
+    std::vector<ACFTypeResource> wrong;
+    wrong.push_back(ToCFType(nan));
+    wrong.push_back(ToCFType(inf));
+    wrong.push_back(ToCFType(-inf));
+    wrong.push_back(ToCFType(1e300));
+    wrong.push_back(ToCFType(static_cast<long long>(1) << 40));
+    wrong.push_back(ToCFType(ADictionary()));
+    wrong.push_back(ToCFType(huge));
+    wrong.push_back(ToCFType(AQWString("+inf")));
+    wrong.push_back(ToCFType(ABuffer()));
+    for (ASettingValueResource const& value : OneOfEach()) {
+        const ADictionary stored = Stored(value);
+        const CFIndex count = CFDictionaryGetCount(stored.GetCFDictionary());
+        std::vector<void const*> keys(static_cast<std::size_t>(count));
+        CFDictionaryGetKeysAndValues(stored.GetCFDictionary(), keys.data(), nullptr);
+        for (void const* key : keys) {
+            for (ACFTypeResource const& replacement : wrong) {
+                ADictionary changed(static_cast<CFDictionaryRef>(stored.GetCFDictionary()));
+                changed.SetDataAsCFType(AQWString(static_cast<CFStringRef>(key)),
+                                        replacement.get());
+                ADictionaryValueDecoder decoder(changed);
+                ASettingValueResource back;
+                EXPECT_NO_THROW(back = ASettingValueResource(value.type(), &decoder));
+                if (back.empty()) continue;
+                ADictionary again;
+                ADictionaryValueCoder coder(again);
+                EXPECT_NO_THROW(back.Serialize(&coder));
+            }
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "ValueTestSupport.h"
 #include "foundation/ADictionary.h"
 #include "foundation/AQWInternalException.h"
 #include "values/ABooleanValue.h"
@@ -22,24 +23,11 @@
 #include "values/SettingValueConstants.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
+using valuetest::Read;
+using valuetest::Stored;
+using valuetest::Text;
 
 namespace {
-
-std::string Text(AQWString const& text) {
-    return text.GetCString();
-}
-
-ADictionary Stored(ASettingValueResource const& value) {
-    ADictionary dictionary;
-    ADictionaryValueCoder coder(dictionary);
-    value.Serialize(&coder);
-    return dictionary;
-}
-
-ASettingValueResource Read(char const* type, ADictionary const& dictionary) {
-    ADictionaryValueDecoder decoder(dictionary);
-    return ASettingValueResource(AQWString(type), &decoder);
-}
 
 template <class T>
 ASettingValueResource Probe() {
