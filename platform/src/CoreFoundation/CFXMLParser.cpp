@@ -6,6 +6,7 @@
 #include <cxxabi.h>
 #include <expat.h>
 #include <fcntl.h>
+#include <qwplatform/FileRead.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +17,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <qwplatform/FileRead.h>
 
 #include "CoreFoundation/CFRuntime-private.h"
 
