@@ -176,8 +176,7 @@ public:
     // --- enabled states
 
     EnabledState GetSettingEnabledState(AQWString const& codeName) const;
-    void SetSettingEnabledState(AQWString const& codeName, EnabledState state,
-                                bool runHeuristics);
+    void SetSettingEnabledState(AQWString const& codeName, EnabledState state, bool runHeuristics);
 
     // --- set-value heuristics
 

@@ -82,8 +82,8 @@ public:
     ASetting(ASetting const& source, AJobSettings* job);
     // An enabled-state companion of base, with the given value and valid values.
     ASetting(AQWString const& codeName, AQWString const& userName,
-             ASettingValueResource const& value, ValuePick<ASettingValueResource> const& validValues,
-             ASetting* base);
+             ASettingValueResource const& value,
+             ValuePick<ASettingValueResource> const& validValues, ASetting* base);
     ASetting(ASetting const&) = delete;
     ASetting& operator=(ASetting const&) = delete;
     virtual ~ASetting();
