@@ -73,8 +73,8 @@ inline ASettingValueResource StateValue(com_qw_dropwell_util_2_3_3::EnabledState
         AQWString(names.at(state)), AQWString(), static_cast<int>(state)));
 }
 
-// Gives setting a companion that knows every state (all valid, mutable-enabled the default) and
-// puts it in state.
+// Gives setting a companion that knows every state (all valid, state itself the default, so
+// that a walk starting at the companion leaves it) and puts it in state.
 inline ASetting* SetState(ASetting* setting, com_qw_dropwell_util_2_3_3::EnabledState state) {
     ASetting* companion = setting->GetEnabledStateSetting(true);
     ValuePick<ASettingValueResource> all;
@@ -82,7 +82,7 @@ inline ASetting* SetState(ASetting* setting, com_qw_dropwell_util_2_3_3::Enabled
                        0x40004u}) {
         all.values().push_back(StateValue(static_cast<com_qw_dropwell_util_2_3_3::EnabledState>(s)));
     }
-    all.defaultVal() = StateValue(com_qw_dropwell_util_2_3_3::kMutableEnabledState);
+    all.defaultVal() = StateValue(state);
     companion->SetDefaultValidValues(all);
     setting->SetEnabledState(state, false);
     return companion;
