@@ -29,7 +29,8 @@ ASettingValueResource Value(int i) {
 // A setting with n values; with walk, its index emptied (adding an empty value like an
 // existing one empties the index and changes nothing else).
 std::unique_ptr<ASetting> MakeSetting(int n, bool walk) {
-    std::unique_ptr<ASetting> setting(new ASetting(AQWString("QWPaperType"), AQWString("Paper"), false));
+    std::unique_ptr<ASetting> setting(
+        new ASetting(AQWString("QWPaperType"), AQWString("Paper"), false));
     for (int i = 0; i < n; ++i) setting->MakeValueReferenceAdd(Value(i));
     if (walk) {
         std::vector<AQWString> none;
@@ -47,8 +48,12 @@ void Lookup(benchmark::State& state, bool walk) {
     state.SetComplexityN(n);
 }
 
-void BM_MakeValueReferenceNoAdd(benchmark::State& state) { Lookup(state, false); }
-void BM_MakeValueReferenceNoAdd_TableWalk(benchmark::State& state) { Lookup(state, true); }
+void BM_MakeValueReferenceNoAdd(benchmark::State& state) {
+    Lookup(state, false);
+}
+void BM_MakeValueReferenceNoAdd_TableWalk(benchmark::State& state) {
+    Lookup(state, true);
+}
 
 void SetValues(benchmark::State& state, bool walk) {
     const int n = static_cast<int>(state.range(0));
@@ -63,11 +68,21 @@ void SetValues(benchmark::State& state, bool walk) {
     state.SetComplexityN(n);
 }
 
-void BM_SetValue(benchmark::State& state) { SetValues(state, false); }
-void BM_SetValue_TableWalk(benchmark::State& state) { SetValues(state, true); }
+void BM_SetValue(benchmark::State& state) {
+    SetValues(state, false);
+}
+void BM_SetValue_TableWalk(benchmark::State& state) {
+    SetValues(state, true);
+}
 
-BENCHMARK(BM_MakeValueReferenceNoAdd)->RangeMultiplier(10)->Range(10, 100000)->Complexity(benchmark::oLogN);
-BENCHMARK(BM_MakeValueReferenceNoAdd_TableWalk)->RangeMultiplier(10)->Range(10, 100000)->Complexity(benchmark::oN);
+BENCHMARK(BM_MakeValueReferenceNoAdd)
+    ->RangeMultiplier(10)
+    ->Range(10, 100000)
+    ->Complexity(benchmark::oLogN);
+BENCHMARK(BM_MakeValueReferenceNoAdd_TableWalk)
+    ->RangeMultiplier(10)
+    ->Range(10, 100000)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_SetValue)->RangeMultiplier(10)->Range(10, 100000)->Complexity(benchmark::oLogN);
 BENCHMARK(BM_SetValue_TableWalk)->RangeMultiplier(10)->Range(10, 100000)->Complexity(benchmark::oN);
 
@@ -80,7 +95,8 @@ std::unique_ptr<AJobSettings> MakeJob(bool immutable) {
     std::vector<ASettingValueResource> values;
     for (int v = 0; v < 8; ++v) values.push_back(Value(v));
     for (int i = 0; i < kJobSettingCount; ++i) {
-        std::unique_ptr<ASetting> s(new ASetting(AQWString(kSettingCodeNames[i]), AQWString("x"), false));
+        std::unique_ptr<ASetting> s(
+            new ASetting(AQWString(kSettingCodeNames[i]), AQWString("x"), false));
         s->SetDefaultValidValues(ValuePick<ASettingValueResource>(values, values[0]));
         s->SetValue(values[(i * 3) % 8], false, false);
         job->AddSetting(s.get());
@@ -113,8 +129,12 @@ void JobIsValid(benchmark::State& state, bool immutable) {
     for (auto _ : state) benchmark::DoNotOptimize(job->IsValid());
 }
 
-void BM_JobIsValid_Mutable(benchmark::State& state) { JobIsValid(state, false); }
-void BM_JobIsValid_Immutable(benchmark::State& state) { JobIsValid(state, true); }
+void BM_JobIsValid_Mutable(benchmark::State& state) {
+    JobIsValid(state, false);
+}
+void BM_JobIsValid_Immutable(benchmark::State& state) {
+    JobIsValid(state, true);
+}
 
 BENCHMARK(BM_JobIsValid_Mutable);
 BENCHMARK(BM_JobIsValid_Immutable);

@@ -1,12 +1,11 @@
 // Property-list bytes read as a setting's stored conditional picks on a fixed small job,
 // written back and read again: the second reading must equal the first, and malformed input
 // must end in the library's exceptions.
-#include "FuzzSupport.h"
-
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <memory>
 
+#include "FuzzSupport.h"
 #include "engine/AJobSettings.h"
 #include "engine/ASetting.h"
 #include "foundation/AArray.h"
@@ -19,10 +18,12 @@ namespace {
 using namespace com_qw_dropwell_util_2_3_3;
 
 ASetting* AddSetting(AJobSettings& job, char const* codeName, int values) {
-    std::unique_ptr<ASetting> setting(new ASetting(AQWString(codeName), AQWString(codeName), false));
+    std::unique_ptr<ASetting> setting(
+        new ASetting(AQWString(codeName), AQWString(codeName), false));
     ValuePick<ASettingValueResource> pick;
     for (int i = 1; i <= values; ++i) {
-        auto* value = static_cast<ASettingValue*>(ACRSettingValue::Create(ASettingValue::kTypeName));
+        auto* value =
+            static_cast<ASettingValue*>(ACRSettingValue::Create(ASettingValue::kTypeName));
         value->SetCodeName(AQWString(codeName) + AQWString(std::to_string(i).c_str()));
         pick.values().push_back(ASettingValueResource(value));
     }

@@ -46,10 +46,12 @@ template class AJobSettings::IteratorBase<AJobSettings const,
 
 // --- the filter by enabled state
 
-AJobSettings::enabled_state_filter::enabled_state_filter(
-    AJobSettings* job, bool mutableEnabled, bool mutableDisabled, bool mutableHidden,
-    bool lockedEnabled, bool lockedDisabled, bool lockedHidden, bool notApplicableDisabled,
-    bool notApplicableHidden)
+AJobSettings::enabled_state_filter::enabled_state_filter(AJobSettings* job, bool mutableEnabled,
+                                                         bool mutableDisabled, bool mutableHidden,
+                                                         bool lockedEnabled, bool lockedDisabled,
+                                                         bool lockedHidden,
+                                                         bool notApplicableDisabled,
+                                                         bool notApplicableHidden)
     : fJob(job),
       fMutableEnabled(mutableEnabled),
       fMutableDisabled(mutableDisabled),
@@ -63,15 +65,24 @@ AJobSettings::enabled_state_filter::enabled_state_filter(
 bool AJobSettings::enabled_state_filter::operator()(AGraphVertex const* vertex) const {
     if (fJob == nullptr) return true;
     switch (static_cast<uint32_t>(SettingFromVertex(vertex)->GetEnabledState())) {
-        case kMutableEnabledState: return fMutableEnabled;
-        case kMutableDisabledState: return fMutableDisabled;
-        case kMutableHiddenState: return fMutableHidden;
-        case kLockedEnabledState: return fLockedEnabled;
-        case kLockedDisabledState: return fLockedDisabled;
-        case kLockedHiddenState: return fLockedHidden;
-        case kNotApplicableDisabledState: return fNotApplicableDisabled;
-        case kNotApplicableHiddenState: return fNotApplicableHidden;
-        default: return false;
+        case kMutableEnabledState:
+            return fMutableEnabled;
+        case kMutableDisabledState:
+            return fMutableDisabled;
+        case kMutableHiddenState:
+            return fMutableHidden;
+        case kLockedEnabledState:
+            return fLockedEnabled;
+        case kLockedDisabledState:
+            return fLockedDisabled;
+        case kLockedHiddenState:
+            return fLockedHidden;
+        case kNotApplicableDisabledState:
+            return fNotApplicableDisabled;
+        case kNotApplicableHiddenState:
+            return fNotApplicableHidden;
+        default:
+            return false;
     }
 }
 
@@ -80,16 +91,16 @@ bool AJobSettings::enabled_state_filter::operator()(AGraphVertex const* vertex) 
 AJobSettings::ValidationMap::ValidationMap()
     : fComponentGraph(0, true, false), fOrder(), fComponents() {}
 
-AJobSettings::ValidationMap::ValidationMap(ValidationMap const& other)
-    : fComponentGraph(other.fComponentGraph),
-      fOrder(other.fOrder),
-      fComponents(other.fComponents) {}
+// A copy would name the source's vertices and member lists: it starts absent and is built
+// again before use.
+AJobSettings::ValidationMap::ValidationMap(ValidationMap const&)
+    : fComponentGraph(0, true, false), fOrder(), fComponents() {}
 
 AJobSettings::ValidationMap& AJobSettings::ValidationMap::operator=(ValidationMap const& other) {
     if (this != &other) {
-        fComponentGraph = other.fComponentGraph;
-        fOrder = other.fOrder;
-        fComponents = other.fComponents;
+        fComponentGraph.Clear();
+        fOrder.clear();
+        fComponents.clear();
     }
     return *this;
 }
@@ -118,10 +129,12 @@ AJobSettings::AJobSettings(AJobSettings const& source) : AJobSettings(false) {
             ASetting* s = SettingFromVertex(entry.second);
             ASetting* t = SettingFromCodeName(entry.first);
             ASetting* link = s->fEnabledStateLink;
-            if (link != nullptr) t->SetEnabledStateSetting(SettingFromCodeName(link->GetCodeName()));
+            if (link != nullptr)
+                t->SetEnabledStateSetting(SettingFromCodeName(link->GetCodeName()));
             std::vector<ASetting*> dependencies;
             source.GetDependencies(s, dependencies);
-            for (ASetting* d : dependencies) AddDependency(SettingFromCodeName(d->GetCodeName()), t);
+            for (ASetting* d : dependencies)
+                AddDependency(SettingFromCodeName(d->GetCodeName()), t);
         }
         for (auto const& entry : source.fIndex) {
             SettingFromCodeName(entry.first)->CopyData(*SettingFromVertex(entry.second));
@@ -148,7 +161,9 @@ AJobSettings& AJobSettings::operator=(AJobSettings const& source) {
     return *this;
 }
 
-AJobSettings::~AJobSettings() { DeleteSettings(); }
+AJobSettings::~AJobSettings() {
+    DeleteSettings();
+}
 
 void AJobSettings::DeleteSettings() {
     for (auto const& entry : fIndex) delete SettingFromVertex(entry.second);
@@ -282,7 +297,8 @@ void AJobSettings::GetDependencies(ASetting const* setting, std::vector<ASetting
     AGraphVertex* vertex = IndexedVertex(setting);
     out.clear();
     out.reserve(vertex->GetInEdges().size());
-    for (AGraphEdge* edge : vertex->GetInEdges()) out.push_back(SettingFromVertex(edge->GetSource()));
+    for (AGraphEdge* edge : vertex->GetInEdges())
+        out.push_back(SettingFromVertex(edge->GetSource()));
 }
 
 std::vector<ASetting*> AJobSettings::GetDependencies(ASetting const* setting) const {
@@ -291,8 +307,7 @@ std::vector<ASetting*> AJobSettings::GetDependencies(ASetting const* setting) co
     return list;
 }
 
-void AJobSettings::GetOutDependencies(ASetting const* setting,
-                                      std::vector<ASetting*>& out) const {
+void AJobSettings::GetOutDependencies(ASetting const* setting, std::vector<ASetting*>& out) const {
     AGraphVertex* vertex = IndexedVertex(setting);
     out.clear();
     out.reserve(vertex->GetOutEdges().size());
@@ -307,7 +322,9 @@ std::vector<ASetting*> AJobSettings::GetOutDependencies(ASetting const* setting)
     return list;
 }
 
-bool AJobSettings::IsValid() const { return IsValid(fGraph.get()); }
+bool AJobSettings::IsValid() const {
+    return IsValid(fGraph.get());
+}
 
 bool AJobSettings::IsValid(AGraph const* graph) const {
     if (graph == nullptr) throw AQWBadParameterException();
@@ -320,6 +337,7 @@ bool AJobSettings::IsValid(AGraph const* graph) const {
 void AJobSettings::DiscardValidationMap() {
     fValidationMap->fOrder.clear();
     fValidationMap->fComponentGraph.Clear();
+    fValidationMap->fComponents.clear();
 }
 
 // --- mutability
@@ -372,7 +390,8 @@ IJSSVHeuristic* AJobSettings::AddSetValueHeuristic(ADictionary const& heuristic,
 
 IJSSVHeuristic* AJobSettings::AddSetValueHeuristicImp(ADictionary const& heuristic,
                                                       AQWString const& targetCodeName) {
-    IJSSVHeuristic* created = ACRJSHeuristic<IJSSVHeuristic>::Create(heuristic, targetCodeName, this);
+    IJSSVHeuristic* created =
+        ACRJSHeuristic<IJSSVHeuristic>::Create(heuristic, targetCodeName, this);
     SetValueHeuristics::value_type owner(created);
     fSetValueHeuristics.push_back(std::move(owner));
     return created;

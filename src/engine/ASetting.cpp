@@ -234,8 +234,7 @@ ASettingValueResource ASetting::ResolveValueReference(unsigned int reference) co
     return found != fValueTable.end() ? found->second : ASettingValueResource();
 }
 
-void ASetting::SetValue(ASettingValueResource const& value, bool runHeuristics,
-                        bool skipIfEqual) {
+void ASetting::SetValue(ASettingValueResource const& value, bool runHeuristics, bool skipIfEqual) {
     if (skipIfEqual && fValue == value) return;
     if (!fValueTable.empty()) MakeValueReferenceNoAdd(value);
     ASettingValueResource old(fValue);
@@ -252,11 +251,17 @@ ASettingValueResource ASetting::GetValue() const {
     return value;
 }
 
-unsigned int ASetting::GetValueRef() const { return MakeValueReferenceNoAdd(GetValue()); }
+unsigned int ASetting::GetValueRef() const {
+    return MakeValueReferenceNoAdd(GetValue());
+}
 
-void ASetting::SetTempValue(ASettingValueResource const& value) const { fTempValue = value; }
+void ASetting::SetTempValue(ASettingValueResource const& value) const {
+    fTempValue = value;
+}
 
-void ASetting::ClearTempValue() const { fTempValue = ASettingValueResource(); }
+void ASetting::ClearTempValue() const {
+    fTempValue = ASettingValueResource();
+}
 
 bool ASetting::IsUnconstrained() const {
     return fDefaultPick.empty() && fConditionalPicks.empty();
@@ -274,8 +279,8 @@ namespace {
 // The first value of the picks' lists (default pick first, then the conditional picks in
 // order, references of the default pick not tried twice) that passes the test.
 template <class Test>
-ASettingValueResource FindInPicks(ASetting const& setting, ValuePick<unsigned int> const& defaultPick,
-                                  Test const& test) {
+ASettingValueResource FindInPicks(ASetting const& setting,
+                                  ValuePick<unsigned int> const& defaultPick, Test const& test) {
     std::set<unsigned int> seen;
     for (unsigned int reference : defaultPick.values()) {
         seen.insert(reference);
@@ -302,9 +307,10 @@ ASettingValueResource ASetting::FindValueMatchingCodeName(AQWString const& name)
 
 ASettingValueResource ASetting::FindMatchingValue(ASettingValueResource const& value,
                                                   ValuePredicate const& predicate) const {
-    return FindInPicks(*this, fDefaultPick, [&value, &predicate](ASettingValueResource const& candidate) {
-        return predicate(candidate, value);
-    });
+    return FindInPicks(*this, fDefaultPick,
+                       [&value, &predicate](ASettingValueResource const& candidate) {
+                           return predicate(candidate, value);
+                       });
 }
 
 // --- valid values
@@ -333,8 +339,8 @@ ValuePick<unsigned int> ASetting::MakeValueReferencePickNoAdd(
     return references;
 }
 
-ValuePick<unsigned int> ASetting::MakeValueReferencePick(ValuePick<ASettingValueResource> const& pick,
-                                                         bool add) {
+ValuePick<unsigned int> ASetting::MakeValueReferencePick(
+    ValuePick<ASettingValueResource> const& pick, bool add) {
     return add ? MakeValueReferencePickAdd(pick) : MakeValueReferencePickNoAdd(pick);
 }
 
@@ -357,7 +363,8 @@ void ASetting::SetDefaultValidValues(ValuePick<ASettingValueResource> const& pic
     ClearValidRefsCache();
 }
 
-void ASetting::SetValidValues(ValueRefSet const& set, ValuePick<ASettingValueResource> const& pick) {
+void ASetting::SetValidValues(ValueRefSet const& set,
+                              ValuePick<ASettingValueResource> const& pick) {
     AssertMutability();
     const ValuePick<unsigned int> references = MakeValueReferencePickAdd(pick);
     ClearValidRefsCache();
@@ -565,8 +572,8 @@ ASetting* ASetting::GetEnabledStateSetting(bool create) {
     validValues.values().push_back(makeState());
     validValues.defaultVal() = makeState();
     std::unique_ptr<ASetting> companion(new ASetting(fCodeName + kEnabledStateCodeNameSuffix,
-                                                     fUserName + kEnabledStateUserNameSuffix,
-                                                     value, validValues, this));
+                                                     fUserName + kEnabledStateUserNameSuffix, value,
+                                                     validValues, this));
     // A refused companion (its code name taken) is deleted and never linked.
     fJobSettings->AddSettingImp(companion.get());
     fEnabledStateLink = companion.release();
@@ -606,22 +613,22 @@ I* ASetting::AddHeuristic(List& list, I* heuristic) {
     return heuristic;
 }
 
-#define QW_SETTING_HEURISTIC_ADDERS(Kind, Interface, List)                                  \
-    Interface* ASetting::Add##Kind##Heuristic(AQWString const& name) {                     \
-        AssertMutability();                                                                \
-        return Add##Kind##HeuristicImp(name);                                              \
-    }                                                                                      \
-    Interface* ASetting::Add##Kind##HeuristicImp(AQWString const& name) {                  \
-        return AddHeuristic(List, ACRJSHeuristic<Interface>::Create(name, fCodeName,       \
-                                                                    fJobSettings));        \
-    }                                                                                      \
-    Interface* ASetting::Add##Kind##Heuristic(ADictionary const& heuristic) {              \
-        AssertMutability();                                                                \
-        return Add##Kind##HeuristicImp(heuristic);                                         \
-    }                                                                                      \
-    Interface* ASetting::Add##Kind##HeuristicImp(ADictionary const& heuristic) {           \
-        return AddHeuristic(List, ACRJSHeuristic<Interface>::Create(heuristic, fCodeName,  \
-                                                                    fJobSettings));        \
+#define QW_SETTING_HEURISTIC_ADDERS(Kind, Interface, List)                                     \
+    Interface* ASetting::Add##Kind##Heuristic(AQWString const& name) {                         \
+        AssertMutability();                                                                    \
+        return Add##Kind##HeuristicImp(name);                                                  \
+    }                                                                                          \
+    Interface* ASetting::Add##Kind##HeuristicImp(AQWString const& name) {                      \
+        return AddHeuristic(List,                                                              \
+                            ACRJSHeuristic<Interface>::Create(name, fCodeName, fJobSettings)); \
+    }                                                                                          \
+    Interface* ASetting::Add##Kind##Heuristic(ADictionary const& heuristic) {                  \
+        AssertMutability();                                                                    \
+        return Add##Kind##HeuristicImp(heuristic);                                             \
+    }                                                                                          \
+    Interface* ASetting::Add##Kind##HeuristicImp(ADictionary const& heuristic) {               \
+        return AddHeuristic(                                                                   \
+            List, ACRJSHeuristic<Interface>::Create(heuristic, fCodeName, fJobSettings));      \
     }
 
 QW_SETTING_HEURISTIC_ADDERS(GetValue, IJSGVHeuristic, fGetValueHeuristics)
@@ -828,8 +835,8 @@ void ASetting::AddValueAndCopyConstraints(ASettingValueResource const& newValue,
     GetOutDependencies(dependents);
     for (ASetting* dependent : dependents) {
         if (dependent == nullptr) continue;
-        const bool like = std::find(codeNames.begin(), codeNames.end(), dependent->fCodeName) !=
-                          codeNames.end();
+        const bool like =
+            std::find(codeNames.begin(), codeNames.end(), dependent->fCodeName) != codeNames.end();
         dependent->CopyConstraintsToDependent(this, newRef, like ? likeRef : fallbackRef);
     }
 }

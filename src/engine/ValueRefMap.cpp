@@ -95,7 +95,9 @@ ValueRefMap::iterator ValueRefMap::begin() {
     return iterator(this, std::move(path));
 }
 
-ValueRefMap::iterator ValueRefMap::end() { return iterator(this, std::vector<Node*>()); }
+ValueRefMap::iterator ValueRefMap::end() {
+    return iterator(this, std::vector<Node*>());
+}
 
 ValueRefMap::const_iterator ValueRefMap::begin() const {
     if (!fRoot) return end();
@@ -112,7 +114,9 @@ ValueRefMap::const_iterator ValueRefMap::end() const {
 
 ValueRefMap::ValueRefMap() : fParent(nullptr), fDependencies(), fRoot() {}
 
-ValueRefMap::ValueRefMap(ASetting* parent) : ValueRefMap() { SetParent(parent); }
+ValueRefMap::ValueRefMap(ASetting* parent) : ValueRefMap() {
+    SetParent(parent);
+}
 
 ValueRefMap::ValueRefMap(ValueRefMap const& other) : ValueRefMap() {
     if (other.fParent == nullptr) return;
@@ -260,7 +264,9 @@ void ValueRefMap::InitAndCopyData(ASetting* parent, ValueRefMap const& source) {
     swap(copy);
 }
 
-void ValueRefMap::CopyData(ValueRefMap const& source) { InitAndCopyData(fParent, source); }
+void ValueRefMap::CopyData(ValueRefMap const& source) {
+    InitAndCopyData(fParent, source);
+}
 
 bool ValueRefMap::IsConsistent(AJobSettings* job) const {
     if (!fRoot) return true;

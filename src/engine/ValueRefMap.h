@@ -30,8 +30,7 @@ struct ValueRefSetOrder {
 // A dependency value-reference set: for some settings one value reference each; as a
 // question the settings' current values, as a combination the values it admits (a setting
 // absent or with 0: any value).
-typedef std::map<com_qw_dropwell_util_2_3_3::ASetting*, unsigned int, ValueRefSetOrder>
-    ValueRefSet;
+typedef std::map<com_qw_dropwell_util_2_3_3::ASetting*, unsigned int, ValueRefSetOrder> ValueRefSet;
 
 // The empty value reference; as a key of a condition, any value.
 inline constexpr unsigned int kEmptyReference = 0;
@@ -57,7 +56,8 @@ public:
     class IteratorBase {
     public:
         IteratorBase() : fMap(nullptr), fPath() {}
-        IteratorBase(MapType* map, std::vector<NodeType*> path) : fMap(map), fPath(std::move(path)) {}
+        IteratorBase(MapType* map, std::vector<NodeType*> path)
+            : fMap(map), fPath(std::move(path)) {}
 
         // The combination: for every dependency its key, 0 included. Without a map or at the
         // end: AQWNotReadyException.

@@ -188,7 +188,8 @@ inline ValuePick<ASettingValueResource> Pick(std::vector<char const*> const& nam
 // pick, current value the first.
 inline ASetting* AddSetting(AJobSettings& job, char const* codeName,
                             std::vector<char const*> const& values) {
-    std::unique_ptr<ASetting> setting(new ASetting(AQWString(codeName), AQWString(codeName), false));
+    std::unique_ptr<ASetting> setting(
+        new ASetting(AQWString(codeName), AQWString(codeName), false));
     if (!values.empty()) {
         setting->SetDefaultValidValues(Pick(values));
         setting->SetValue(Value(values.front()), false, false);

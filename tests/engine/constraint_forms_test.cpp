@@ -64,7 +64,8 @@ TEST_F(ConstraintFormsTest, CurrentValuesLeaveNotApplicableDependenciesOut) {
 }
 
 TEST_F(ConstraintFormsTest, DependencyListsAreAskedAgainOnceTheSettingJoinsAJob) {
-    std::unique_ptr<ASetting> owned(new ASetting(AQWString("QWLayout"), AQWString("Layout"), false));
+    std::unique_ptr<ASetting> owned(
+        new ASetting(AQWString("QWLayout"), AQWString("Layout"), false));
     ASetting* layout = owned.get();
     std::vector<ASetting*> out{paper};
     layout->GetDependencies(out);
@@ -78,7 +79,8 @@ TEST_F(ConstraintFormsTest, DependencyListsAreAskedAgainOnceTheSettingJoinsAJob)
 
     // An immutable job caches the lists; a new dependency of a synthetic setting resets them.
     job.SetImmutable();
-    std::unique_ptr<ASetting> extra(new ASetting(AQWString("QWCropLines"), AQWString("Crop"), true));
+    std::unique_ptr<ASetting> extra(
+        new ASetting(AQWString("QWCropLines"), AQWString("Crop"), true));
     ASetting* crop = extra.get();
     job.AddSyntheticSetting(extra.release());
     paper->GetOutDependencies(out);
@@ -94,7 +96,8 @@ TEST_F(ConstraintFormsTest, VariantFormsRoundTrip) {
     quality->SetValidValues({{duplex, 2}}, Pick({"draft"}));
 
     // A reference 0 leaves its dependency out; converting back gives it key 0 again.
-    const ASetting::VariantValueSet values = quality->ToVariantType(ValueRefSet{{paper, 3}, {duplex, 0}});
+    const ASetting::VariantValueSet values =
+        quality->ToVariantType(ValueRefSet{{paper, 3}, {duplex, 0}});
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(Code(values.at(AQWString("QWPaperType"))), "glossy");
     ValueRefMap condition(quality);
@@ -136,7 +139,8 @@ TEST_F(ConstraintFormsTest, KeyVariantPicksCarryReferencesWithValues) {
     EXPECT_EQ(Code(keyed.values()[1].second), "best");
     EXPECT_EQ(keyed.defaultVal().first, 3u);
     EXPECT_EQ(Code(keyed.defaultVal().second), "best");
-    const ASetting::KeyVariantPick empty = quality->ValueRefPickToKeyVariantPick(ValuePick<unsigned int>());
+    const ASetting::KeyVariantPick empty =
+        quality->ValueRefPickToKeyVariantPick(ValuePick<unsigned int>());
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(empty.defaultVal().first, 0u);
     EXPECT_TRUE(empty.defaultVal().second.empty());
@@ -153,13 +157,15 @@ TEST_F(ConstraintFormsTest, ReadsStoredConditionalPicksInTreeAndListForm) {
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(Combinations(list[0].first), "(QWDuplex=1 QWPaperType=2 )");
     EXPECT_EQ(list[0].second, ValuePick<unsigned int>({3, 2}, 3));
-    EXPECT_EQ(Combinations(list[1].first), "(QWDuplex=0 QWPaperType=2 )(QWDuplex=2 QWPaperType=3 )");
+    EXPECT_EQ(Combinations(list[1].first),
+              "(QWDuplex=0 QWPaperType=2 )(QWDuplex=2 QWPaperType=3 )");
     EXPECT_EQ(list[2].first.GetParent(), quality);
     EXPECT_FALSE(list[2].first.Match({}));
 
     // Failures: entries read before stay appended.
-    char const* bad[] = {"[[[[1],[[[2],[[]]]]],[ValuePick,3,[3]]],[[[1],[[[2],[[]]]]],[Pick,3,[3]]]]",
-                         "[[[[1],[[[2],[[]]]]]]]", "[7]", "[[[[1],[[[2],[[]]]]],[ValuePick,3]]]"};
+    char const* bad[] = {
+        "[[[[1],[[[2],[[]]]]],[ValuePick,3,[3]]],[[[1],[[[2],[[]]]]],[Pick,3,[3]]]]",
+        "[[[[1],[[[2],[[]]]]]]]", "[7]", "[[[[1],[[[2],[[]]]]],[ValuePick,3]]]"};
     for (char const* form : bad) {
         ASetting::ConditionalPicks entries;
         EXPECT_THROW(quality->ValidValuesMapFromCFType(Parse(form).get(), &entries),
@@ -171,10 +177,12 @@ TEST_F(ConstraintFormsTest, ReadsStoredConditionalPicksInTreeAndListForm) {
                  AQWBadParameterException);
     EXPECT_EQ(entries.size(), 1u);
     EXPECT_THROW(quality->ValidValuesMapFromCFType(nullptr, &entries), AQWBadParameterException);
-    EXPECT_THROW(quality->ValidValuesMapFromCFType(kCFBooleanTrue, &entries), AQWBadParameterException);
-    // A setting without dependencies has no conditions to read.
-    EXPECT_THROW(paper->ValidValuesMapFromCFType(Parse("[[[[1],[[]]],[ValuePick,1,[1]]]]").get(), &entries),
+    EXPECT_THROW(quality->ValidValuesMapFromCFType(kCFBooleanTrue, &entries),
                  AQWBadParameterException);
+    // A setting without dependencies has no conditions to read.
+    EXPECT_THROW(
+        paper->ValidValuesMapFromCFType(Parse("[[[[1],[[]]],[ValuePick,1,[1]]]]").get(), &entries),
+        AQWBadParameterException);
 }
 
 TEST_F(ConstraintFormsTest, AddValueAndCopyConstraintsCarriesEveryConstraintOver) {
@@ -198,7 +206,8 @@ TEST_F(ConstraintFormsTest, AddValueAndCopyConstraintsCarriesEveryConstraintOver
                   "normal:normal,best,custom");
         EXPECT_EQ(Names(*quality, quality->GetValidValueRefs({{duplex, 2}, {paper, 1}}, false)),
                   "draft:draft");
-        EXPECT_EQ(Names(*quality, quality->GetDefaultValidValues()), "draft:draft,normal,best,custom");
+        EXPECT_EQ(Names(*quality, quality->GetDefaultValidValues()),
+                  "draft:draft,normal,best,custom");
         // The dependent takes, for "custom", what it had for the like or the fallback value.
         EXPECT_EQ(Names(*ink, ink->GetValidValueRefs({{quality, 4}}, false)),
                   named ? "dark:dark" : "light:light");
@@ -214,7 +223,8 @@ TEST_F(ConstraintFormsTest, AddValueAndCopyConstraintsCarriesEveryConstraintOver
 
     // An empty new value stops at once; an unknown like value raises after the value joined.
     std::vector<AQWString> none;
-    quality->AddValueAndCopyConstraints(ASettingValueResource(), Value("normal"), Value("draft"), none);
+    quality->AddValueAndCopyConstraints(ASettingValueResource(), Value("normal"), Value("draft"),
+                                        none);
     EXPECT_EQ(quality->GetMaxValueRef(), 3u);
     EXPECT_THROW(quality->AddValueAndCopyConstraints(Value("custom"), Value("unknown"),
                                                      Value("draft"), none),

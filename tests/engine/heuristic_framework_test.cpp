@@ -12,7 +12,9 @@ using namespace engine_test;
 namespace {
 
 // Never dereferenced: the framework only carries the job.
-AJobSettings* FakeJob(int n) { return reinterpret_cast<AJobSettings*>(0x1000 * n); }
+AJobSettings* FakeJob(int n) {
+    return reinterpret_cast<AJobSettings*>(0x1000 * n);
+}
 
 template <class X, class I>
 struct Kind {
@@ -26,19 +28,28 @@ protected:
     void SetUp() override { RegisterTestHeuristics(); }
 };
 
-typedef ::testing::Types<Kind<ATestGVHeuristic, IJSGVHeuristic>,
-                         Kind<ATestGVVHeuristic, IJSGVVHeuristic>,
-                         Kind<ATestGAVVHeuristic, IJSGAVVHeuristic>,
-                         Kind<ATestRFJTHeuristic, IJSRFJTHeuristic>,
-                         Kind<ATestSVHeuristic, IJSSVHeuristic> >
+typedef ::testing::Types<
+    Kind<ATestGVHeuristic, IJSGVHeuristic>, Kind<ATestGVVHeuristic, IJSGVVHeuristic>,
+    Kind<ATestGAVVHeuristic, IJSGAVVHeuristic>, Kind<ATestRFJTHeuristic, IJSRFJTHeuristic>,
+    Kind<ATestSVHeuristic, IJSSVHeuristic> >
     Kinds;
 TYPED_TEST_SUITE(HeuristicKindTest, Kinds);
 
-char const* NameOf(ATestGVHeuristic*) { return "ATestGVHeuristic"; }
-char const* NameOf(ATestGVVHeuristic*) { return "ATestGVVHeuristic"; }
-char const* NameOf(ATestGAVVHeuristic*) { return "ATestGAVVHeuristic"; }
-char const* NameOf(ATestRFJTHeuristic*) { return "ATestRFJTHeuristic"; }
-char const* NameOf(ATestSVHeuristic*) { return "ATestSVHeuristic"; }
+char const* NameOf(ATestGVHeuristic*) {
+    return "ATestGVHeuristic";
+}
+char const* NameOf(ATestGVVHeuristic*) {
+    return "ATestGVVHeuristic";
+}
+char const* NameOf(ATestGAVVHeuristic*) {
+    return "ATestGAVVHeuristic";
+}
+char const* NameOf(ATestRFJTHeuristic*) {
+    return "ATestRFJTHeuristic";
+}
+char const* NameOf(ATestSVHeuristic*) {
+    return "ATestSVHeuristic";
+}
 
 }  // namespace
 
@@ -66,7 +77,8 @@ TYPED_TEST(HeuristicKindTest, CreatesByNameFromADictionaryAndAsAClone) {
     EXPECT_EQ(fromDictionary->GetSettingCodeName(), AQWString("QWDuplex"));
     EXPECT_EQ(fromDictionary->GetJobSettings(), FakeJob(2));
     EXPECT_EQ(dynamic_cast<X*>(fromDictionary)->fTag, AQWString("blue"));
-    EXPECT_TRUE(CFEqual(fromDictionary->GetDictionary().GetCFDictionary(), dictionary.GetCFDictionary()));
+    EXPECT_TRUE(
+        CFEqual(fromDictionary->GetDictionary().GetCFDictionary(), dictionary.GetCFDictionary()));
 
     IJSHeuristic const* source = byName;
     I* clone = ACRJSHeuristic<I>::Clone(source);
@@ -109,8 +121,7 @@ TYPED_TEST(HeuristicKindTest, RefusesBadJobsNamesAndDictionaries) {
     EXPECT_THROW(ACRJSHeuristic<I>::Create(unknownName, code, FakeJob(1)), AQWNotFoundException);
     ADictionary numberName;
     numberName.SetData(AQWString(kHeuristicNameKey), 7);
-    EXPECT_THROW(ACRJSHeuristic<I>::Create(numberName, code, FakeJob(1)),
-                 AQWBadParameterException);
+    EXPECT_THROW(ACRJSHeuristic<I>::Create(numberName, code, FakeJob(1)), AQWBadParameterException);
     // A ReadDictionary that fails frees the new heuristic.
     ADictionary failing;
     failing.SetData(AQWString(kHeuristicNameKey), name);
@@ -134,12 +145,12 @@ TYPED_TEST(HeuristicKindTest, RefusesBadJobsNamesAndDictionaries) {
 TEST(HeuristicFrameworkTest, EachKindCreatesOnlyItsOwnClasses) {
     RegisterTestHeuristics();
     const AQWString code("QWPaperType");
-    EXPECT_THROW(ACRJSHeuristic<IJSGVVHeuristic>::Create(AQWString("ATestGVHeuristic"), code,
-                                                          FakeJob(1)),
-                 AQWNotFoundException);
-    EXPECT_THROW(ACRJSHeuristic<IJSSVHeuristic>::Create(AQWString("ATestRFJTHeuristic"), code,
-                                                         FakeJob(1)),
-                 AQWNotFoundException);
+    EXPECT_THROW(
+        ACRJSHeuristic<IJSGVVHeuristic>::Create(AQWString("ATestGVHeuristic"), code, FakeJob(1)),
+        AQWNotFoundException);
+    EXPECT_THROW(
+        ACRJSHeuristic<IJSSVHeuristic>::Create(AQWString("ATestRFJTHeuristic"), code, FakeJob(1)),
+        AQWNotFoundException);
     IJSGVHeuristic* getValue =
         ACRJSHeuristic<IJSGVHeuristic>::Create(AQWString("ATestGVHeuristic"), code, FakeJob(1));
     EXPECT_THROW(ACRJSHeuristic<IJSGAVVHeuristic>::Clone(getValue), AQWNotFoundException);

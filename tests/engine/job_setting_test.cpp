@@ -1,24 +1,24 @@
 // The well-known code names and their reverse lookup.
-#include "engine/JobSetting.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
-
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/ASetting.h"
+#include "engine/JobSetting.h"
 #include "foundation/AQWString.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
 
 namespace {
 
-std::string Text(CFStringRef name) { return AQWString(name).GetCString(); }
+std::string Text(CFStringRef name) {
+    return AQWString(name).GetCString();
+}
 
 }  // namespace
 
@@ -36,9 +36,9 @@ TEST(JobSettingTest, TheTableHoldsOneHundredTwentyFiveDistinctAsciiNames) {
         int index;
         char const* name;
     } fixed[] = {{0, "QWApplicationSettingsLocked"}, {2, "QWPaperType"},
-                 {kQWPaperType, "QWPaperType"},     {87, "QW_AP_ColorMatching"},
-                 {100, "WendrelMediaGradePDE"},     {105, "ToolboxPDE"},
-                 {118, "QWPPrintoutWillBeClipped"}, {124, "QWSupportedCustomMedia"}};
+                 {kQWPaperType, "QWPaperType"},      {87, "QW_AP_ColorMatching"},
+                 {100, "WendrelMediaGradePDE"},      {105, "ToolboxPDE"},
+                 {118, "QWPPrintoutWillBeClipped"},  {124, "QWSupportedCustomMedia"}};
     for (auto const& entry : fixed) EXPECT_EQ(Text(kSettingCodeNames[entry.index]), entry.name);
 }
 
@@ -46,8 +46,9 @@ TEST(JobSettingTest, EveryNameLooksUpToItsPositionAndAnythingElseToZero) {
     for (int i = 0; i < kJobSettingCount; ++i) {
         EXPECT_EQ(LookupSettingIndex(kSettingCodeNames[i]), i) << Text(kSettingCodeNames[i]);
     }
-    char const* others[] = {"qwpapertype", "QWPAPERTYPE", " QWPaperType", "QWPaperType ",
-                            "QWPaper", "", "QWNoSuchSetting"};
+    char const* others[] = {"qwpapertype",    "QWPAPERTYPE", " QWPaperType",
+                            "QWPaperType ",   "QWPaper",     "",
+                            "QWNoSuchSetting"};
     for (char const* other : others) {
         EXPECT_EQ(LookupSettingIndex(AQWString(other).GetCFString()), 0) << other;
         EXPECT_EQ(LookupSettingIndex(AQWString(other).GetCFString()), 0) << other;

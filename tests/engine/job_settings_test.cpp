@@ -1,10 +1,9 @@
 // A job's settings: the code-name index, dependencies, copies, swaps, immutability and the
 // set-value heuristic runs.
-#include "engine/AJobSettings.h"
-
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "engine/AJobSettings.h"
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWInternalException.h"
 #include "foundation/AQWNotFoundException.h"
@@ -25,7 +24,8 @@ std::string Order(AJobSettings const& job) {
 
 std::string CodeNames(std::vector<ASetting*> const& settings) {
     std::string text;
-    for (ASetting* s : settings) text += (text.empty() ? "" : " ") + std::string(s->GetCodeName().GetCString());
+    for (ASetting* s : settings)
+        text += (text.empty() ? "" : " ") + std::string(s->GetCodeName().GetCString());
     return text;
 }
 
@@ -35,9 +35,9 @@ TEST(JobSettingsTest, WalksSettingsInCodeNameOrderWhateverTheAddOrder) {
     AJobSettings job(false);
     EXPECT_TRUE(job.IsValid());
     EXPECT_EQ(job.begin(), job.end());
-    for (char const* name : {"QWPaperType", "QWDuplexFeed", "QW_AP_ColorMatching", "QWPaperInfo",
-                             "QWDuplex", "BackSidePde", "QWAppVersionNumber",
-                             "QWApplicationSettingsLocked"}) {
+    for (char const* name :
+         {"QWPaperType", "QWDuplexFeed", "QW_AP_ColorMatching", "QWPaperInfo", "QWDuplex",
+          "BackSidePde", "QWAppVersionNumber", "QWApplicationSettingsLocked"}) {
         AddSetting(job, name, {"v"});
     }
     EXPECT_EQ(Order(job),
@@ -95,7 +95,8 @@ TEST(JobSettingsTest, DependencyRules) {
 
     // A synthetic setting may gain dependencies in an immutable job, but nothing ordinary may
     // depend on a synthetic one.
-    std::unique_ptr<ASetting> owned(new ASetting(AQWString("QWCropLines"), AQWString("Crop"), false));
+    std::unique_ptr<ASetting> owned(
+        new ASetting(AQWString("QWCropLines"), AQWString("Crop"), false));
     ASetting* synthetic = owned.get();
     job.AddSyntheticSetting(owned.release());
     EXPECT_TRUE(synthetic->IsSynthetic());
@@ -149,12 +150,14 @@ TEST(JobSettingsTest, ImmutableJobsRefuseDefinitionChangesButTakeValues) {
 TEST(JobSettingsTest, HeuristicAddersNeedAJobAndARegisteredName) {
     RegisterTestHeuristics();
     ASetting alone(AQWString("QWDuplex"), AQWString("Duplex"), false);
-    EXPECT_THROW(alone.AddGetValueHeuristic(AQWString("ATestGVHeuristic")), AQWBadParameterException);
+    EXPECT_THROW(alone.AddGetValueHeuristic(AQWString("ATestGVHeuristic")),
+                 AQWBadParameterException);
     EXPECT_THROW(alone.AddGetValidValuesHeuristicImp(AQWString("ATestGVVHeuristic")),
                  AQWBadParameterException);
     AJobSettings job(false);
     ASetting* s = AddSetting(job, "QWDuplex", {"off"});
-    EXPECT_THROW(s->AddReadFromJobTicketHeuristic(AQWString("ATestGVHeuristic")), AQWNotFoundException);
+    EXPECT_THROW(s->AddReadFromJobTicketHeuristic(AQWString("ATestGVHeuristic")),
+                 AQWNotFoundException);
     EXPECT_TRUE(s->GetReadFromJobTicketHeuristics().empty());
     IJSRFJTHeuristic* read = s->AddReadFromJobTicketHeuristic(AQWString("ATestRFJTHeuristic"));
     EXPECT_EQ(read->GetSettingCodeName(), AQWString("QWDuplex"));
@@ -305,7 +308,8 @@ TEST(JobSettingsTest, CopyDataKeepsJobLinkAndImmutabilityAndSwapEmptiesCaches) {
     EXPECT_EQ(copy.GetEnabledStateSetting(false), nullptr);
     EXPECT_EQ(copy.GetValue(), sample.quality->GetValue());
     EXPECT_EQ(copy.GetMaxValueRef(), sample.quality->GetMaxValueRef());
-    EXPECT_NE(copy.GetGetValueHeuristics()[0].get(), sample.quality->GetGetValueHeuristics()[0].get());
+    EXPECT_NE(copy.GetGetValueHeuristics()[0].get(),
+              sample.quality->GetGetValueHeuristics()[0].get());
 }
 
 TEST(JobSettingsTest, SwappedConditionsBelongToTheSettingThatHoldsThem) {

@@ -1,17 +1,16 @@
 // One setting: its properties, value table and current value, valid values, saved valid
 // values and the enabled-state companion.
-#include "engine/ASetting.h"
-
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
 #include "engine/AJobSettings.h"
+#include "engine/ASetting.h"
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWNotFoundException.h"
 #include "foundation/AQWNotReadyException.h"
-#include "values/AIntegerValue.h"
 #include "values/ABooleanValue.h"
 #include "values/ACRSettingValue.h"
+#include "values/AIntegerValue.h"
 #include "values/ASettingValue.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
@@ -176,7 +175,8 @@ TEST(SettingTest, FindsValuesInTheTableOrInThePicks) {
     EXPECT_TRUE(setting->FindValueMatchingCodeName(AQWString("hidden")).empty());
     EXPECT_EQ(Code(setting->FindValueMatchingCodeName(AQWString("photo"))), "photo");
     const ASettingValueResource found = setting->FindMatchingValue(
-        Value("ph"), [](ASettingValueResource const& candidate, ASettingValueResource const& given) {
+        Value("ph"),
+        [](ASettingValueResource const& candidate, ASettingValueResource const& given) {
             return Code(candidate).compare(0, 2, Code(given)) == 0;
         });
     EXPECT_EQ(Code(found), "photo");
@@ -208,10 +208,13 @@ TEST_F(ValidValuesTest, EqualPicksShareOneEntryAndTheFirstMatchWins) {
     quality->SetValidValues({{paper, 3}}, Pick({"normal", "draft"}, "draft"));
     quality->SetValidValues({{paper, 0}}, Pick({"best"}));
     ASSERT_EQ(quality->GetConditionalValidValues().size(), 3u);
-    EXPECT_EQ(Names(*quality, quality->GetValidValueRefs({{paper, 2}}, false)), "draft:draft,normal");
-    EXPECT_EQ(Names(*quality, quality->GetValidValueRefs({{paper, 3}}, false)), "draft:normal,draft");
+    EXPECT_EQ(Names(*quality, quality->GetValidValueRefs({{paper, 2}}, false)),
+              "draft:draft,normal");
+    EXPECT_EQ(Names(*quality, quality->GetValidValueRefs({{paper, 3}}, false)),
+              "draft:normal,draft");
     // The entry for any paper comes last: the earlier entries win where both match.
-    EXPECT_EQ(Names(*quality, quality->GetValidValueRefs({{paper, 1}}, false)), "draft:draft,normal");
+    EXPECT_EQ(Names(*quality, quality->GetValidValueRefs({{paper, 1}}, false)),
+              "draft:draft,normal");
     EXPECT_EQ(Names(*quality, quality->GetValidValueRefs({{paper, 7}}, false)), "best:best");
     // The current set: paper "plain".
     EXPECT_EQ(Names(*quality, quality->GetValidValues()), "draft:draft,normal");
@@ -263,9 +266,8 @@ TEST_F(ValidValuesTest, InvalidAndAllValidValues) {
     EXPECT_EQ(Codes(quality->GetAllValidValues(false)), "1=normal,2=draft,3=best,4=photo");
 
     quality->AddGetAllValidValuesHeuristic(AQWString("ATestGAVVHeuristic"));
-    Hooks().getAllValidValues = [](IJSHeuristic*, std::map<unsigned int, ASettingValueResource>& all) {
-        all.erase(3);
-    };
+    Hooks().getAllValidValues =
+        [](IJSHeuristic*, std::map<unsigned int, ASettingValueResource>& all) { all.erase(3); };
     EXPECT_EQ(Codes(quality->GetAllValidValues(true)), "1=normal,2=draft,4=photo");
     EXPECT_EQ(Codes(quality->GetAllValidValues(false)), "1=normal,2=draft,3=best,4=photo");
     EXPECT_EQ(quality->GetGetAllValidValuesHeuristics().size(), 1u);
@@ -416,7 +418,8 @@ TEST_F(CompanionTest, CreationIsRefusedOnAnImmutableSettingUnlessSynthetic) {
     job.SetImmutable();
     EXPECT_THROW(duplex->GetEnabledStateSetting(true), AQWNotReadyException);
     EXPECT_FALSE(job.SettingExists(AQWString("QWDuplexEnabledState")));
-    std::unique_ptr<ASetting> synthetic(new ASetting(AQWString("QWCropLines"), AQWString("Crop"), true));
+    std::unique_ptr<ASetting> synthetic(
+        new ASetting(AQWString("QWCropLines"), AQWString("Crop"), true));
     job.AddSyntheticSetting(synthetic.get());
     ASetting* added = synthetic.release();
     ASetting* companion = added->GetEnabledStateSetting(true);
@@ -442,12 +445,12 @@ TEST_F(CompanionTest, TheFilterPassesTheStatesItNames) {
     ASetting* companion = duplex->GetEnabledStateSetting(true);
     companion->MakeValueReferenceAdd(State("locked-hidden", kLockedHiddenState));
     ASetting* other = AddSetting(job, "QWCropLines", {"no"});
-    const AJobSettings::enabled_state_filter mutableEnabled(&job, true, false, false, false,
-                                                            false, false, false, false);
-    const AJobSettings::enabled_state_filter lockedHidden(&job, false, false, false, false,
-                                                          false, true, false, false);
-    const AJobSettings::enabled_state_filter everything(nullptr, false, false, false, false,
-                                                        false, false, false, false);
+    const AJobSettings::enabled_state_filter mutableEnabled(&job, true, false, false, false, false,
+                                                            false, false, false);
+    const AJobSettings::enabled_state_filter lockedHidden(&job, false, false, false, false, false,
+                                                          true, false, false);
+    const AJobSettings::enabled_state_filter everything(nullptr, false, false, false, false, false,
+                                                        false, false, false);
     AGraphVertex* duplexVertex = AJobSettings::VertexFromSetting(duplex);
     AGraphVertex* otherVertex = AJobSettings::VertexFromSetting(other);
     EXPECT_TRUE(mutableEnabled(duplexVertex));

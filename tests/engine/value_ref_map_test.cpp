@@ -1,12 +1,11 @@
 // Value-reference maps: levels, matching, walking, copying and both stored forms.
-#include "engine/ValueRefMap.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 
 #include "EngineTestSupport.h"
+#include "engine/ValueRefMap.h"
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWNotFoundException.h"
 #include "foundation/AQWNotReadyException.h"
@@ -61,10 +60,14 @@ TEST_F(ValueRefMapTest, MatchTriesTheExactKeyThenTheWildcard) {
         ValueRefSet set;
         bool match;
     } cases[] = {
-        {{{paper, 3}, {quality, 7}}, true}, {{{paper, 5}, {quality, 7}}, false},
-        {{{paper, 5}}, true},               {{{quality, 2}}, true},
-        {{}, true},                         {{{paper, 4}}, false},
-        {{{paper, 0}, {quality, 2}}, true}, {{{paper, 5}, {quality, 2}, {duplex, 9}}, true},
+        {{{paper, 3}, {quality, 7}}, true},
+        {{{paper, 5}, {quality, 7}}, false},
+        {{{paper, 5}}, true},
+        {{{quality, 2}}, true},
+        {{}, true},
+        {{{paper, 4}}, false},
+        {{{paper, 0}, {quality, 2}}, true},
+        {{{paper, 5}, {quality, 2}, {duplex, 9}}, true},
     };
     for (auto const& c : cases) EXPECT_EQ(map.Match(c.set), c.match) << Dump(nullptr);
 
@@ -86,8 +89,8 @@ TEST_F(ValueRefMapTest, WalksCombinationsInKeyOrderAndAnEmptyTreeOnce) {
     map.AddValueRefSet({{paper, 3}});  // already there: nothing changes
     std::vector<ValueRefSet> walked;
     for (ValueRefMap::const_iterator i = map.begin(); i != map.end(); ++i) walked.push_back(*i);
-    EXPECT_EQ(walked, (std::vector<ValueRefSet>{{{paper, 3}, {quality, 0}},
-                                                 {{paper, 5}, {quality, 2}}}));
+    EXPECT_EQ(walked,
+              (std::vector<ValueRefSet>{{{paper, 3}, {quality, 0}}, {{paper, 5}, {quality, 2}}}));
 
     ValueRefMap empty(duplex);
     ValueRefMap::iterator i = empty.begin();
@@ -163,16 +166,16 @@ TEST_F(ValueRefMapTest, ReadsTheFormOfAnEmptyTreeBack) {
 
 TEST_F(ValueRefMapTest, RefusesMalformedStoredForms) {
     char const* bad[] = {
-        "[[3,5],[[[0],[[]]]]]",              // fewer child forms than keys
-        "[[3],[[[0],[[[1],[[]]]]]]]",        // more levels than dependencies
-        "[[3],[[[0]]]]",                     // a node form of one element
-        "[[3],[[[x],[[]]]]]",                // a key that is no number
-        "[[3],[5]]",                         // a child form that is no array
-        "[[[QWPaperType]]]",                 // a short pair
-        "[[[3,QWPaperType]]]",               // a pair without a name
-        "[[[QWPaperType,x]]]",               // a reference that is no number
-        "[7]",                               // a combination that is no array
-        "[[QWPaperType]]",                   // a pair that is no array
+        "[[3,5],[[[0],[[]]]]]",        // fewer child forms than keys
+        "[[3],[[[0],[[[1],[[]]]]]]]",  // more levels than dependencies
+        "[[3],[[[0]]]]",               // a node form of one element
+        "[[3],[[[x],[[]]]]]",          // a key that is no number
+        "[[3],[5]]",                   // a child form that is no array
+        "[[[QWPaperType]]]",           // a short pair
+        "[[[3,QWPaperType]]]",         // a pair without a name
+        "[[[QWPaperType,x]]]",         // a reference that is no number
+        "[7]",                         // a combination that is no array
+        "[[QWPaperType]]",             // a pair that is no array
     };
     for (char const* form : bad) {
         ValueRefMap map(duplex);
@@ -230,8 +233,8 @@ TEST_F(ValueRefMapTest, EntriesRoundTripThroughPropertyListsOfBothFormats) {
     ADictionary holder;
     holder.SetData(AQWString("entries"), entries);
     const filetest::TempFolder folder;
-    for (CFPropertyListFormat format : {kCFPropertyListXMLFormat_v1_0,
-                                        kCFPropertyListBinaryFormat_v1_0}) {
+    for (CFPropertyListFormat format :
+         {kCFPropertyListXMLFormat_v1_0, kCFPropertyListBinaryFormat_v1_0}) {
         AutoResource<CFDataRef> bytes = holder.GetPropertyList(format);
         ADictionary read = ADictionary::FromPropertyList(bytes.get());
         AArray readEntries;
@@ -243,8 +246,8 @@ TEST_F(ValueRefMapTest, EntriesRoundTripThroughPropertyListsOfBothFormats) {
         EXPECT_EQ(list[0].second, entry.second);
 
         // python3's plistlib reads the same structure.
-        const std::string path = folder / (format == kCFPropertyListXMLFormat_v1_0 ? "x.plist"
-                                                                                    : "b.plist");
+        const std::string path =
+            folder / (format == kCFPropertyListXMLFormat_v1_0 ? "x.plist" : "b.plist");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<char const*>(CFDataGetBytePtr(bytes.get())),
                    CFDataGetLength(bytes.get()));
@@ -268,9 +271,12 @@ TEST_F(ValueRefMapTest, ReadsConditionalEntriesAndRefusesBadPicks) {
     EXPECT_TRUE(entry.first.Match({{paper, 3}}));
     EXPECT_TRUE(entry.second.empty());
     EXPECT_EQ(entry.second.defaultVal(), 2u);
-    char const* bad[] = {"[[[[QWPaperType,3]]],[Pick,2,[1]]]", "[[[[QWPaperType,3]]],[ValuePick,2]]",
-                         "[[[[QWPaperType,3]]]]", "[[[[QWPaperType,3]]],[ValuePick,x,[1]]]",
-                         "[[[[QWPaperType,3]]],[ValuePick,2,[x]]]", "[[[[QWPaperType,3]]],7]"};
+    char const* bad[] = {"[[[[QWPaperType,3]]],[Pick,2,[1]]]",
+                         "[[[[QWPaperType,3]]],[ValuePick,2]]",
+                         "[[[[QWPaperType,3]]]]",
+                         "[[[[QWPaperType,3]]],[ValuePick,x,[1]]]",
+                         "[[[[QWPaperType,3]]],[ValuePick,2,[x]]]",
+                         "[[[[QWPaperType,3]]],7]"};
     for (char const* form : bad) {
         ValueRefMapPick e;
         e.first.SetParent(duplex);
