@@ -736,6 +736,23 @@ TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
         add("date that is NaN", list.Build());
         list.objects[2] = {0x33, 0xFF, 0xF0, 0, 0, 0, 0, 0, 0};
         add("date at minus infinity", list.Build());
+        list.objects[2] = {0x33, 0x7E, 0x37, 0xE4, 0x3C, 0x88, 0x00, 0x75, 0x9C};  // 1e300
+        add("date far beyond the year 9999", list.Build());
+        list.objects[2] = {0x33, 0xC2, 0x2D, 0x63, 0xC6, 0x22, 0x00, 0x00, 0x00};
+        add("date before the year 1", list.Build());
+        list.objects[2] = {0x61, 0xD8, 0x3D};
+        add("lone high surrogate at the end", list.Build());
+        list.objects[2] = {0x62, 0xD8, 0x3D, 0x00, 0x61};
+        add("high surrogate before a letter", list.Build());
+        list.objects[2] = {0x62, 0x00, 0x61, 0xDE, 0x00};
+        add("lone low surrogate", list.Build());
+    }
+    {
+        // Two keys that differ only in a lone surrogate would read as one.
+        BinaryList list;
+        list.objects = {
+            {0xD2, 1, 2, 3, 3}, {0x61, 0xD8, 0x00}, {0x62, 0xD8, 0x01, 0x00, 0x6B}, {0x09}};
+        add("lone surrogates in keys", list.Build());
     }
     {
         BinaryList list = good;
@@ -886,26 +903,24 @@ TEST(CFPropertyList, DamagedBytesNeverCrash) {
 
 // Numbers, dates, data and booleans whose text does not parse are refused, not read as 0.
 TEST(CFPropertyList, GarbledValueTextsAreRefused) {
-    const char* const bad[] = {"<integer>12abc</integer>",
-                               "<integer></integer>",
-                               "<integer/>",
-                               "<integer>--1</integer>",
-                               "<integer>0x</integer>",
-                               "<integer>18446744073709551616</integer>",
-                               "<integer>-9223372036854775809</integer>",
-                               "<integer>1.5</integer>",
-                               "<real>1.5x</real>",
-                               "<real></real>",
-                               "<real>e5</real>",
-                               "<real>1e</real>",
-                               "<real>nanx</real>",
-                               "<date>garbage</date>",
-                               "<date>2001-13-01T00:00:00Z</date>",
-                               "<date>2001-01-01T24:00:00Z</date>",
-                               "<date>2001-01-01</date>",
-                               "<date/>",
-                               "<data>!!!</data>",
-                               "<true>x</true>"};
+    const char* const bad[] = {
+        "<integer>12abc</integer>", "<integer></integer>", "<integer/>", "<integer>--1</integer>",
+        "<integer>0x</integer>", "<integer>18446744073709551616</integer>",
+        "<integer>-9223372036854775809</integer>", "<integer>1.5</integer>", "<real>1.5x</real>",
+        "<real></real>", "<real>e5</real>", "<real>1e</real>", "<real>nanx</real>",
+        "<date>garbage</date>", "<date>2001-13-01T00:00:00Z</date>",
+        "<date>2001-01-01T24:00:00Z</date>", "<date>2001-01-01</date>", "<date/>",
+        "<data>!!!</data>", "<true>x</true>",
+        // Comments and CDATA hide nothing from the check.
+        "<integer><!---->12abc</integer>", "<integer>12<!---->abc</integer>",
+        "<integer><![CDATA[12abc]]></integer>", "<real><!-- x -->1.5x</real>",
+        "<date><![CDATA[xx]]></date>", "<date><!---->garbage</date>",
+        "<data><![CDATA[!!!]]></data>", "<data>AAAA<!---->!!!</data>", "<true><![CDATA[x]]></true>",
+        // Days that are not in the calendar, and the year 0.
+        "<date>2001-02-31T00:00:00Z</date>", "<date>2001-02-29T00:00:00Z</date>",
+        "<date>1900-02-29T00:00:00Z</date>", "<date>2001-04-31T00:00:00Z</date>",
+        "<date>2001-01-00T00:00:00Z</date>", "<date>0000-01-01T00:00:00Z</date>",
+        "<date>0000-12-31T23:59:59Z</date>"};
     for (const char* leaf : bad) {
         SCOPED_TRACE(leaf);
         std::string error;
@@ -917,8 +932,8 @@ TEST(CFPropertyList, GarbledValueTextsAreRefused) {
         // Text after a NUL byte would be lost: such a list reads as nothing.
         static const char kNul[] = "<plist><string>ab\0\0cd</string></plist>";
         std::string error;
-        EXPECT_FALSE(ReadData(Text(std::string(kNul, sizeof kNul - 1)), kCFPropertyListImmutable,
-                              &error));
+        EXPECT_FALSE(
+            ReadData(Text(std::string(kNul, sizeof kNul - 1)), kCFPropertyListImmutable, &error));
         EXPECT_FALSE(error.empty());
     }
     const struct {
@@ -947,10 +962,61 @@ TEST(CFPropertyList, GarbledValueTextsAreRefused) {
     }
     CFPtr nan = ReadData(Text("<plist><real>NaN</real></plist>"), kCFPropertyListImmutable);
     EXPECT_TRUE(CFEqual(kCFNumberNaN, nan.get()));
+    // Valid text split by comments or wrapped in CDATA reads as the whole text says.
+    const struct {
+        const char* leaf;
+        const char* plain;
+    } split[] = {
+        {"<integer>1<!---->2</integer>", "<integer>12</integer>"},
+        {"<integer><![CDATA[ 12 ]]></integer>", "<integer>12</integer>"},
+        {"<integer>-<?pi x?>3</integer>", "<integer>-3</integer>"},
+        {"<real>1<!-- half -->.5</real>", "<real>1.5</real>"},
+        {"<date>2001-<!---->01-02T03:04:05Z</date>", "<date>2001-01-02T03:04:05Z</date>"},
+        {"<date><![CDATA[2001-01-02T03:04:05Z]]></date>", "<date>2001-01-02T03:04:05Z</date>"},
+        {"<data>QU<!---->JD</data>", "<data>QUJD</data>"},
+        {"<data><![CDATA[QUJD]]></data>", "<data>QUJD</data>"},
+        {"<true><!-- yes --></true>", "<true/>"},
+        {"<string>a<!---->b<![CDATA[<c>]]></string>", "<string>ab&lt;c&gt;</string>"},
+        {"<date>2000-02-29T00:00:00Z</date>", "<date>2000-02-29T00:00:00Z</date>"},
+        {"<date>0001-01-01T00:00:00Z</date>", "<date>0001-01-01T00:00:00Z</date>"},
+        {"<date>9999-12-31T23:59:59Z</date>", "<date>9999-12-31T23:59:59Z</date>"}};
+    for (const auto& c : split) {
+        SCOPED_TRACE(c.leaf);
+        CFPtr read = ReadData(Text(std::string("<plist><array>") + c.leaf + "</array></plist>"),
+                              kCFPropertyListImmutable);
+        CFPtr plain = ReadData(Text(std::string("<plist><array>") + c.plain + "</array></plist>"),
+                               kCFPropertyListImmutable);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(plain);
+        EXPECT_TRUE(CFEqual(plain.get(), read.get()));
+    }
     CFPtr data =
         ReadData(Text("<plist><data>\n\tQUJD\n\tRA==\n</data></plist>"), kCFPropertyListImmutable);
     ASSERT_TRUE(data);
     EXPECT_EQ(4, CFDataGetLength(static_cast<CFDataRef>(data.get())));
+}
+
+// A planted file whose dates one form cannot hold (the year 0 in XML, 1e300 seconds in a
+// binary list) is refused when read, so that whatever reads can be written in both forms.
+TEST(CFPropertyList, WhatIsReadCanBeWrittenInBothForms) {
+    const std::string folder = std::string(QW_SOURCE_DIR) + "/fuzz/regressions/dictionary/";
+    for (const char* name : {"date-year-0000.xml", "date-1e300.bplist"}) {
+        SCOPED_TRACE(name);
+        const Bytes bytes = ReadFile(folder + name);
+        ASSERT_FALSE(bytes.empty());
+        std::string error;
+        EXPECT_FALSE(ReadData(bytes, kCFPropertyListMutableContainersAndLeaves, &error));
+        EXPECT_NE(std::string::npos, error.find("date")) << error;
+    }
+    // The first and last moments of the years 1 to 9999 read and write in both forms.
+    for (double at : {-63113904000.0, 252423993599.75}) {
+        SCOPED_TRACE(at);
+        CFPtr date = Date(at);
+        const Bytes binary = Write(date.get(), kCFPropertyListBinaryFormat_v1_0);
+        CFPtr back = ReadData(binary, kCFPropertyListImmutable);
+        ASSERT_TRUE(back);
+        EXPECT_FALSE(Write(back.get(), kCFPropertyListXMLFormat_v1_0).empty());
+    }
 }
 
 TEST(CFPropertyList, DeepButBoundedNestingIsRead) {

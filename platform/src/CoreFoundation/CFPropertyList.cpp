@@ -95,6 +95,12 @@ constexpr size_t kDateListLength = 8 + 9 + 1 + 32;
 constexpr double kFirstXMLDate = -63113904000.0;   // 0001-01-01
 constexpr double kEndOfXMLDates = 252423993600.0;  // 10000-01-01
 
+// True for a finite time in the years the XML form holds (1 to 9999).
+bool IsXMLDate(double at) {
+    const double whole = std::floor(at);
+    return whole >= kFirstXMLDate && whole < kEndOfXMLDates;
+}
+
 plist_t NewExactDate(double at) {
     uint8_t bytes[kDateListLength] = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x33};
     uint64_t bits = 0;
@@ -221,7 +227,7 @@ plist_t ToNode(CFTypeRef object, bool xml, size_t depth, std::string& error) {
         if (xml) {
             // XML dates hold whole seconds of the years 1 to 9999.
             at = std::floor(at);
-            if (at < kFirstXMLDate || at >= kEndOfXMLDates) {
+            if (!IsXMLDate(at)) {
                 error = "date out of range";
                 return nullptr;
             }
@@ -406,9 +412,14 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
                 error = "date could not be read";
                 return nullptr;
             }
-            // A date that is no time at all (NaN, infinite) would never equal itself.
+            // A date that is no time at all (NaN, infinite) would never equal itself, and one
+            // the XML writer cannot hold would make every later write of the tree fail.
             if (!std::isfinite(at)) {
                 error = "date is not a finite time";
+                return nullptr;
+            }
+            if (!IsXMLDate(at)) {
+                error = "date out of range";
                 return nullptr;
             }
             return CFDateCreate(kCFAllocatorDefault, at);
@@ -454,14 +465,18 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
         bytes += 3;
         length -= 3;
     }
-    const bool checked = binary ? qwplatform::detail::CheckBinaryPropertyList(bytes, length, error)
-                                : qwplatform::detail::CheckXMLPropertyList(bytes, length, error);
+    std::string text;
+    const bool checked = binary
+                             ? qwplatform::detail::CheckBinaryPropertyList(bytes, length, error)
+                             : qwplatform::detail::CheckXMLPropertyList(bytes, length, error, text);
     if (!checked) return nullptr;
     // The XML reader converts numbers with the C library, which reads to a terminator: give it
     // a NUL after the last byte.
-    std::string text;
     const char* input = reinterpret_cast<const char*>(bytes);
-    if (!binary && !terminated) {
+    if (!text.empty()) {
+        input = text.c_str();
+        length = text.size();
+    } else if (!binary && !terminated) {
         text.assign(input, length);
         input = text.c_str();
     }
