@@ -4,6 +4,7 @@
 #include <CoreFoundation/Testing.h>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <plist/plist.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -427,6 +429,129 @@ print('ok')
         EXPECT_TRUE(CFEqual(tree.get(), copy));
         EXPECT_EQ(Keys(tree.get()), Keys(copy));
         EXPECT_TRUE(CFEqual(kCFNumberNaN, Get(copy, "nan")));
+    }
+}
+
+Bytes NestedXML(size_t depth);
+
+// A random tree of every kind, with the edge values of each, nested up to `depth` levels.
+// `fractions`: dates may hold fractions of a second.
+CFPtr RandomTree(std::mt19937_64& random, int depth, bool fractions = true) {
+    const unsigned kind = static_cast<unsigned>(random() % (depth > 0 ? 9 : 7));
+    switch (kind) {
+        case 0: {
+            static const char* const kPieces[] = {"a",
+                                                  "&",
+                                                  "<",
+                                                  ">",
+                                                  "\"",
+                                                  "'",
+                                                  " ",
+                                                  "\t",
+                                                  "\r\n",
+                                                  "]]>",
+                                                  "\xC3\xA9",
+                                                  "\xE2\x82\xAC",
+                                                  "\xF0\x9F\x98\x80",
+                                                  "key",
+                                                  "0"};
+            std::string text;
+            for (unsigned n = static_cast<unsigned>(random() % 6); n > 0; --n) {
+                text += kPieces[random() % (sizeof kPieces / sizeof *kPieces)];
+            }
+            return Str(text.c_str());
+        }
+        case 1:
+            return Int(static_cast<SInt64>(random() >> (random() % 64)) * (random() % 2 ? 1 : -1));
+        case 2: {
+            uint64_t bits = random();
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            const double kSpecial[] = {0.0, -0.0, 0.1, 1e16, 1e17, 5e-324, 1e21, -2.5, 100.0};
+            if (random() % 2 != 0) value = kSpecial[random() % 9];
+            return Real(value);
+        }
+        case 3:
+            return CFPtr(CFRetain(random() % 2 ? kCFBooleanTrue : kCFBooleanFalse));
+        case 4: {
+            Bytes bytes(random() % 120);
+            for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+            return Data(bytes);
+        }
+        case 5: {
+            // Whole and fractional seconds from the year 1000 to 9999.
+            const double first = -31589596800.0, last = 252423993599.0;
+            const double at =
+                first + static_cast<double>(random() % 1000000007) / 1000000007.0 * (last - first);
+            return Date(random() % 2 || !fractions ? std::floor(at) : at);
+        }
+        case 6:
+            return Str("");
+        case 7: {
+            CFMutableArrayRef array =
+                CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+            for (unsigned n = static_cast<unsigned>(random() % 5); n > 0; --n) {
+                CFArrayAppendValue(array, RandomTree(random, depth - 1, fractions).get());
+            }
+            return CFPtr(array);
+        }
+        default: {
+            CFMutableDictionaryRef dict =
+                CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                          &kCFTypeDictionaryValueCallBacks);
+            for (unsigned n = static_cast<unsigned>(random() % 5); n > 0; --n) {
+                CFPtr key = RandomTree(random, 0, fractions);
+                if (CFGetTypeID(key.get()) != CFStringGetTypeID()) key = Str("k");
+                CFDictionarySetValue(dict, key.get(),
+                                     RandomTree(random, depth - 1, fractions).get());
+            }
+            return CFPtr(dict);
+        }
+    }
+}
+
+// libplist's own XML for what it reads from `bytes`, years below 1000 padded to four digits.
+std::string LibplistXML(const Bytes& bytes) {
+    plist_t root = nullptr;
+    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<uint32_t>(bytes.size()), &root);
+    if (root == nullptr) return "(unreadable)";
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    plist_free(root);
+    text = std::regex_replace(text, std::regex("<date>([0-9])-"), "<date>000$1-");
+    text = std::regex_replace(text, std::regex("<date>([0-9]{2})-"), "<date>00$1-");
+    return std::regex_replace(text, std::regex("<date>([0-9]{3})-"), "<date>0$1-");
+}
+
+// Our XML writer is checked byte for byte against libplist's writer of the same content, over
+// the sample and many random trees (escapes, UTF-8, reals, data lines at every depth, dates).
+TEST(CFPropertyList, XMLBytesAreThoseLibplistWrites) {
+    std::vector<CFPtr> trees;
+    trees.push_back(SampleTree());
+    trees.push_back(Read(NestedXML(40), kCFPropertyListImmutable, nullptr));
+    std::mt19937_64 random(20261227);
+    // Whole seconds only in every other tree: libplist truncates the fractions of binary dates
+    // before 2001 towards zero where XML dates round down.
+    for (int i = 0; i < 400; ++i) trees.push_back(RandomTree(random, 1 + i % 12, i % 2 != 0));
+    for (size_t i = 0; i < trees.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Bytes ours = Write(trees[i].get(), kCFPropertyListXMLFormat_v1_0);
+        ASSERT_FALSE(ours.empty());
+        EXPECT_EQ(LibplistXML(ours), std::string(ours.begin(), ours.end()));
+        // The binary form holds the same content.
+        if (i % 2 == 0) {
+            EXPECT_EQ(LibplistXML(Write(trees[i].get(), kCFPropertyListBinaryFormat_v1_0)),
+                      std::string(ours.begin(), ours.end()));
+        }
+        CFPtr back = ReadData(ours, kCFPropertyListImmutable);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(CFEqual(trees[i].get(), back.get()) ||
+                    LibplistXML(Write(back.get(), kCFPropertyListXMLFormat_v1_0)) ==
+                        std::string(ours.begin(), ours.end()));
     }
 }
 

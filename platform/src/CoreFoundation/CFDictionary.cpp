@@ -252,6 +252,10 @@ CFMutableDictionaryRef CopyDictionary(CFDictionaryRef theDict, bool isMutable, c
 
 }  // namespace
 
+bool qwplatform::detail::DictionaryKeysEqualByValue(CFDictionaryRef dictionary) noexcept {
+    return DictOf(dictionary, "CFDictionaryGetKeysAndValues").KeyCallBacks().equal == &CFEqual;
+}
+
 extern "C" {
 
 const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {

@@ -1,5 +1,5 @@
-// Property lists in the XML and binary formats: libplist reads and writes the bytes, this file
-// converts its trees to and from CoreFoundation objects.
+// Property lists in the XML and binary formats: the XML form is written here straight from the
+// objects; libplist reads both forms and writes the binary one, from and to trees converted here.
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDate.h>
 #include <CoreFoundation/CFDictionary.h>
@@ -9,6 +9,7 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -148,22 +149,22 @@ bool ExactDate(plist_t node, double& at) {
     return found;
 }
 
-// ---- CoreFoundation objects to libplist nodes ----
+// ---- CoreFoundation objects to libplist nodes (the binary form) ----
 
-plist_t ToNode(CFTypeRef object, bool xml, size_t depth, std::string& error);
+plist_t ToNode(CFTypeRef object, size_t depth, std::string& error);
 
-plist_t ArrayToNode(CFArrayRef array, bool xml, size_t depth, std::string& error) {
+plist_t ArrayToNode(CFArrayRef array, size_t depth, std::string& error) {
     PlistOwner node(plist_new_array());
     const CFIndex count = CFArrayGetCount(array);
     for (CFIndex i = 0; i < count; ++i) {
-        plist_t child = ToNode(CFArrayGetValueAtIndex(array, i), xml, depth + 1, error);
+        plist_t child = ToNode(CFArrayGetValueAtIndex(array, i), depth + 1, error);
         if (child == nullptr) return nullptr;
         plist_array_append_item(node.get(), child);
     }
     return node.release();
 }
 
-plist_t DictionaryToNode(CFDictionaryRef dictionary, bool xml, size_t depth, std::string& error) {
+plist_t DictionaryToNode(CFDictionaryRef dictionary, size_t depth, std::string& error) {
     PlistOwner node(plist_new_dict());
     const CFIndex count = CFDictionaryGetCount(dictionary);
     std::vector<const void*> keys(static_cast<size_t>(count));
@@ -176,7 +177,7 @@ plist_t DictionaryToNode(CFDictionaryRef dictionary, bool xml, size_t depth, std
             return nullptr;
         }
         if (!ToUTF8(static_cast<CFStringRef>(keys[i]), key, error)) return nullptr;
-        plist_t child = ToNode(values[i], xml, depth + 1, error);
+        plist_t child = ToNode(values[i], depth + 1, error);
         if (child == nullptr) return nullptr;
         plist_dict_set_item(node.get(), key.c_str(), child);
         // Keys compared by address can repeat a text, which one file key cannot hold twice.
@@ -188,7 +189,7 @@ plist_t DictionaryToNode(CFDictionaryRef dictionary, bool xml, size_t depth, std
     return node.release();
 }
 
-plist_t ToNode(CFTypeRef object, bool xml, size_t depth, std::string& error) {
+plist_t ToNode(CFTypeRef object, size_t depth, std::string& error) {
     if (object == nullptr) {
         error = "null object in a property list";
         return nullptr;
@@ -224,14 +225,6 @@ plist_t ToNode(CFTypeRef object, bool xml, size_t depth, std::string& error) {
             error = "date out of range";
             return nullptr;
         }
-        if (xml) {
-            // XML dates hold whole seconds of the years 1 to 9999.
-            at = std::floor(at);
-            if (!IsXMLDate(at)) {
-                error = "date out of range";
-                return nullptr;
-            }
-        }
         if (at == std::floor(at) && at > INT32_MIN && at <= INT32_MAX) {
             return plist_new_date(static_cast<int32_t>(at), 0);
         }
@@ -245,12 +238,299 @@ plist_t ToNode(CFTypeRef object, bool xml, size_t depth, std::string& error) {
             return nullptr;
         }
         return type == CFArrayGetTypeID()
-                   ? ArrayToNode(static_cast<CFArrayRef>(object), xml, depth, error)
-                   : DictionaryToNode(static_cast<CFDictionaryRef>(object), xml, depth, error);
+                   ? ArrayToNode(static_cast<CFArrayRef>(object), depth, error)
+                   : DictionaryToNode(static_cast<CFDictionaryRef>(object), depth, error);
     }
     error = "object cannot be part of a property list";
     return nullptr;
 }
+
+// ---- CoreFoundation objects to XML ----
+
+// Writes the XML form straight from the objects into one buffer, byte for byte what libplist
+// writes for the same tree (but years below 1000, which get their four digits).
+class AXMLWriter {
+public:
+    // False with a reason when the tree holds something a property list cannot.
+    bool Write(CFPropertyListRef plist, std::string& error) {
+        mOut.clear();
+        mOut.append(kHeader);
+        if (!Object(plist, 0, error)) return false;
+        mOut.append("</plist>\n");
+        return true;
+    }
+    const std::string& Bytes() const { return mOut; }
+
+private:
+    static constexpr std::string_view kHeader =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
+
+    void Indent(size_t depth) { mOut.append(depth, '\t'); }
+
+    // The string's text, escaped, in UTF-8.
+    bool Text(CFStringRef string, std::string& error) {
+        const std::u16string_view units =
+            qwplatform::detail::StringUnits(string, "CFPropertyListCreateXMLData");
+        for (size_t i = 0; i < units.size(); ++i) {
+            const char16_t unit = units[i];
+            if (unit < 0x80) {
+                if (unit == 0) {
+                    error = "string holds a NUL character";
+                    return false;
+                }
+                if (unit == '&') {
+                    mOut.append("&amp;");
+                } else if (unit == '<') {
+                    mOut.append("&lt;");
+                } else if (unit == '>') {
+                    mOut.append("&gt;");
+                } else {
+                    mOut.push_back(static_cast<char>(unit));
+                }
+                continue;
+            }
+            uint32_t code = unit;
+            if (unit >= 0xD800 && unit <= 0xDFFF) {
+                const bool paired = unit < 0xDC00 && i + 1 < units.size() &&
+                                    units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+                if (!paired) {
+                    error = "string not representable in UTF-8";
+                    return false;
+                }
+                code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+            }
+            if (code < 0x800) {
+                mOut.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            } else if (code < 0x10000) {
+                mOut.push_back(static_cast<char>(0xE0 | (code >> 12)));
+                mOut.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            } else {
+                mOut.push_back(static_cast<char>(0xF0 | (code >> 18)));
+                mOut.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+                mOut.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            }
+            mOut.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+        return true;
+    }
+
+    void Leaf(const char* tag, std::string_view text) {
+        mOut.push_back('<');
+        mOut.append(tag);
+        mOut.push_back('>');
+        mOut.append(text);
+        mOut.append("</");
+        mOut.append(tag);
+        mOut.append(">\n");
+    }
+
+    void Number(CFNumberRef number) {
+        char text[64];
+        if (IsFloatType(CFNumberGetType(number))) {
+            Float64 value = 0;
+            CFNumberGetValue(number, kCFNumberFloat64Type, &value);
+            std::string_view written;
+            if (std::isnan(value)) {
+                written = "nan";
+            } else if (std::isinf(value)) {
+                written = value > 0 ? "+infinity" : "-infinity";
+            } else if (value == 0) {
+                written = "0.0";
+            } else {
+                // The shortest form libplist uses: 17 significant digits, as "%.17g".
+                const auto done =
+                    std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+                written = std::string_view(text, static_cast<size_t>(done.ptr - text));
+            }
+            Leaf("real", written);
+            return;
+        }
+        SInt64 value = 0;
+        CFNumberGetValue(number, kCFNumberSInt64Type, &value);
+        const auto done = std::to_chars(text, text + sizeof text, value);
+        Leaf("integer", std::string_view(text, static_cast<size_t>(done.ptr - text)));
+    }
+
+    void Data(CFDataRef data, size_t depth) {
+        static const char kDigits[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const UInt8* bytes = CFDataGetBytePtr(data);
+        const size_t length = static_cast<size_t>(CFDataGetLength(data));
+        mOut.append("<data>\n");
+        // Lines of at most 76 columns less the indentation, which stops growing at 8 tabs.
+        const size_t indent = std::min<size_t>(depth, 8);
+        const size_t perLine = ((76 - indent * 8) / 4) * 3;
+        for (size_t at = 0; at < length; at += perLine) {
+            Indent(indent);
+            const size_t end = std::min(length, at + perLine);
+            size_t i = at;
+            for (; i + 3 <= end; i += 3) {
+                const uint32_t group =
+                    uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+                const char quad[4] = {kDigits[group >> 18], kDigits[(group >> 12) & 0x3F],
+                                      kDigits[(group >> 6) & 0x3F], kDigits[group & 0x3F]};
+                mOut.append(quad, 4);
+            }
+            if (i < end) {
+                const uint32_t group =
+                    uint32_t{bytes[i]} << 16 | (i + 1 < end ? uint32_t{bytes[i + 1]} << 8 : 0);
+                const char quad[4] = {kDigits[group >> 18], kDigits[(group >> 12) & 0x3F],
+                                      i + 1 < end ? kDigits[(group >> 6) & 0x3F] : '=', '='};
+                mOut.append(quad, 4);
+            }
+            mOut.push_back('\n');
+        }
+        Indent(depth);
+        mOut.append("</data>\n");
+    }
+
+    // Whole seconds of the years 1 to 9999, in UTC.
+    void Date(double at) {
+        const int64_t seconds = static_cast<int64_t>(std::floor(at)) + kSecondsFrom1970To2001;
+        int64_t days = seconds / 86400;
+        int64_t rest = seconds % 86400;
+        if (rest < 0) {
+            rest += 86400;
+            --days;
+        }
+        // Days since 1970-01-01 to a civil date (proleptic Gregorian calendar).
+        const int64_t shifted = days + 719468;
+        const int64_t era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+        const int64_t dayOfEra = shifted - era * 146097;
+        const int64_t yearOfEra =
+            (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+        const int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+        const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+        const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+        char text[24];
+        auto put = [&text](size_t at, int64_t value, size_t digits) {
+            for (size_t i = digits; i-- > 0; value /= 10)
+                text[at + i] = static_cast<char>('0' + value % 10);
+        };
+        std::memcpy(text, "0000-00-00T00:00:00Z", 20);
+        put(0, year, 4);
+        put(5, month, 2);
+        put(8, day, 2);
+        put(11, rest / 3600, 2);
+        put(14, rest / 60 % 60, 2);
+        put(17, rest % 60, 2);
+        Leaf("date", std::string_view(text, 20));
+    }
+
+    bool Object(CFTypeRef object, size_t depth, std::string& error) {
+        if (object == nullptr) {
+            error = "null object in a property list";
+            return false;
+        }
+        const CFTypeID type = CFGetTypeID(object);
+        if (type == CFStringGetTypeID()) {
+            mOut.append("<string>");
+            if (!Text(static_cast<CFStringRef>(object), error)) return false;
+            mOut.append("</string>\n");
+            return true;
+        }
+        if (type == CFNumberGetTypeID()) {
+            Number(static_cast<CFNumberRef>(object));
+            return true;
+        }
+        if (type == CFBooleanGetTypeID()) {
+            mOut.append(CFBooleanGetValue(static_cast<CFBooleanRef>(object)) ? "<true/>\n"
+                                                                             : "<false/>\n");
+            return true;
+        }
+        if (type == CFDataGetTypeID()) {
+            Data(static_cast<CFDataRef>(object), depth);
+            return true;
+        }
+        if (type == CFDateGetTypeID()) {
+            const double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(object));
+            if (!std::isfinite(at) || !IsXMLDate(at)) {
+                error = "date out of range";
+                return false;
+            }
+            Date(at);
+            return true;
+        }
+        if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) {
+            if (depth >= kMaxPropertyListDepth) {
+                error = "property list nested too deeply";
+                return false;
+            }
+            return type == CFArrayGetTypeID()
+                       ? Array(static_cast<CFArrayRef>(object), depth, error)
+                       : Dictionary(static_cast<CFDictionaryRef>(object), depth, error);
+        }
+        error = "object cannot be part of a property list";
+        return false;
+    }
+
+    bool Array(CFArrayRef array, size_t depth, std::string& error) {
+        const CFIndex count = CFArrayGetCount(array);
+        if (count == 0) {
+            mOut.append("<array/>\n");
+            return true;
+        }
+        mOut.append("<array>\n");
+        for (CFIndex i = 0; i < count; ++i) {
+            Indent(depth + 1);
+            if (!Object(CFArrayGetValueAtIndex(array, i), depth + 1, error)) return false;
+        }
+        Indent(depth);
+        mOut.append("</array>\n");
+        return true;
+    }
+
+    bool Dictionary(CFDictionaryRef dictionary, size_t depth, std::string& error) {
+        const CFIndex count = CFDictionaryGetCount(dictionary);
+        if (count == 0) {
+            mOut.append("<dict/>\n");
+            return true;
+        }
+        std::vector<const void*> keys(static_cast<size_t>(count));
+        std::vector<const void*> values(static_cast<size_t>(count));
+        CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+        for (const void* key : keys) {
+            if (key == nullptr || CFGetTypeID(key) != CFStringGetTypeID()) {
+                error = "dictionary key is not a string";
+                return false;
+            }
+        }
+        // Keys compared by address can repeat a text, which one file key cannot hold twice.
+        if (count > 1 && !qwplatform::detail::DictionaryKeysEqualByValue(dictionary)) {
+            std::vector<std::u16string_view> texts;
+            texts.reserve(keys.size());
+            for (const void* key : keys) {
+                texts.push_back(qwplatform::detail::StringUnits(static_cast<CFStringRef>(key),
+                                                                "CFPropertyListCreateXMLData"));
+            }
+            std::sort(texts.begin(), texts.end());
+            if (std::adjacent_find(texts.begin(), texts.end()) != texts.end()) {
+                error = "dictionary holds one key text twice";
+                return false;
+            }
+        }
+        mOut.append("<dict>\n");
+        for (CFIndex i = 0; i < count; ++i) {
+            Indent(depth + 1);
+            mOut.append("<key>");
+            if (!Text(static_cast<CFStringRef>(keys[i]), error)) return false;
+            mOut.append("</key>\n");
+            Indent(depth + 1);
+            if (!Object(values[i], depth + 1, error)) return false;
+        }
+        Indent(depth);
+        mOut.append("</dict>\n");
+        return true;
+    }
+
+    static constexpr int64_t kSecondsFrom1970To2001 = 978307200;
+    std::string mOut;
+};
 
 // ---- libplist nodes to CoreFoundation objects ----
 
@@ -498,68 +778,43 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
     return result;
 }
 
-// Bytes written by libplist, freed with the call that matches the writer.
+// The bytes of one property list: the XML form by our writer, the binary form by libplist
+// (freed with its own call).
 class ASerialized {
 public:
     explicit ASerialized(bool xml) : mXML(xml) {}
     ~ASerialized() {
-        if (mBytes == nullptr) return;
-        if (mXML) {
-            plist_to_xml_free(mBytes);
-        } else {
-            plist_to_bin_free(mBytes);
-        }
+        if (mBytes != nullptr) plist_to_bin_free(mBytes);
     }
     ASerialized(const ASerialized&) = delete;
     ASerialized& operator=(const ASerialized&) = delete;
 
     const UInt8* Bytes() const {
-        return reinterpret_cast<const UInt8*>(mPadded.empty() ? mBytes : mPadded.data());
+        return reinterpret_cast<const UInt8*>(mXML ? mWriter.Bytes().data() : mBytes);
     }
-    size_t Length() const { return mPadded.empty() ? mLength : mPadded.size(); }
+    size_t Length() const { return mXML ? mWriter.Bytes().size() : mLength; }
 
     // False with a reason when the tree holds something a property list cannot.
     bool Write(CFPropertyListRef plist, std::string& error) {
-        PlistOwner root(ToNode(plist, mXML, 0, error));
+        if (mXML) return mWriter.Write(plist, error);
+        PlistOwner root(ToNode(plist, 0, error));
         if (!root) return false;
         uint32_t length = 0;
         {
             CLocaleScope locale;
-            if (mXML) {
-                plist_to_xml(root.get(), &mBytes, &length);
-            } else {
-                plist_to_bin(root.get(), &mBytes, &length);
-            }
+            plist_to_bin(root.get(), &mBytes, &length);
         }
         if (mBytes == nullptr) {
             error = "property list could not be written";
             return false;
         }
         mLength = length;
-        if (mXML) PadShortYears();
         return true;
     }
 
 private:
-    // libplist writes the years 1 to 999 with fewer than four digits, which readers refuse.
-    void PadShortYears() {
-        const std::string_view text(mBytes, mLength);
-        constexpr std::string_view kOpen = "<date>";
-        size_t copied = 0;
-        for (size_t at = text.find(kOpen); at != std::string_view::npos;
-             at = text.find(kOpen, at + 1)) {
-            const size_t year = at + kOpen.size();
-            const size_t dash = text.find('-', year);
-            if (dash == std::string_view::npos || dash - year >= 4) continue;
-            mPadded.append(text.substr(copied, year - copied));
-            mPadded.append(4 - (dash - year), '0');
-            copied = year;
-        }
-        if (copied != 0) mPadded.append(text.substr(copied));
-    }
-
     bool mXML;
-    std::string mPadded;
+    AXMLWriter mWriter;
     char* mBytes = nullptr;
     size_t mLength = 0;
 };
