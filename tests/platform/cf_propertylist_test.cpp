@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <plist/plist.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -553,6 +554,57 @@ TEST(CFPropertyList, XMLBytesAreThoseLibplistWrites) {
                     LibplistXML(Write(back.get(), kCFPropertyListXMLFormat_v1_0)) ==
                         std::string(ours.begin(), ours.end()));
     }
+}
+
+// A tree in which many leaves repeat one content (data, strings, numbers, dates), as writers
+// that share equal objects meet them.
+CFPtr RepetitiveTree() {
+    CFMutableArrayRef root = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    for (int i = 0; i < 3000; ++i) {
+        CFPtr data = Data({1, 2, static_cast<uint8_t>(i % 7)});
+        CFPtr text = Str(i % 3 != 0 ? "same" : "other");
+        CFPtr number = Int(i % 5);
+        CFPtr date = Date(i % 2 != 0 ? 12.5 : 3600.0);
+        CFPtr inner = Array({data.get(), text.get(), number.get(), date.get()});
+        CFArrayAppendValue(root, inner.get());
+    }
+    return CFPtr(root);
+}
+
+// Run as a helper process (the variable set): writes the repetitive tree in both forms to
+// "<path>.xml" and "<path>.bin" and ends before any test runs.
+const bool sWroteForAnotherProcess = [] {
+    const char* path = getenv("QW_PLIST_BYTES_OUT");
+    if (path == nullptr) return false;
+    CFPtr tree = RepetitiveTree();
+    WriteFile(std::string(path) + ".xml", Write(tree.get(), kCFPropertyListXMLFormat_v1_0));
+    WriteFile(std::string(path) + ".bin", Write(tree.get(), kCFPropertyListBinaryFormat_v1_0));
+    std::fflush(nullptr);
+    _exit(0);
+}();
+
+// The same tree always gives the same bytes, in both forms, whatever process writes it (a
+// cache compared by content depends on it).
+TEST(CFPropertyList, TwoProcessesWriteTheSameBytes) {
+    (void)sWroteForAnotherProcess;
+    const TempFolder folder;
+    for (const char* run : {"a", "b", "c"}) {
+        const std::string command = "QW_PLIST_BYTES_OUT=" + folder.Path() + "/" + run + " /proc/" +
+                                    std::to_string(getpid()) + "/exe";
+        ASSERT_EQ(0, std::system(command.c_str()));
+    }
+    CFPtr tree = RepetitiveTree();
+    const Bytes xml = Write(tree.get(), kCFPropertyListXMLFormat_v1_0);
+    const Bytes binary = Write(tree.get(), kCFPropertyListBinaryFormat_v1_0);
+    for (const char* run : {"a", "b", "c"}) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(xml, ReadFile(folder.Path() + "/" + run + ".xml"));
+        const Bytes other = ReadFile(folder.Path() + "/" + run + ".bin");
+        EXPECT_EQ(binary.size(), other.size());
+        EXPECT_TRUE(binary == other);
+    }
+    CFPtr back = ReadData(binary, kCFPropertyListImmutable);
+    EXPECT_TRUE(CFEqual(tree.get(), back.get()));
 }
 
 TEST(CFPropertyList, DictionaryOrderSurvivesAFile) {

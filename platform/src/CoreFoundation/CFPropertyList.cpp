@@ -1,5 +1,5 @@
-// Property lists in the XML and binary formats: the XML form is written here straight from the
-// objects; libplist reads both forms and writes the binary one, from and to trees converted here.
+// Property lists in the XML and binary formats: both forms are written here straight from the
+// objects; libplist reads them, into trees converted here.
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDate.h>
 #include <CoreFoundation/CFDictionary.h>
@@ -19,6 +19,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CoreFoundation/CFString-private.h"
@@ -67,19 +68,6 @@ bool IsFloatType(CFNumberType type) {
            type == kCFNumberFloatType || type == kCFNumberDoubleType;
 }
 
-// UTF-8 of a whole string; false for text UTF-8 cannot hold or a NUL libplist would cut at.
-bool ToUTF8(CFStringRef string, std::string& out, std::string& error) {
-    if (!qwplatform::detail::StringToUTF8(string, out, "CFPropertyListCreateXMLData")) {
-        error = "string not representable in UTF-8";
-        return false;
-    }
-    if (out.find('\0') != std::string::npos) {
-        error = "string holds a NUL character";
-        return false;
-    }
-    return true;
-}
-
 // A new string from strict UTF-8, mutable on request; null when the bytes are invalid.
 CFTypeRef CreateFromUTF8(const char* text, size_t length, bool mutableLeaf) {
     std::u16string units;
@@ -91,8 +79,7 @@ CFTypeRef CreateFromUTF8(const char* text, size_t length, bool mutableLeaf) {
 
 // libplist's date calls split a date into 32-bit seconds and truncated microseconds, losing
 // the sign of a fraction in (-1, 0) and dates beyond 32-bit seconds: dates other than whole
-// seconds in range travel through a one-object binary list, which holds the exact double.
-constexpr size_t kDateListLength = 8 + 9 + 1 + 32;
+// seconds in range are read back through a one-object binary list, which holds the exact double.
 constexpr double kFirstXMLDate = -63113904000.0;   // 0001-01-01
 constexpr double kEndOfXMLDates = 252423993600.0;  // 10000-01-01
 
@@ -100,25 +87,6 @@ constexpr double kEndOfXMLDates = 252423993600.0;  // 10000-01-01
 bool IsXMLDate(double at) {
     const double whole = std::floor(at);
     return whole >= kFirstXMLDate && whole < kEndOfXMLDates;
-}
-
-plist_t NewExactDate(double at) {
-    uint8_t bytes[kDateListLength] = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x33};
-    uint64_t bits = 0;
-    std::memcpy(&bits, &at, sizeof bits);
-    for (size_t i = 0; i < 8; ++i) bytes[9 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-    bytes[17] = 8;        // the offset table: one object, at 8
-    bytes[18 + 6] = 1;    // offset size
-    bytes[18 + 7] = 1;    // reference size
-    bytes[18 + 15] = 1;   // one object; the top object is object 0
-    bytes[18 + 31] = 17;  // where the offset table starts
-    plist_t node = nullptr;
-    plist_from_bin(reinterpret_cast<const char*>(bytes), sizeof bytes, &node);
-    if (node != nullptr && plist_get_node_type(node) != PLIST_DATE) {
-        plist_free(node);
-        node = nullptr;
-    }
-    return node;
 }
 
 bool ExactDate(plist_t node, double& at) {
@@ -149,103 +117,33 @@ bool ExactDate(plist_t node, double& at) {
     return found;
 }
 
-// ---- CoreFoundation objects to libplist nodes (the binary form) ----
-
-plist_t ToNode(CFTypeRef object, size_t depth, std::string& error);
-
-plist_t ArrayToNode(CFArrayRef array, size_t depth, std::string& error) {
-    PlistOwner node(plist_new_array());
-    const CFIndex count = CFArrayGetCount(array);
-    for (CFIndex i = 0; i < count; ++i) {
-        plist_t child = ToNode(CFArrayGetValueAtIndex(array, i), depth + 1, error);
-        if (child == nullptr) return nullptr;
-        plist_array_append_item(node.get(), child);
-    }
-    return node.release();
-}
-
-plist_t DictionaryToNode(CFDictionaryRef dictionary, size_t depth, std::string& error) {
-    PlistOwner node(plist_new_dict());
-    const CFIndex count = CFDictionaryGetCount(dictionary);
-    std::vector<const void*> keys(static_cast<size_t>(count));
-    std::vector<const void*> values(static_cast<size_t>(count));
-    CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
-    std::string key;
-    for (CFIndex i = 0; i < count; ++i) {
-        if (keys[i] == nullptr || CFGetTypeID(keys[i]) != CFStringGetTypeID()) {
-            error = "dictionary key is not a string";
-            return nullptr;
-        }
-        if (!ToUTF8(static_cast<CFStringRef>(keys[i]), key, error)) return nullptr;
-        plist_t child = ToNode(values[i], depth + 1, error);
-        if (child == nullptr) return nullptr;
-        plist_dict_set_item(node.get(), key.c_str(), child);
-        // Keys compared by address can repeat a text, which one file key cannot hold twice.
-        if (plist_dict_get_size(node.get()) != static_cast<uint32_t>(i + 1)) {
-            error = "dictionary holds one key text twice";
-            return nullptr;
-        }
-    }
-    return node.release();
-}
-
-plist_t ToNode(CFTypeRef object, size_t depth, std::string& error) {
-    if (object == nullptr) {
-        error = "null object in a property list";
-        return nullptr;
-    }
-    const CFTypeID type = CFGetTypeID(object);
-    if (type == CFStringGetTypeID()) {
-        std::string text;
-        if (!ToUTF8(static_cast<CFStringRef>(object), text, error)) return nullptr;
-        return plist_new_string(text.c_str());
-    }
-    if (type == CFNumberGetTypeID()) {
-        const CFNumberRef number = static_cast<CFNumberRef>(object);
-        if (IsFloatType(CFNumberGetType(number))) {
-            Float64 value = 0;
-            CFNumberGetValue(number, kCFNumberFloat64Type, &value);
-            return plist_new_real(value);
-        }
-        SInt64 value = 0;
-        CFNumberGetValue(number, kCFNumberSInt64Type, &value);
-        return plist_new_uint(static_cast<uint64_t>(value));
-    }
-    if (type == CFBooleanGetTypeID()) {
-        return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(object)) ? 1 : 0);
-    }
-    if (type == CFDataGetTypeID()) {
-        const CFDataRef data = static_cast<CFDataRef>(object);
-        return plist_new_data(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                              static_cast<uint64_t>(CFDataGetLength(data)));
-    }
-    if (type == CFDateGetTypeID()) {
-        double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(object));
-        if (!std::isfinite(at)) {
-            error = "date out of range";
-            return nullptr;
-        }
-        if (at == std::floor(at) && at > INT32_MIN && at <= INT32_MAX) {
-            return plist_new_date(static_cast<int32_t>(at), 0);
-        }
-        plist_t node = NewExactDate(at);
-        if (node == nullptr) error = "date could not be written";
-        return node;
-    }
-    if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) {
-        if (depth >= kMaxPropertyListDepth) {
-            error = "property list nested too deeply";
-            return nullptr;
-        }
-        return type == CFArrayGetTypeID()
-                   ? ArrayToNode(static_cast<CFArrayRef>(object), depth, error)
-                   : DictionaryToNode(static_cast<CFDictionaryRef>(object), depth, error);
-    }
-    error = "object cannot be part of a property list";
-    return nullptr;
-}
-
 // ---- CoreFoundation objects to XML ----
+
+// A dictionary's keys must be strings of distinct texts.
+bool CheckKeys(CFDictionaryRef dictionary, const std::vector<const void*>& keys,
+               std::string& error) {
+    for (const void* key : keys) {
+        if (key == nullptr || CFGetTypeID(key) != CFStringGetTypeID()) {
+            error = "dictionary key is not a string";
+            return false;
+        }
+    }
+    // Keys compared by address can repeat a text, which one file key cannot hold twice.
+    if (keys.size() > 1 && !qwplatform::detail::DictionaryKeysEqualByValue(dictionary)) {
+        std::vector<std::u16string_view> texts;
+        texts.reserve(keys.size());
+        for (const void* key : keys) {
+            texts.push_back(qwplatform::detail::StringUnits(static_cast<CFStringRef>(key),
+                                                            "CFPropertyListWriteToStream"));
+        }
+        std::sort(texts.begin(), texts.end());
+        if (std::adjacent_find(texts.begin(), texts.end()) != texts.end()) {
+            error = "dictionary holds one key text twice";
+            return false;
+        }
+    }
+    return true;
+}
 
 // Writes the XML form straight from the objects into one buffer, byte for byte what libplist
 // writes for the same tree (but years below 1000, which get their four digits).
@@ -494,26 +392,7 @@ private:
         std::vector<const void*> keys(static_cast<size_t>(count));
         std::vector<const void*> values(static_cast<size_t>(count));
         CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
-        for (const void* key : keys) {
-            if (key == nullptr || CFGetTypeID(key) != CFStringGetTypeID()) {
-                error = "dictionary key is not a string";
-                return false;
-            }
-        }
-        // Keys compared by address can repeat a text, which one file key cannot hold twice.
-        if (count > 1 && !qwplatform::detail::DictionaryKeysEqualByValue(dictionary)) {
-            std::vector<std::u16string_view> texts;
-            texts.reserve(keys.size());
-            for (const void* key : keys) {
-                texts.push_back(qwplatform::detail::StringUnits(static_cast<CFStringRef>(key),
-                                                                "CFPropertyListCreateXMLData"));
-            }
-            std::sort(texts.begin(), texts.end());
-            if (std::adjacent_find(texts.begin(), texts.end()) != texts.end()) {
-                error = "dictionary holds one key text twice";
-                return false;
-            }
-        }
+        if (!CheckKeys(dictionary, keys, error)) return false;
         mOut.append("<dict>\n");
         for (CFIndex i = 0; i < count; ++i) {
             Indent(depth + 1);
@@ -529,6 +408,232 @@ private:
     }
 
     static constexpr int64_t kSecondsFrom1970To2001 = 978307200;
+    std::string mOut;
+};
+
+// ---- CoreFoundation objects to the binary form ----
+
+// Writes the binary form straight from the objects. Leaves of one content are written once
+// and shared, found by their bytes, so the same tree always gives the same bytes.
+class ABinaryWriter {
+public:
+    bool Write(CFPropertyListRef plist, std::string& error) {
+        mObjects.clear();
+        mLeaves.clear();
+        mRefs.clear();
+        mShared.clear();
+        uint64_t top = 0;
+        if (!Flatten(plist, 0, top, error)) return false;
+        const uint64_t count = mObjects.size();
+        const size_t refSize = Width(count - 1);
+        mOut.assign("bplist00");
+        std::vector<uint64_t> offsets;
+        offsets.reserve(count);
+        for (const AObject& object : mObjects) {
+            offsets.push_back(mOut.size());
+            if (object.kind == 0) {
+                mOut.append(mLeaves, object.start, object.length);
+                continue;
+            }
+            const uint64_t entries = object.kind == 0xD ? object.length / 2 : object.length;
+            Marker(object.kind, entries);
+            for (size_t i = 0; i < object.length; ++i) Put(mOut, mRefs[object.start + i], refSize);
+        }
+        const uint64_t table = mOut.size();
+        const size_t offsetSize = Width(table);
+        for (uint64_t offset : offsets) Put(mOut, offset, offsetSize);
+        mOut.append(6, '\0');
+        mOut.push_back(static_cast<char>(offsetSize));
+        mOut.push_back(static_cast<char>(refSize));
+        Put(mOut, count, 8);
+        Put(mOut, top, 8);
+        Put(mOut, table, 8);
+        return true;
+    }
+    const std::string& Bytes() const { return mOut; }
+
+private:
+    // A leaf (kind 0: its bytes in mLeaves) or a container (0xA, 0xD: its references in mRefs,
+    // a dictionary's keys before its values).
+    struct AObject {
+        unsigned kind;
+        size_t start;
+        size_t length;
+    };
+
+    static size_t Width(uint64_t value) {
+        return value < 0x100 ? 1 : value < 0x10000 ? 2 : value < 0x100000000ULL ? 4 : 8;
+    }
+    static void Put(std::string& out, uint64_t value, size_t width) {
+        for (size_t i = width; i-- > 0;) out.push_back(static_cast<char>(value >> (8 * i)));
+    }
+    void Marker(unsigned kind, uint64_t count) { Marker(mOut, kind, count); }
+    static void Marker(std::string& out, unsigned kind, uint64_t count) {
+        if (count < 15) {
+            out.push_back(static_cast<char>(kind << 4 | count));
+            return;
+        }
+        out.push_back(static_cast<char>(kind << 4 | 0xF));
+        const size_t width = Width(count);
+        out.push_back(static_cast<char>(0x10 | (width == 1   ? 0
+                                                : width == 2 ? 1
+                                                : width == 4 ? 2
+                                                             : 3)));
+        Put(out, count, width);
+    }
+
+    // The leaf whose bytes were just appended to mLeaves from `start`: an earlier equal one
+    // when there is one.
+    uint64_t Leaf(size_t start) {
+        std::string key = mLeaves.substr(start);
+        const auto found = mShared.find(key);
+        if (found != mShared.end()) {
+            mLeaves.resize(start);
+            return found->second;
+        }
+        const uint64_t index = mObjects.size();
+        mObjects.push_back(AObject{0, start, mLeaves.size() - start});
+        mShared.emplace(std::move(key), index);
+        return index;
+    }
+
+    bool String(CFStringRef string, uint64_t& index, std::string& error) {
+        const std::u16string_view units =
+            qwplatform::detail::StringUnits(string, "CFPropertyListWriteToStream");
+        bool ascii = true;
+        for (size_t i = 0; i < units.size(); ++i) {
+            const char16_t unit = units[i];
+            if (unit == 0) {
+                error = "string holds a NUL character";
+                return false;
+            }
+            if (unit >= 0x80) ascii = false;
+            if (unit >= 0xD800 && unit <= 0xDFFF) {
+                const bool paired = unit < 0xDC00 && i + 1 < units.size() &&
+                                    units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+                if (!paired) {
+                    error = "string not representable in UTF-8";
+                    return false;
+                }
+                ++i;
+            }
+        }
+        const size_t start = mLeaves.size();
+        Marker(mLeaves, ascii ? 0x5 : 0x6, units.size());
+        for (char16_t unit : units) {
+            if (!ascii) mLeaves.push_back(static_cast<char>(unit >> 8));
+            mLeaves.push_back(static_cast<char>(unit & 0xFF));
+        }
+        index = Leaf(start);
+        return true;
+    }
+
+    bool Flatten(CFTypeRef object, size_t depth, uint64_t& index, std::string& error) {
+        if (object == nullptr) {
+            error = "null object in a property list";
+            return false;
+        }
+        const CFTypeID type = CFGetTypeID(object);
+        const size_t start = mLeaves.size();
+        if (type == CFStringGetTypeID()) {
+            return String(static_cast<CFStringRef>(object), index, error);
+        }
+        if (type == CFNumberGetTypeID()) {
+            const CFNumberRef number = static_cast<CFNumberRef>(object);
+            if (IsFloatType(CFNumberGetType(number))) {
+                Float64 value = 0;
+                CFNumberGetValue(number, kCFNumberFloat64Type, &value);
+                uint64_t bits = 0;
+                std::memcpy(&bits, &value, sizeof bits);
+                mLeaves.push_back(0x23);
+                Put(mLeaves, bits, 8);
+            } else {
+                SInt64 value = 0;
+                CFNumberGetValue(number, kCFNumberSInt64Type, &value);
+                // Negative values take 8 bytes; others the fewest of 1, 2, 4 or 8.
+                const uint64_t bits = static_cast<uint64_t>(value);
+                const size_t width = value < 0 ? 8 : Width(bits);
+                mLeaves.push_back(static_cast<char>(0x10 | (width == 1   ? 0
+                                                            : width == 2 ? 1
+                                                            : width == 4 ? 2
+                                                                         : 3)));
+                Put(mLeaves, bits, width);
+            }
+            index = Leaf(start);
+            return true;
+        }
+        if (type == CFBooleanGetTypeID()) {
+            mLeaves.push_back(CFBooleanGetValue(static_cast<CFBooleanRef>(object)) ? 0x09 : 0x08);
+            index = Leaf(start);
+            return true;
+        }
+        if (type == CFDataGetTypeID()) {
+            const CFDataRef data = static_cast<CFDataRef>(object);
+            const size_t length = static_cast<size_t>(CFDataGetLength(data));
+            Marker(mLeaves, 0x4, length);
+            mLeaves.append(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), length);
+            index = Leaf(start);
+            return true;
+        }
+        if (type == CFDateGetTypeID()) {
+            const double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(object));
+            if (!std::isfinite(at)) {
+                error = "date out of range";
+                return false;
+            }
+            uint64_t bits = 0;
+            std::memcpy(&bits, &at, sizeof bits);
+            mLeaves.push_back(0x33);
+            Put(mLeaves, bits, 8);
+            index = Leaf(start);
+            return true;
+        }
+        if (type != CFArrayGetTypeID() && type != CFDictionaryGetTypeID()) {
+            error = "object cannot be part of a property list";
+            return false;
+        }
+        if (depth >= kMaxPropertyListDepth) {
+            error = "property list nested too deeply";
+            return false;
+        }
+        index = mObjects.size();
+        mObjects.push_back(AObject{type == CFArrayGetTypeID() ? 0xAu : 0xDu, 0, 0});
+        std::vector<uint64_t> children;
+        if (type == CFArrayGetTypeID()) {
+            const CFArrayRef array = static_cast<CFArrayRef>(object);
+            const CFIndex count = CFArrayGetCount(array);
+            children.resize(static_cast<size_t>(count));
+            for (CFIndex i = 0; i < count; ++i) {
+                if (!Flatten(CFArrayGetValueAtIndex(array, i), depth + 1,
+                             children[static_cast<size_t>(i)], error)) {
+                    return false;
+                }
+            }
+        } else {
+            const CFDictionaryRef dictionary = static_cast<CFDictionaryRef>(object);
+            const size_t count = static_cast<size_t>(CFDictionaryGetCount(dictionary));
+            std::vector<const void*> keys(count);
+            std::vector<const void*> values(count);
+            CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+            if (!CheckKeys(dictionary, keys, error)) return false;
+            children.resize(2 * count);
+            for (size_t i = 0; i < count; ++i) {
+                if (!String(static_cast<CFStringRef>(keys[i]), children[i], error)) return false;
+            }
+            for (size_t i = 0; i < count; ++i) {
+                if (!Flatten(values[i], depth + 1, children[count + i], error)) return false;
+            }
+        }
+        mObjects[index].start = mRefs.size();
+        mObjects[index].length = children.size();
+        mRefs.insert(mRefs.end(), children.begin(), children.end());
+        return true;
+    }
+
+    std::vector<AObject> mObjects;
+    std::string mLeaves;
+    std::vector<uint64_t> mRefs;
+    std::unordered_map<std::string, uint64_t> mShared;
     std::string mOut;
 };
 
@@ -778,45 +883,25 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
     return result;
 }
 
-// The bytes of one property list: the XML form by our writer, the binary form by libplist
-// (freed with its own call).
+// The bytes of one property list in either form.
 class ASerialized {
 public:
     explicit ASerialized(bool xml) : mXML(xml) {}
-    ~ASerialized() {
-        if (mBytes != nullptr) plist_to_bin_free(mBytes);
-    }
-    ASerialized(const ASerialized&) = delete;
-    ASerialized& operator=(const ASerialized&) = delete;
 
-    const UInt8* Bytes() const {
-        return reinterpret_cast<const UInt8*>(mXML ? mWriter.Bytes().data() : mBytes);
-    }
-    size_t Length() const { return mXML ? mWriter.Bytes().size() : mLength; }
+    const UInt8* Bytes() const { return reinterpret_cast<const UInt8*>(Text().data()); }
+    size_t Length() const { return Text().size(); }
 
     // False with a reason when the tree holds something a property list cannot.
     bool Write(CFPropertyListRef plist, std::string& error) {
-        if (mXML) return mWriter.Write(plist, error);
-        PlistOwner root(ToNode(plist, 0, error));
-        if (!root) return false;
-        uint32_t length = 0;
-        {
-            CLocaleScope locale;
-            plist_to_bin(root.get(), &mBytes, &length);
-        }
-        if (mBytes == nullptr) {
-            error = "property list could not be written";
-            return false;
-        }
-        mLength = length;
-        return true;
+        return mXML ? mXMLWriter.Write(plist, error) : mBinaryWriter.Write(plist, error);
     }
 
 private:
+    const std::string& Text() const { return mXML ? mXMLWriter.Bytes() : mBinaryWriter.Bytes(); }
+
     bool mXML;
-    AXMLWriter mWriter;
-    char* mBytes = nullptr;
-    size_t mLength = 0;
+    AXMLWriter mXMLWriter;
+    ABinaryWriter mBinaryWriter;
 };
 
 bool IsSupportedFormat(CFPropertyListFormat format) {
