@@ -18,7 +18,6 @@
 #include <limits>
 #include <memory>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -523,9 +522,19 @@ std::string LibplistXML(const Bytes& bytes) {
     std::string text(xml, length);
     plist_to_xml_free(xml);
     plist_free(root);
-    text = std::regex_replace(text, std::regex("<date>([0-9])-"), "<date>000$1-");
-    text = std::regex_replace(text, std::regex("<date>([0-9]{2})-"), "<date>00$1-");
-    return std::regex_replace(text, std::regex("<date>([0-9]{3})-"), "<date>0$1-");
+    // Years of fewer than four digits get their leading zeros.
+    std::string padded;
+    size_t copied = 0;
+    const std::string open = "<date>";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const size_t year = at + open.size();
+        const size_t dash = text.find('-', year);
+        if (dash == std::string::npos || dash - year >= 4) continue;
+        padded.append(text, copied, year - copied);
+        padded.append(4 - (dash - year), '0');
+        copied = year;
+    }
+    return padded.append(text, copied, std::string::npos);
 }
 
 // Our XML writer is checked byte for byte against libplist's writer of the same content, over
