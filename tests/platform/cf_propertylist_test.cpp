@@ -870,6 +870,59 @@ Bytes NestedBinary(size_t depth) {
     return list.Build();
 }
 
+// libplist's binary form of what it reads from `bytes` (our XML).
+Bytes LibplistBinary(const Bytes& bytes) {
+    plist_t root = nullptr;
+    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<uint32_t>(bytes.size()), &root);
+    if (root == nullptr) return {};
+    char* binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &binary, &length);
+    Bytes out(binary, binary + length);
+    plist_to_bin_free(binary);
+    plist_free(root);
+    return out;
+}
+
+// Our binary reader against libplist's writer: what libplist writes of a tree (its own layout,
+// its sharing of equal objects) reads as the tree, in every mutability.
+TEST(CFPropertyList, LibplistBinaryBytesReadAsTheirContent) {
+    std::mt19937_64 random(31);
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        CFPtr tree = i == 0 ? SampleTree() : RandomTree(random, 1 + i % 10, false);
+        const Bytes xml = Write(tree.get(), kCFPropertyListXMLFormat_v1_0);
+        CFPtr expected = ReadData(xml, kCFPropertyListImmutable);
+        ASSERT_TRUE(expected);
+        const Bytes binary = LibplistBinary(xml);
+        ASSERT_FALSE(binary.empty());
+        for (CFOptionFlags option : {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                                     kCFPropertyListMutableContainersAndLeaves}) {
+            CFPtr read = ReadData(binary, option);
+            ASSERT_TRUE(read);
+            EXPECT_TRUE(CFEqual(expected.get(), read.get()));
+            EXPECT_EQ(std::string(xml.begin(), xml.end()),
+                      LibplistXML(Write(read.get(), kCFPropertyListXMLFormat_v1_0)));
+        }
+    }
+    // Forms our writer never uses: 4-byte reals, 16-byte integers, UTF-8 in an ASCII string.
+    BinaryList list;
+    list.objects = {ArrayObject({1, 2, 3}),
+                    {0x22, 0x3F, 0xC0, 0x00, 0x00},
+                    {0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x02},
+                    {0x52, 0xC3, 0xA9}};
+    CFPtr read = ReadData(list.Build(), kCFPropertyListImmutable);
+    ASSERT_TRUE(read);
+    CFPtr expected = ReadData(
+        Text("<plist><array><real>1.5</real><integer>258</integer><string>\xC3\xA9</string>"
+             "</array></plist>"),
+        kCFPropertyListImmutable);
+    EXPECT_TRUE(CFEqual(expected.get(), read.get()));
+    EXPECT_EQ(LibplistXML(Write(expected.get(), kCFPropertyListXMLFormat_v1_0)),
+              LibplistXML(list.Build()));
+}
+
 TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
     CFPtr sample = SampleTree();
     const Bytes xml = Write(sample.get(), kCFPropertyListXMLFormat_v1_0);

@@ -1,5 +1,6 @@
 // Property lists in the XML and binary formats: both forms are written here straight from the
-// objects; libplist reads them, into trees converted here.
+// objects, and the binary form is read here straight from its offset table; libplist reads the
+// XML form, into trees converted here.
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDate.h>
 #include <CoreFoundation/CFDictionary.h>
@@ -637,12 +638,11 @@ private:
     std::string mOut;
 };
 
-// ---- libplist nodes to CoreFoundation objects ----
+// ---- libplist nodes to CoreFoundation objects (the XML form) ----
 
 // How the bytes are turned into objects.
 struct ReadOptions {
     CFOptionFlags mutability;
-    bool binary;
 };
 
 CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::string& error);
@@ -785,14 +785,12 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
             return data;
         }
         case PLIST_DATE: {
-            // XML dates are whole seconds, exact in the split when in range; binary dates may
-            // hold any double, which the split truncates to microseconds.
+            // XML dates are whole seconds, exact in the split when in range.
             int32_t seconds = 0;
             int32_t micros = 0;
             plist_get_date_val(node, &seconds, &micros);
             double at = seconds;
-            const bool exact =
-                !options.binary && micros == 0 && seconds != 0 && seconds != INT32_MIN;
+            const bool exact = micros == 0 && seconds != 0 && seconds != INT32_MIN;
             if (!exact && !ExactDate(node, at)) {
                 error = "date could not be read";
                 return nullptr;
@@ -824,6 +822,193 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
     error = "unsupported object in the property list";
     return nullptr;
 }
+
+// ---- the binary form to CoreFoundation objects ----
+
+// Reads a binary list straight from its offset table into objects. The bytes passed
+// CheckBinaryPropertyList first: offsets, lengths, references, depth, cycles and keys are sound.
+class ABinaryReader {
+public:
+    ABinaryReader(const UInt8* bytes, size_t length, CFOptionFlags mutability)
+        : mBytes(bytes),
+          mMutability(mutability),
+          mOffsetSize(bytes[length - 32 + 6]),
+          mRefSize(bytes[length - 32 + 7]),
+          mTable(static_cast<size_t>(Get(bytes + length - 32 + 24, 8))),
+          mTop(Get(bytes + length - 32 + 16, 8)) {}
+
+    CFPropertyListRef Read(std::string& error) { return Object(mTop, error); }
+
+private:
+    static uint64_t Get(const UInt8* p, size_t n) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < n; ++i) value = (value << 8) | p[i];
+        return value;
+    }
+
+    // The object's marker; `content` gets where its content starts, `count` its length.
+    UInt8 Locate(uint64_t index, const UInt8*& content, uint64_t& count) const {
+        const UInt8* at = mBytes + Get(mBytes + mTable + index * mOffsetSize, mOffsetSize);
+        const UInt8 marker = *at++;
+        count = marker & 0x0F;
+        if (count == 0x0F && (marker >> 4) >= 0x4 && (marker >> 4) != 0x8) {
+            const size_t width = size_t{1} << (*at++ & 0x0F);
+            count = Get(at, width);
+            at += width;
+        }
+        content = at;
+        return marker;
+    }
+
+    CFTypeRef String(UInt8 kind, const UInt8* content, uint64_t count, std::string& error) {
+        const bool mutableLeaf = mMutability == kCFPropertyListMutableContainersAndLeaves;
+        std::u16string units;
+        if (kind == 0x6) {
+            units.resize(static_cast<size_t>(count));
+            for (size_t i = 0; i < units.size(); ++i) {
+                units[i] = static_cast<char16_t>(content[2 * i] << 8 | content[2 * i + 1]);
+            }
+        } else {
+            const size_t length = static_cast<size_t>(count);
+            size_t i = 0;
+            while (i < length && content[i] < 0x80) ++i;
+            if (i == length) {
+                units.assign(content, content + length);  // the ASCII case
+            } else if (!qwplatform::detail::DecodeUTF8(
+                           std::string_view(reinterpret_cast<const char*>(content), length),
+                           units)) {
+                error = "string is not valid UTF-8";
+                return nullptr;
+            }
+        }
+        return qwplatform::detail::Make<qwplatform::detail::AString>(std::move(units), mutableLeaf);
+    }
+
+    CFTypeRef Object(uint64_t index, std::string& error) {
+        const UInt8* content = nullptr;
+        uint64_t count = 0;
+        const UInt8 marker = Locate(index, content, count);
+        const UInt8 kind = marker >> 4;
+        switch (kind) {
+            case 0x0:
+                if (marker == 0x08 || marker == 0x09) {
+                    return CFRetain(marker == 0x09 ? kCFBooleanTrue : kCFBooleanFalse);
+                }
+                break;
+            case 0x1: {
+                // 1, 2 and 4 bytes unsigned, 8 bytes the value's bits, 16 bytes the low 8.
+                const size_t width = size_t{1} << (marker & 0x0F);
+                const SInt64 value =
+                    static_cast<SInt64>(width == 16 ? Get(content + 8, 8) : Get(content, width));
+                return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value);
+            }
+            case 0x2: {
+                Float64 value = 0;
+                if ((marker & 0x0F) == 2) {
+                    const uint32_t bits = static_cast<uint32_t>(Get(content, 4));
+                    float single = 0;
+                    std::memcpy(&single, &bits, sizeof single);
+                    value = single;
+                } else {
+                    const uint64_t bits = Get(content, 8);
+                    std::memcpy(&value, &bits, sizeof value);
+                }
+                return CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &value);
+            }
+            case 0x3: {
+                const uint64_t bits = Get(content, 8);
+                double at = 0;
+                std::memcpy(&at, &bits, sizeof at);
+                // A date that is no time at all (NaN, infinite) would never equal itself, and
+                // one the XML writer cannot hold would make every later write of the tree fail.
+                if (!std::isfinite(at)) {
+                    error = "date is not a finite time";
+                    return nullptr;
+                }
+                if (!IsXMLDate(at)) {
+                    error = "date out of range";
+                    return nullptr;
+                }
+                return CFDateCreate(kCFAllocatorDefault, at);
+            }
+            case 0x4: {
+                const CFIndex length = static_cast<CFIndex>(count);
+                if (mMutability != kCFPropertyListMutableContainersAndLeaves) {
+                    return CFDataCreate(kCFAllocatorDefault, content, length);
+                }
+                CFMutableDataRef data = CFDataCreateMutable(kCFAllocatorDefault, 0);
+                if (data != nullptr && length > 0) CFDataAppendBytes(data, content, length);
+                return data;
+            }
+            case 0x5:
+            case 0x6:
+                return String(kind, content, count, error);
+            case 0xA:
+                return Array(content, static_cast<size_t>(count), error);
+            case 0xD:
+                return Dictionary(content, static_cast<size_t>(count), error);
+            default:
+                break;
+        }
+        error = "unsupported object in the property list";
+        return nullptr;
+    }
+
+    CFTypeRef Array(const UInt8* refs, size_t count, std::string& error) {
+        std::vector<CFOwner> owners(count);
+        std::vector<const void*> values(count);
+        for (size_t i = 0; i < count; ++i) {
+            owners[i].reset(Object(Get(refs + i * mRefSize, mRefSize), error));
+            if (!owners[i]) return nullptr;
+            values[i] = owners[i].get();
+        }
+        if (mMutability == kCFPropertyListImmutable) {
+            return CFArrayCreate(kCFAllocatorDefault, values.data(), static_cast<CFIndex>(count),
+                                 &kCFTypeArrayCallBacks);
+        }
+        CFMutableArrayRef array =
+            CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+        if (array == nullptr) return nullptr;
+        for (const void* value : values) CFArrayAppendValue(array, value);
+        return array;
+    }
+
+    CFTypeRef Dictionary(const UInt8* refs, size_t count, std::string& error) {
+        std::vector<CFOwner> owners(2 * count);
+        std::vector<const void*> keys(count);
+        std::vector<const void*> values(count);
+        for (size_t i = 0; i < count; ++i) {
+            owners[i].reset(Object(Get(refs + i * mRefSize, mRefSize), error));
+            if (!owners[i]) return nullptr;
+            keys[i] = owners[i].get();
+        }
+        for (size_t i = 0; i < count; ++i) {
+            owners[count + i].reset(Object(Get(refs + (count + i) * mRefSize, mRefSize), error));
+            if (!owners[count + i]) return nullptr;
+            values[i] = owners[count + i].get();
+        }
+        // In file order: a repeated key keeps its first place and takes its last value.
+        const CFIndex n = static_cast<CFIndex>(count);
+        if (mMutability == kCFPropertyListImmutable) {
+            return CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(), n,
+                                      &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks);
+        }
+        CFMutableDictionaryRef dictionary =
+            CFDictionaryCreateMutable(kCFAllocatorDefault, n, &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks);
+        if (dictionary == nullptr) return nullptr;
+        for (CFIndex i = 0; i < n; ++i) CFDictionarySetValue(dictionary, keys[i], values[i]);
+        return dictionary;
+    }
+
+    const UInt8* mBytes;
+    CFOptionFlags mMutability;
+    size_t mOffsetSize;
+    size_t mRefSize;
+    size_t mTable;
+    uint64_t mTop;
+};
 
 // ---- bytes ----
 
@@ -857,11 +1042,16 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
     if (!checked) return nullptr;
     // The XML reader converts numbers with the C library, which reads to a terminator: give it
     // a NUL after the last byte.
+    if (binary) {
+        CFPropertyListRef result = ABinaryReader(bytes, length, options).Read(error);
+        if (result != nullptr && format != nullptr) *format = kCFPropertyListBinaryFormat_v1_0;
+        return result;
+    }
     const char* input = reinterpret_cast<const char*>(bytes);
     if (!text.empty()) {
         input = text.c_str();
         length = text.size();
-    } else if (!binary && !terminated) {
+    } else if (!terminated) {
         text.assign(input, length);
         input = text.c_str();
     }
@@ -873,13 +1063,11 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
         root.reset(node);
     }
     if (!root) {
-        error = binary ? "malformed binary property list" : "malformed XML property list";
+        error = "malformed XML property list";
         return nullptr;
     }
-    CFPropertyListRef result = FromNode(root.get(), ReadOptions{options, binary}, 0, error);
-    if (result != nullptr && format != nullptr) {
-        *format = binary ? kCFPropertyListBinaryFormat_v1_0 : kCFPropertyListXMLFormat_v1_0;
-    }
+    CFPropertyListRef result = FromNode(root.get(), ReadOptions{options}, 0, error);
+    if (result != nullptr && format != nullptr) *format = kCFPropertyListXMLFormat_v1_0;
     return result;
 }
 
