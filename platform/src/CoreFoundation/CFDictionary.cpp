@@ -185,6 +185,8 @@ public:
         }
     }
 
+    bool IsMutable() const noexcept { return mMutable; }
+
 private:
     struct AEntry {
         const void* key;
@@ -265,6 +267,11 @@ CFMutableDictionaryRef CopyDictionary(CFDictionaryRef theDict, bool isMutable, c
 
 bool qwplatform::detail::DictionaryKeysEqualByValue(CFDictionaryRef dictionary) noexcept {
     return DictOf(dictionary, "CFDictionaryGetKeysAndValues").KeyCallBacks().equal == &CFEqual;
+}
+
+bool qwplatform::detail::DictionaryIsMutable(CFTypeRef cf) noexcept {
+    const ADictionary* object = AsKind<ADictionary>(cf);
+    return object != nullptr && object->IsMutable();
 }
 
 extern "C" {

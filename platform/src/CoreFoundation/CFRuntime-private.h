@@ -192,6 +192,11 @@ using Owned = std::unique_ptr<std::remove_pointer_t<R>, AReleaser>;
 // or strtod_l(..., CLocale()). Never freed.
 locale_t CLocale() noexcept;
 
+// Whether cf is a mutable object of the kind; false for another kind or null.
+bool DataIsMutable(CFTypeRef cf) noexcept;
+bool ArrayIsMutable(CFTypeRef cf) noexcept;
+bool DictionaryIsMutable(CFTypeRef cf) noexcept;
+
 // Live counted objects (the test hook's figure).
 long LiveObjects() noexcept;
 
