@@ -178,44 +178,38 @@ void SetElements(benchmark::State& state, unsigned long vertices) {
     state.SetItemsProcessed(state.iterations() * elements);  // vertices + edges per second
 }
 
-void BM_StronglyConnectedComponents(benchmark::State& state, Shape shape) {
-    const auto vertices = static_cast<unsigned long>(state.range(0));
-    AAdjacencyListGraph& graph = *FixtureFor(vertices, shape).graph;
+// Times one algorithm on the fixture of the benchmark's size and shape.
+template <class Work>
+void Measure(benchmark::State& state, Work work) {
     for (auto _ : state) {
-        auto components = graph.StronglyConnectedComponents();
-        benchmark::DoNotOptimize(components.data());
+        auto result = work();
+        benchmark::DoNotOptimize(result.data());
     }
-    SetElements(state, vertices);
+    SetElements(state, static_cast<unsigned long>(state.range(0)));
+}
+
+Fixture& FixtureOf(const benchmark::State& state, Shape shape) {
+    return FixtureFor(static_cast<unsigned long>(state.range(0)), shape);
+}
+
+void BM_StronglyConnectedComponents(benchmark::State& state, Shape shape) {
+    AAdjacencyListGraph& graph = *FixtureOf(state, shape).graph;
+    Measure(state, [&graph] { return graph.StronglyConnectedComponents(); });
 }
 
 void BM_TopologicalSort(benchmark::State& state, Shape shape) {
-    const auto vertices = static_cast<unsigned long>(state.range(0));
-    AAdjacencyListGraph& graph = *FixtureFor(vertices, shape).graph;
-    for (auto _ : state) {
-        auto order = graph.TopologicalSort();
-        benchmark::DoNotOptimize(order.data());
-    }
-    SetElements(state, vertices);
+    AAdjacencyListGraph& graph = *FixtureOf(state, shape).graph;
+    Measure(state, [&graph] { return graph.TopologicalSort(); });
 }
 
 void REF_StronglyConnectedComponents(benchmark::State& state, Shape shape) {
-    const auto vertices = static_cast<unsigned long>(state.range(0));
-    const ReferenceGraph& reference = *FixtureFor(vertices, shape).reference;
-    for (auto _ : state) {
-        auto components = reference.StronglyConnectedComponents();
-        benchmark::DoNotOptimize(components.data());
-    }
-    SetElements(state, vertices);
+    const ReferenceGraph& reference = *FixtureOf(state, shape).reference;
+    Measure(state, [&reference] { return reference.StronglyConnectedComponents(); });
 }
 
 void REF_TopologicalSort(benchmark::State& state, Shape shape) {
-    const auto vertices = static_cast<unsigned long>(state.range(0));
-    const ReferenceGraph& reference = *FixtureFor(vertices, shape).reference;
-    for (auto _ : state) {
-        auto order = reference.TopologicalSort();
-        benchmark::DoNotOptimize(order.data());
-    }
-    SetElements(state, vertices);
+    const ReferenceGraph& reference = *FixtureOf(state, shape).reference;
+    Measure(state, [&reference] { return reference.TopologicalSort(); });
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {

@@ -90,6 +90,21 @@ bool IsXMLDate(double at) {
     return whole >= kFirstXMLDate && whole < kEndOfXMLDates;
 }
 
+// A date read from either form. A date that is no time at all (NaN, infinite) would never
+// equal itself, and one the XML writer cannot hold would make every later write of the tree
+// fail: both are refused.
+CFTypeRef CreateReadDate(double at, std::string& error) {
+    if (!std::isfinite(at)) {
+        error = "date is not a finite time";
+        return nullptr;
+    }
+    if (!IsXMLDate(at)) {
+        error = "date out of range";
+        return nullptr;
+    }
+    return CFDateCreate(kCFAllocatorDefault, at);
+}
+
 bool ExactDate(plist_t node, double& at) {
     char* bytes = nullptr;
     uint32_t length = 0;
@@ -795,17 +810,7 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
                 error = "date could not be read";
                 return nullptr;
             }
-            // A date that is no time at all (NaN, infinite) would never equal itself, and one
-            // the XML writer cannot hold would make every later write of the tree fail.
-            if (!std::isfinite(at)) {
-                error = "date is not a finite time";
-                return nullptr;
-            }
-            if (!IsXMLDate(at)) {
-                error = "date out of range";
-                return nullptr;
-            }
-            return CFDateCreate(kCFAllocatorDefault, at);
+            return CreateReadDate(at, error);
         }
         case PLIST_ARRAY:
         case PLIST_DICT:
@@ -919,17 +924,7 @@ private:
                 const uint64_t bits = Get(content, 8);
                 double at = 0;
                 std::memcpy(&at, &bits, sizeof at);
-                // A date that is no time at all (NaN, infinite) would never equal itself, and
-                // one the XML writer cannot hold would make every later write of the tree fail.
-                if (!std::isfinite(at)) {
-                    error = "date is not a finite time";
-                    return nullptr;
-                }
-                if (!IsXMLDate(at)) {
-                    error = "date out of range";
-                    return nullptr;
-                }
-                return CFDateCreate(kCFAllocatorDefault, at);
+                return CreateReadDate(at, error);
             }
             case 0x4: {
                 const CFIndex length = static_cast<CFIndex>(count);
