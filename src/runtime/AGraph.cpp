@@ -141,14 +141,20 @@ public:
             for (size_t i = 0; i < fVertices.size(); ++i) ExtraSlot(fVertices[i]) = i;
         }
         try {
+            // Where each vertex's neighbours begin, from the sizes of its edge sets.
             for (size_t i = 0; i < fVertices.size(); ++i) {
                 const AGraphVertex* vertex = fVertices[i];
+                fStart[i + 1] =
+                    fStart[i] + (in ? vertex->GetInEdges() : vertex->GetOutEdges()).size();
+            }
+            fNeighbours.resize(fStart.back());
+            size_t at = 0;
+            for (const AGraphVertex* vertex : fVertices) {
                 const AGraphEdgeSet& edges = in ? vertex->GetInEdges() : vertex->GetOutEdges();
                 for (const AGraphEdge* edge : edges) {
                     const AGraphVertex* next = in ? edge->GetSource() : edge->GetTarget();
-                    fNeighbours.push_back(dense ? PositionByID(next) : PositionBySlot(next));
+                    fNeighbours[at++] = dense ? PositionByID(next) : PositionBySlot(next);
                 }
-                fStart[i + 1] = fNeighbours.size();
             }
         } catch (...) {
             if (!dense) Clear();
