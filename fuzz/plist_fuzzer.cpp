@@ -2,8 +2,9 @@
 // read again: what was read once must read back equal, and the XML bytes we write must be
 // those libplist writes for the content it reads from them (in either form we wrote).
 #include <CoreFoundation/CoreFoundation.h>
-#include <plist/plist.h>
+#include <CoreFoundation/Testing.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -14,16 +15,16 @@ namespace {
 
 using qwfuzz::Owned;
 
-bool HoldsDateOutsideXML(CFPropertyListRef plist) {
+// True when some date of the tree answers true.
+template <class Test>
+bool HoldsDate(CFPropertyListRef plist, Test test) {
     const CFTypeID type = CFGetTypeID(plist);
-    if (type == CFDateGetTypeID()) {
-        const double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(plist));
-        return at < -63113904000.0 || at >= 252423993600.0;  // 0001-01-01, 10000-01-01
-    }
+    if (type == CFDateGetTypeID())
+        return test(CFDateGetAbsoluteTime(static_cast<CFDateRef>(plist)));
     if (type == CFArrayGetTypeID()) {
         auto array = static_cast<CFArrayRef>(plist);
         for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-            if (HoldsDateOutsideXML(CFArrayGetValueAtIndex(array, i))) return true;
+            if (HoldsDate(CFArrayGetValueAtIndex(array, i), test)) return true;
         }
         return false;
     }
@@ -32,59 +33,20 @@ bool HoldsDateOutsideXML(CFPropertyListRef plist) {
         std::vector<const void*> values(static_cast<size_t>(CFDictionaryGetCount(dictionary)));
         CFDictionaryGetKeysAndValues(dictionary, nullptr, values.data());
         for (const void* value : values) {
-            if (HoldsDateOutsideXML(value)) return true;
+            if (HoldsDate(value, test)) return true;
         }
     }
     return false;
 }
 
-// libplist's XML of what it reads from `bytes`, years below 1000 given four digits as ours are.
-std::string LibplistXML(const UInt8* bytes, size_t length) {
-    plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes), static_cast<uint32_t>(length), &root);
-    if (root == nullptr) return std::string();
-    char* xml = nullptr;
-    uint32_t size = 0;
-    plist_to_xml(root, &xml, &size);
-    const std::string text(xml, size);
-    plist_to_xml_free(xml);
-    plist_free(root);
-    std::string padded;
-    size_t copied = 0;
-    const std::string open = "<date>";
-    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
-        const size_t year = at + open.size();
-        const size_t dash = text.find('-', year);
-        if (dash == std::string::npos || dash - year >= 4) continue;
-        padded.append(text, copied, year - copied);
-        padded.append(4 - (dash - year), '0');
-        copied = year;
-    }
-    return padded.append(text, copied, std::string::npos);
+bool HoldsDateOutsideXML(CFPropertyListRef plist) {
+    return HoldsDate(plist, [](double at) {
+        return at < -63113904000.0 || at >= 252423993600.0;  // 0001-01-01, 10000-01-01
+    });
 }
 
 bool HoldsDateFraction(CFPropertyListRef plist) {
-    const CFTypeID type = CFGetTypeID(plist);
-    if (type == CFDateGetTypeID()) {
-        const double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(plist));
-        return at != static_cast<double>(static_cast<long long>(at));
-    }
-    if (type == CFArrayGetTypeID()) {
-        auto array = static_cast<CFArrayRef>(plist);
-        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-            if (HoldsDateFraction(CFArrayGetValueAtIndex(array, i))) return true;
-        }
-        return false;
-    }
-    if (type == CFDictionaryGetTypeID()) {
-        auto dictionary = static_cast<CFDictionaryRef>(plist);
-        std::vector<const void*> values(static_cast<size_t>(CFDictionaryGetCount(dictionary)));
-        CFDictionaryGetKeysAndValues(dictionary, nullptr, values.data());
-        for (const void* value : values) {
-            if (HoldsDateFraction(value)) return true;
-        }
-    }
-    return false;
+    return HoldsDate(plist, [](double at) { return at != std::floor(at); });
 }
 
 // Our XML bytes are what libplist writes of what it reads from them, and of what it reads from
@@ -94,8 +56,9 @@ void CrossCheck(CFPropertyListRef plist) {
     if (xml == nullptr) return;
     const std::string ours(reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())),
                            static_cast<size_t>(CFDataGetLength(xml.get())));
-    qwfuzz::Check(LibplistXML(CFDataGetBytePtr(xml.get()), ours.size()) == ours,
-                  "our XML is libplist's XML of its content");
+    qwfuzz::Check(
+        qwplatform::testing::LibplistXML(CFDataGetBytePtr(xml.get()), ours.size()) == ours,
+        "our XML is libplist's XML of its content");
     if (HoldsDateFraction(plist)) return;
     Owned<CFWriteStreamRef> out(CFWriteStreamCreateWithAllocatedBuffers(nullptr, nullptr));
     qwfuzz::Check(out != nullptr && CFWriteStreamOpen(out.get()), "write stream opens");
@@ -106,8 +69,9 @@ void CrossCheck(CFPropertyListRef plist) {
         static_cast<CFDataRef>(CFWriteStreamCopyProperty(out.get(), kCFStreamPropertyDataWritten)));
     CFWriteStreamClose(out.get());
     qwfuzz::Check(binary != nullptr, "binary bytes");
-    qwfuzz::Check(LibplistXML(CFDataGetBytePtr(binary.get()),
-                              static_cast<size_t>(CFDataGetLength(binary.get()))) == ours,
+    qwfuzz::Check(qwplatform::testing::LibplistXML(
+                      CFDataGetBytePtr(binary.get()),
+                      static_cast<size_t>(CFDataGetLength(binary.get()))) == ours,
                   "libplist reads our binary form as our XML form");
 }
 

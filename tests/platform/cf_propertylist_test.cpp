@@ -4,7 +4,6 @@
 #include <CoreFoundation/Testing.h>
 #include <gtest/gtest.h>
 #include <locale.h>
-#include <plist/plist.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -510,31 +509,10 @@ CFPtr RandomTree(std::mt19937_64& random, int depth, bool fractions = true) {
     }
 }
 
-// libplist's own XML for what it reads from `bytes`, years below 1000 padded to four digits.
+// libplist's own XML for what it reads from `bytes`.
 std::string LibplistXML(const Bytes& bytes) {
-    plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<uint32_t>(bytes.size()), &root);
-    if (root == nullptr) return "(unreadable)";
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    std::string text(xml, length);
-    plist_to_xml_free(xml);
-    plist_free(root);
-    // Years of fewer than four digits get their leading zeros.
-    std::string padded;
-    size_t copied = 0;
-    const std::string open = "<date>";
-    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
-        const size_t year = at + open.size();
-        const size_t dash = text.find('-', year);
-        if (dash == std::string::npos || dash - year >= 4) continue;
-        padded.append(text, copied, year - copied);
-        padded.append(4 - (dash - year), '0');
-        copied = year;
-    }
-    return padded.append(text, copied, std::string::npos);
+    const std::string text = qwplatform::testing::LibplistXML(bytes.data(), bytes.size());
+    return text.empty() ? "(unreadable)" : text;
 }
 
 // Our XML writer is checked byte for byte against libplist's writer of the same content, over
@@ -872,17 +850,8 @@ Bytes NestedBinary(size_t depth) {
 
 // libplist's binary form of what it reads from `bytes` (our XML).
 Bytes LibplistBinary(const Bytes& bytes) {
-    plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<uint32_t>(bytes.size()), &root);
-    if (root == nullptr) return {};
-    char* binary = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &binary, &length);
-    Bytes out(binary, binary + length);
-    plist_to_bin_free(binary);
-    plist_free(root);
-    return out;
+    const std::string binary = qwplatform::testing::LibplistBinary(bytes.data(), bytes.size());
+    return Bytes(binary.begin(), binary.end());
 }
 
 // Our binary reader against libplist's writer: what libplist writes of a tree (its own layout,

@@ -6,6 +6,7 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/Testing.h>
 #include <locale.h>
 #include <plist/plist.h>
 
@@ -1313,4 +1314,54 @@ extern "C" CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef alloc,
     } catch (const std::exception&) {  // allocation failures
         return nullptr;
     }
+}
+
+namespace {
+
+// libplist's reading of the bytes, written again by libplist in the form asked for.
+std::string LibplistRewrite(const void* bytes, size_t length, bool xml) {
+    if (length == 0 || length > UINT32_MAX) return std::string();
+    CLocaleScope locale;
+    plist_t root = nullptr;
+    plist_from_memory(static_cast<const char*>(bytes), static_cast<uint32_t>(length), &root);
+    if (root == nullptr) return std::string();
+    PlistOwner owner(root);
+    char* written = nullptr;
+    uint32_t size = 0;
+    if (xml) {
+        plist_to_xml(root, &written, &size);
+    } else {
+        plist_to_bin(root, &written, &size);
+    }
+    if (written == nullptr) return std::string();
+    std::string text(written, size);
+    if (xml) {
+        plist_to_xml_free(written);
+    } else {
+        plist_to_bin_free(written);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string qwplatform::testing::LibplistXML(const void* bytes, size_t length) {
+    const std::string text = LibplistRewrite(bytes, length, true);
+    // libplist writes the years 1 to 999 with fewer than four digits.
+    std::string padded;
+    size_t copied = 0;
+    constexpr std::string_view kOpen = "<date>";
+    for (size_t at = text.find(kOpen); at != std::string::npos; at = text.find(kOpen, at + 1)) {
+        const size_t year = at + kOpen.size();
+        const size_t dash = text.find('-', year);
+        if (dash == std::string::npos || dash - year >= 4) continue;
+        padded.append(text, copied, year - copied);
+        padded.append(4 - (dash - year), '0');
+        copied = year;
+    }
+    return padded.append(text, copied, std::string::npos);
+}
+
+std::string qwplatform::testing::LibplistBinary(const void* bytes, size_t length) {
+    return LibplistRewrite(bytes, length, false);
 }
