@@ -132,13 +132,17 @@ void MakeValidCase(benchmark::State& state, bool repairable) {
         }
     }
     if (failed == repairable) state.SkipWithError("unexpected outcome");
-    state.counters["attempts"] = benchmark::Counter(
-        static_cast<double>(qwengine::testing::ComponentAttemptCount()) /
-        static_cast<double>(state.iterations()));
+    state.counters["attempts"] =
+        benchmark::Counter(static_cast<double>(qwengine::testing::ComponentAttemptCount()) /
+                           static_cast<double>(state.iterations()));
 }
 
-void BM_MakeValid_OneChange(benchmark::State& state) { MakeValidCase(state, true); }
-void BM_MakeValid_NoRepair(benchmark::State& state) { MakeValidCase(state, false); }
+void BM_MakeValid_OneChange(benchmark::State& state) {
+    MakeValidCase(state, true);
+}
+void BM_MakeValid_NoRepair(benchmark::State& state) {
+    MakeValidCase(state, false);
+}
 
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int settings : {10, 25, 50, 125}) {
@@ -155,7 +159,8 @@ void BM_ComputeValidationMap(benchmark::State& state) {
     AJobSettings& job = *generated.job;
     int companions = 0;
     for (ASetting* setting : job) {
-        if (!setting->IsEnabledState() && ++companions % 4 == 0) setting->GetEnabledStateSetting(true);
+        if (!setting->IsEnabledState() && ++companions % 4 == 0)
+            setting->GetEnabledStateSetting(true);
     }
     for (auto _ : state) job.ComputeValidationMap();
     state.SetComplexityN(static_cast<int64_t>(job.GetDependencyGraph().NumVertices()));

@@ -249,8 +249,7 @@ public:
     ComponentSolution FindComponentSolution(AFilterGraph* view);
     bool FindComponentSubsetSolution(AFilterGraph* view, std::vector<AGraphVertex*> subset,
                                      ComponentSolution& found) const;
-    bool FindComponentSubsetPartitionSolution(AFilterGraph* view,
-                                              std::vector<AGraphVertex*> subset,
+    bool FindComponentSubsetPartitionSolution(AFilterGraph* view, std::vector<AGraphVertex*> subset,
                                               std::vector<std::vector<AGraphVertex*> > parts,
                                               long index, ComponentSolution& found) const;
     // Every k-element subset of the vertices that pass the predicate, in lexicographic order

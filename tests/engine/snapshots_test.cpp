@@ -37,7 +37,8 @@ std::string State(std::map<AQWString, AQWString> const& state) {
 
 std::string CodeNames(std::vector<ASetting*> const& settings) {
     std::string text;
-    for (ASetting* s : settings) text += (text.empty() ? "" : ",") + std::string(s->GetCodeName().GetCString());
+    for (ASetting* s : settings)
+        text += (text.empty() ? "" : ",") + std::string(s->GetCodeName().GetCString());
     return text;
 }
 

@@ -51,9 +51,8 @@ AChain BuildChain(AJobSettings& job, unsigned long pWeight, unsigned long qWeigh
 // D=d0. B is conditioned on A, C and D; C and D on A and B. A holds a1 at a ticket weight.
 void BuildTwoConstraints(AJobSettings& job, bool cdFirst) {
     std::map<std::string, ASetting*> s;
-    const std::vector<std::string> order =
-        cdFirst ? std::vector<std::string>{"C", "D", "A", "B"}
-                : std::vector<std::string>{"A", "B", "C", "D"};
+    const std::vector<std::string> order = cdFirst ? std::vector<std::string>{"C", "D", "A", "B"}
+                                                   : std::vector<std::string>{"A", "B", "C", "D"};
     for (std::string const& name : order) {
         const std::string lower(1, static_cast<char>(name[0] - 'A' + 'a'));
         const std::string v0 = lower + "0";
@@ -133,8 +132,9 @@ std::vector<ASetting*> BuildRepairableCycle(AJobSettings& job, int n) {
             if (j != i) others.push_back(members[j]);
         }
         if (i == 0) {
-            Condition(job, members[i], others,
-                      [](std::vector<int> const&) { return Allowed({0, 1}, 1); });
+            Condition(job, members[i], others, [](std::vector<int> const&) {
+                return Allowed({0, 1}, 1);
+            });
         } else {
             // X0 is the first dependency of every other member.
             Condition(job, members[i], others, [](std::vector<int> const& k) {
@@ -173,7 +173,10 @@ TEST(SolverWalks, StartIsChosenByWeightAndEqualWeightsGoToTheHigherStart) {
         unsigned long p, q;
         char const* expected;
     } const rows[] = {
-        {1, 2, "P=p0"}, {2, 1, "Q=q1"}, {3, 3, "Q=q1"}, {19, 20, "P=p0"},
+        {1, 2, "P=p0"},
+        {2, 1, "Q=q1"},
+        {3, 3, "Q=q1"},
+        {19, 20, "P=p0"},
         // Weights at the top of their range are summed without wrapping.
         {std::numeric_limits<unsigned long>::max(), 1, "Q=q1"},
         {1, std::numeric_limits<unsigned long>::max(), "P=p0"},
@@ -409,8 +412,8 @@ TEST(SolverWalks, NoTemporaryValueStaysWhenAHeuristicThrows) {
         SCOPED_TRACE(at);
         AJobSettings job(false);
         BuildTwoConstraints(job, false);
-        job.SettingFromCodeName(AQWString("C"))->AddGetValidValuesHeuristic(
-            AQWString("ATestGVVHeuristic"));
+        job.SettingFromCodeName(AQWString("C"))
+            ->AddGetValidValuesHeuristic(AQWString("ATestGVVHeuristic"));
         calls = 0;
         throwAt = at;
         AJobSettings::Solution solution;
@@ -431,8 +434,8 @@ TEST(SolverWalks, NoTemporaryValueStaysWhenAHeuristicThrows) {
     for (int at = 1; at <= 40; ++at) {
         AJobSettings job(false);
         BuildTwoConstraints(job, false);
-        job.SettingFromCodeName(AQWString("C"))->AddGetValidValuesHeuristic(
-            AQWString("ATestGVVHeuristic"));
+        job.SettingFromCodeName(AQWString("C"))
+            ->AddGetValidValuesHeuristic(AQWString("ATestGVVHeuristic"));
         calls = 0;
         throwAt = at;
         AJobSettings::Solution solution;
@@ -550,8 +553,8 @@ TEST(SolverSubsets, AllSubsetsComeInLexicographicOrderOfPositions) {
         return out;
     };
     auto all = [](AGraphVertex const*) { return true; };
-    EXPECT_EQ("[1][2][3][4]", text(AJobSettings::ComputeAllSubsets(vertices.begin(),
-                                                                    vertices.end(), 1, all)));
+    EXPECT_EQ("[1][2][3][4]",
+              text(AJobSettings::ComputeAllSubsets(vertices.begin(), vertices.end(), 1, all)));
     EXPECT_EQ("[21][31][41][32][42][43]",
               text(AJobSettings::ComputeAllSubsets(vertices.begin(), vertices.end(), 2, all)));
     EXPECT_EQ("[321][421][431][432]",
