@@ -567,4 +567,9 @@ TEST(SolverSubsets, AllSubsetsComeInLexicographicOrderOfPositions) {
     std::vector<AGraphVertex*> heavy(vertices.begin(), vertices.begin() + 2);
     job.SettingFromCodeName(AQWString("V1"))->SetWeight(std::numeric_limits<unsigned long>::max());
     EXPECT_EQ(std::numeric_limits<unsigned long>::max(), AJobSettings::VertexSetWeight(heavy));
+    job.SettingFromCodeName(AQWString("V2"))->SetWeight(std::numeric_limits<unsigned long>::max());
+    AJobSettings::Solution solution;
+    solution[AQWString("V1")] = Value("v");
+    solution[AQWString("V2")] = Value("v");
+    EXPECT_EQ(std::numeric_limits<unsigned long>::max(), job.SolutionWeight(solution));
 }
