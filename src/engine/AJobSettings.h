@@ -227,7 +227,7 @@ public:
     // in one FindValidSolution, all walks together. When they run out, the cycle's search
     // answers the lightest subset found so far, else raises AQWNotFoundException; later
     // searches of that cycle in the same call raise at once.
-    static constexpr unsigned long kComponentAttemptBudget = 3000;
+    static constexpr unsigned long kComponentAttemptBudget = 3500;
 
     void ComputeValidationMap();
     // The lightest change set among the walks, each starting at one component at or before
