@@ -20,10 +20,7 @@ const double kUnbounded = 18446744073709551616.0;
 
 // 216 to 612 points wide, 360 to 1008 points long, in 1/2400 inch.
 ADictionary Constrained(char const* className) {
-    return HeuristicDictionary(className, {{"SizeConstraintMinHeight", 12000.0},
-                                           {"SizeConstraintMinWidth", 7200.0},
-                                           {"SizeConstraintMaxWidth", 20400.0},
-                                           {"SizeConstraintMaxHeight", 33600.0}});
+    return SizeConstraintDictionary(className, 12000, 7200, 20400, 33600);
 }
 
 PMRect BoundsOf(IJSGVVHeuristic* heuristic) {

@@ -13,10 +13,7 @@ using namespace heuristic_test;
 namespace {
 
 ADictionary Constrained(char const* className) {
-    return HeuristicDictionary(className, {{"SizeConstraintMinHeight", 12000.0},
-                                           {"SizeConstraintMinWidth", 7200.0},
-                                           {"SizeConstraintMaxWidth", 20400.0},
-                                           {"SizeConstraintMaxHeight", 33600.0}});
+    return SizeConstraintDictionary(className, 12000, 7200, 20400, 33600);
 }
 
 struct PrinterJob {
