@@ -69,6 +69,14 @@ TEST(ValidValuesEngineTest, ACustomSizeOutsideTurnsTwoSidedPrintingOff) {
         printer.duplex->GetValidValueRefs(printer.duplex->GetCurrentValueRefSet(), false);
     EXPECT_EQ(Names(printer.duplex, candidates), "true:false,true");
 
+    // The solver finds "true" among the candidates and names the heuristic that takes it away.
+    ASetting::VariantValueSet changes;
+    ASetting::GetValidValuesHeuristics takers;
+    printer.duplex->FindSolution(TestJob::Find(printer.duplex, "true"), changes, takers);
+    EXPECT_TRUE(changes.empty());
+    ASSERT_EQ(takers.size(), 1u);
+    EXPECT_EQ(takers[0].get(), printer.duplex->GetGetValidValuesHeuristics()[0].get());
+
     printer.duplex->MakeValid(true);
     printer.companion->MakeValid(true);
     printer.feed->MakeValid(true);
