@@ -307,6 +307,18 @@ inline ADictionary SizeConstraintDictionary(char const* className, double minHei
                                            {"SizeConstraintMaxHeight", maxHeight}});
 }
 
+// The pick of these code names (default null: no value) after a GetValidValues heuristic
+// made from the dictionary for the setting ran on it, as "default:a,b".
+inline std::string AfterGetValidValues(ADictionary const& dictionary, ASetting* setting,
+                                       std::vector<char const*> const& names,
+                                       char const* defaultName) {
+    Owned<IJSGVVHeuristic> heuristic = CreateFrom<IJSGVVHeuristic>(
+        dictionary, setting->GetCodeName().GetCString(), setting->GetJobSettings());
+    ValuePick<unsigned int> pick = Refs(setting, names, defaultName);
+    heuristic.get()->Execute(pick);
+    return Names(setting, pick);
+}
+
 // True when the two dictionaries hold equal entries.
 inline bool Equal(ADictionary const& a, ADictionary const& b) {
     return CFEqual(a.GetCFDictionary(), b.GetCFDictionary());

@@ -47,14 +47,9 @@ struct DuplexJob {
     void Custom(PMRect rect) { TestJob::Select(physical, PaperSize("custom", rect)); }
     void Custom(double width, double height) { Custom(PMRect{0, 0, height, width}); }
 
-    // The pick after the heuristic made from dictionary ran on it, as "default:a,b".
     std::string Run(ADictionary const& dictionary, ASetting* setting,
                     std::vector<char const*> const& names, char const* defaultName) {
-        Owned<IJSGVVHeuristic> heuristic = CreateFrom<IJSGVVHeuristic>(
-            dictionary, AQWString(setting->GetCodeName()).GetCString(), &job.Job());
-        ValuePick<unsigned int> pick = Refs(setting, names, defaultName);
-        heuristic->Execute(pick);
-        return Names(setting, pick);
+        return AfterGetValidValues(dictionary, setting, names, defaultName);
     }
 
     TestJob job;
