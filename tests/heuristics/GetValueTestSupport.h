@@ -1,5 +1,6 @@
-// Test support for the GetValue heuristics: paper sizes, integer and boolean values, and jobs
-// built setting by setting over the engine.
+// Test support for the GetValue heuristics, beside HeuristicTestSupport.h: paper sizes with
+// their flags, integer and boolean values, settings without a value or without a value table,
+// and not-applicable enabled states.
 #ifndef QW_TESTS_HEURISTICS_GETVALUETESTSUPPORT_H
 #define QW_TESTS_HEURISTICS_GETVALUETESTSUPPORT_H
 
@@ -12,6 +13,7 @@
 #include "engine/AJobSettings.h"
 #include "engine/ASetting.h"
 #include "engine/EnabledState.h"
+#include "HeuristicTestSupport.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/QWSettingValue.h"
 #include "foundation/AQWString.h"
@@ -42,11 +44,8 @@ struct PaperSpec {
 // A paper size of width x height points whose paper rectangle starts at the origin; the page
 // rectangle is inset by `margin` on every side (none for a borderless size).
 inline ASettingValueResource Paper(PaperSpec const& spec, double margin = 9.0) {
-    ASettingValueResource value = QWSettingValue::CreateMediaSizeValue();
+    ASettingValueResource value = heuristic_test::PaperSize(spec.codeName, spec.width, spec.height);
     APaperSize* const size = QWSettingValue::ValueToPaperSize(value);
-    size->SetCodeName(AQWString(spec.codeName));
-    size->SetUserName(AQWString(spec.codeName));
-    size->SetPaperRect(PMRect{0, 0, spec.height, spec.width});
     const double inset = spec.fullBleed ? 0.0 : margin;
     size->SetPageRect(PMRect{inset, inset, spec.height - inset, spec.width - inset});
     size->SetFullBleed(spec.fullBleed);
@@ -56,13 +55,10 @@ inline ASettingValueResource Paper(PaperSpec const& spec, double margin = 9.0) {
     return value;
 }
 
-// A paper size with explicit rectangles.
+// A paper size with its own page rectangle.
 inline ASettingValueResource PaperWithRects(char const* codeName, PMRect paper, PMRect page) {
-    ASettingValueResource value = QWSettingValue::CreateMediaSizeValue();
-    APaperSize* const size = QWSettingValue::ValueToPaperSize(value);
-    size->SetCodeName(AQWString(codeName));
-    size->SetPaperRect(paper);
-    size->SetPageRect(page);
+    ASettingValueResource value = heuristic_test::PaperSize(codeName, paper);
+    QWSettingValue::ValueToPaperSize(value)->SetPageRect(page);
     return value;
 }
 
