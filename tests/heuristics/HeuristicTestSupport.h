@@ -138,7 +138,10 @@ public:
         return setting.release();
     }
     // Plain values by code name ("true", "false", "automatic", ...).
-    ASetting* Add(char const* codeName, std::vector<char const*> const& names) {
+    ASetting* Add(char const* codeName, std::initializer_list<char const*> names) {
+        return AddNames(codeName, std::vector<char const*>(names));
+    }
+    ASetting* AddNames(char const* codeName, std::vector<char const*> const& names) {
         std::vector<ASettingValueResource> values;
         for (char const* name : names) values.push_back(Value(name));
         return Add(codeName, values);
