@@ -98,6 +98,11 @@ extern const CFStringRef kGlossEnhancerOffCodeName;
 extern const CFStringRef kCustomPaperSizeCodeName;
 extern const CFStringRef kCustomPaperSizeUserName;
 extern const CFStringRef kCustomBorderlessPaperSizeCodeName;
+// The four tumble modes.
+extern const CFStringRef kTumbleDuplexCodeName;
+extern const CFStringRef kTumbleDuplexTumbleCodeName;
+extern const CFStringRef kTumbleSimplexTumbleCodeName;
+extern const CFStringRef kTumbleSimplexCodeName;
 extern const CFStringRef kPageOrientationPotraitCodeName;
 extern const CFStringRef kPageOrientationLandscapeCodeName;
 extern const CFStringRef kPageOrientationReversePortraitCodeName;
