@@ -98,12 +98,22 @@ extern const CFStringRef kGlossEnhancerOffCodeName;
 extern const CFStringRef kCustomPaperSizeCodeName;
 extern const CFStringRef kCustomPaperSizeUserName;
 extern const CFStringRef kCustomBorderlessPaperSizeCodeName;
+// The four tumble modes.
+extern const CFStringRef kTumbleDuplexCodeName;
+extern const CFStringRef kTumbleDuplexTumbleCodeName;
+extern const CFStringRef kTumbleSimplexTumbleCodeName;
+extern const CFStringRef kTumbleSimplexCodeName;
 extern const CFStringRef kPageOrientationPotraitCodeName;
 extern const CFStringRef kPageOrientationLandscapeCodeName;
 extern const CFStringRef kPageOrientationReversePortraitCodeName;
 extern const CFStringRef kPageOrientationReverseLandscapeCodeName;
 extern const CFStringRef kBindingTabletCodeName;
 extern const CFStringRef kBindingBookletCodeName;
+// The colour-matching modes a ticket names.
+extern const CFStringRef kColorMatchingUnsupportedCodeName;
+extern const CFStringRef kColorSyncColorMatchingCodeName;
+extern const CFStringRef kVendorColorMatchingCodeName;
+extern const CFStringRef kApplicationColorMatchingCodeName;
 
 }  // namespace com_qw_dropwell_util_2_3_3
 
