@@ -93,9 +93,6 @@ void BM_BorderlessGetValue_TwoSizesInTurn(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BorderlessGetValue_SameSize)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
-BENCHMARK(BM_BorderlessGetValue_TwoSizesInTurn)
-    ->RangeMultiplier(10)
-    ->Range(10, 1000)
-    ->Complexity();
+BENCHMARK(BM_BorderlessGetValue_TwoSizesInTurn)->RangeMultiplier(10)->Range(10, 1000)->Complexity();
 
 BENCHMARK_MAIN();

@@ -107,8 +107,7 @@ std::unique_ptr<AJobSettings> BuildJob() {
     Add(*job, "QWInvalidPaperSize", {Plain("false"), Plain("true")});
     Add(*job, "QWPhysicalPaperSizeIsManualBorderless", {Plain("true"), Plain("false")});
     Add(*job, "QWPhysicalPaperSizeHasBorderlessAnalog", {Plain("false"), Plain("true")});
-    Add(*job, "QWManualBorderlessStatus",
-        {Integer(0), Integer(1), Integer(2), Integer(3)});
+    Add(*job, "QWManualBorderlessStatus", {Integer(0), Integer(1), Integer(2), Integer(3)});
     Add(*job, "QWOSVersion", {Integer(103), Integer(104), Integer(105)});
     Add(*job, "QWMarginsRange", {Integer(0), Integer(1), Integer(2)});
     return job;

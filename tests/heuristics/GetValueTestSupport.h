@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "HeuristicTestSupport.h"
 #include "engine/AJobSettings.h"
 #include "engine/ASetting.h"
 #include "engine/EnabledState.h"
-#include "HeuristicTestSupport.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/QWSettingValue.h"
 #include "foundation/AQWString.h"

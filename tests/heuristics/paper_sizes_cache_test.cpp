@@ -1,8 +1,7 @@
 // The borderless counterpart cache: how often the logical paper sizes are scanned, custom
 // sizes of other dimensions, failed scans, the twin tolerance by system version, clones.
-#include <gtest/gtest.h>
-
 #include <CoreServices/Testing.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -164,11 +163,11 @@ TEST_F(PaperSizesCacheTest, TheTwinToleranceFollowsTheSystemVersion) {
         bool found;
     };
     const Row rows[] = {
-        {0x1015, 615, true},    // before 10.2: 5 points
-        {0x1015, 618, false},   // 6 points
-        {0x1020, 615, false},   // from 10.2 on: 1 point
-        {0x1058, 613.4, true},  // rounded: 613 against 612
-        {0x1058, 613.6, false}, // rounded: 614
+        {0x1015, 615, true},     // before 10.2: 5 points
+        {0x1015, 618, false},    // 6 points
+        {0x1020, 615, false},    // from 10.2 on: 1 point
+        {0x1058, 613.4, true},   // rounded: 613 against 612
+        {0x1058, 613.6, false},  // rounded: 614
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(::testing::Message() << std::hex << row.version << " " << row.twinWidth);
