@@ -29,15 +29,6 @@ const char* const kGetValueClasses[] = {
     "AJSGetValueHasBorderlessAnalogHeuristic", "AJSGetMarginsRangeHeuristic",
     "AJSGetValueMacOSVersionHeuristic"};
 
-ASettingValueResource Letter() {
-    return Paper({"na-letter", 612, 792, false, false, true, true});
-}
-ASettingValueResource LetterBorderless() {
-    return Paper({"na-letter-borderless", 612, 792, true, false, true, true});
-}
-ASettingValueResource A4() {
-    return Paper({"iso-a4", 595, 842});
-}
 ASettingValueResource Banner() {
     return Paper({"banner", 612, 3000, false, true});
 }

@@ -17,18 +17,6 @@ using namespace get_value_test;
 
 namespace {
 
-ASettingValueResource Letter() {
-    return Paper({"na-letter", 612, 792, false, false, true, true});
-}
-ASettingValueResource LetterBorderless() {
-    return Paper({"na-letter-borderless", 612, 792, true, false, true, true});
-}
-ASettingValueResource A4() {
-    return Paper({"iso-a4", 595, 842});
-}
-ASettingValueResource A4Borderless() {
-    return Paper({"iso-a4-borderless", 595, 842, true});
-}
 ASettingValueResource Custom(double width, double height) {
     return heuristic_test::PaperSize("custom", width, height);
 }
