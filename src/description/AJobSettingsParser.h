@@ -3,6 +3,7 @@
 #ifndef QW_DESCRIPTION_AJOBSETTINGSPARSER_H
 #define QW_DESCRIPTION_AJOBSETTINGSPARSER_H
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "description/AJSRule.h"
 #include "foundation/AQWString.h"
+#include "foundation/ValuePick.h"
 #include "values/ASettingValueResource.h"
 
 class IPrinterInformation;
@@ -50,11 +52,25 @@ public:
 
     typedef std::map<ASetting*, SettingData> SettingDataMap;
 
+    // For each dependency, the name of one of its values: one combination.
+    typedef AJSRule::DependencyValues DependencyValues;
+    // The names of the valid values of one combination, in the order found, and the default.
+    typedef ValuePick<std::string> ValidValuesResult;
+
+    // At most this many dependencies per setting, and at most this many combinations of
+    // their values.
+    static constexpr unsigned int kMaxDependencies = 9;
+    static constexpr uint64_t kMaxCombinations = 1000000;
+
     AJobSettingsParser();
     // Deletes a job that a failed build left behind.
     ~AJobSettingsParser();
     AJobSettingsParser(AJobSettingsParser const&) = delete;
     AJobSettingsParser& operator=(AJobSettingsParser const&) = delete;
+
+    // Builds a new job from the printer's job-settings description; the caller owns it. A
+    // failed build leaves its job with the parser until the next build or the parser's end.
+    std::unique_ptr<AJobSettings> CreateJobSettings(IPrinterInformation& info);
 
     // The printer's root element, from the printer information.
     AAttribute* GetPrinterRootTag() const;
@@ -69,6 +85,23 @@ public:
                            std::string const& typeName, ValueMap& values, ValueNameMap& valueNames);
     static bool IsRangeValueTag(AAttribute const& tag);
     static SettingValueData& FindValueMapEntry(ValueMap& values, std::string const& name);
+
+    // Attaches the heuristics the element's "heuristics" child declares: four kinds to the
+    // setting, any other name as a set-value heuristic of the job with the setting as target.
+    void CreateSettingHeuristics(AAttribute* element, ASetting* setting);
+
+    // Valid-value lists from the rules: one combination, its storage, and all combinations of
+    // a setting (the most frequent result unconditional, the others conditional).
+    void ComputeValidValuesList(ASetting* setting, DependencyValues const& dependencyValues,
+                                ValidValuesResult& result);
+    void SetSettingValidValuesList(ASetting* setting, DependencyValues const& dependencyValues,
+                                   ValidValuesResult const& result, bool unconditional);
+    void CreateValidValuesListsForSetting(ASetting* setting);
+    // Valid-value lists from the cells of the setting's "matrix-values".
+    void CreateValidValuesListsForMatrixSetting(ASetting* setting);
+
+    // Rules evaluated (rules without text are not counted) since the parser was made.
+    uint64_t GetRuleEvaluationCount() const { return ruleEvaluations; }
 
     // Enters in the job the settings that the setting's rules (or matrix axes) name as its
     // dependencies; nothing is entered unless every name is found.
@@ -96,6 +129,7 @@ private:
     mutable AAttribute* jobSettingsTag;  // in the caller's tree
     // Code name to "possible-values" element, in the caller's tree.
     mutable std::map<AQWString, AAttribute*> possibleValuesCache;
+    uint64_t ruleEvaluations = 0;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -91,16 +91,16 @@ bool AJobSettings::enabled_state_filter::operator()(AGraphVertex const* vertex) 
 AJobSettings::ValidationMap::ValidationMap()
     : fComponentGraph(0, true, false), fOrder(), fComponents() {}
 
-AJobSettings::ValidationMap::ValidationMap(ValidationMap const& other)
-    : fComponentGraph(other.fComponentGraph),
-      fOrder(other.fOrder),
-      fComponents(other.fComponents) {}
+// A copy would name the source's vertices and member lists: it starts absent and is built
+// again before use.
+AJobSettings::ValidationMap::ValidationMap(ValidationMap const&)
+    : fComponentGraph(0, true, false), fOrder(), fComponents() {}
 
 AJobSettings::ValidationMap& AJobSettings::ValidationMap::operator=(ValidationMap const& other) {
     if (this != &other) {
-        fComponentGraph = other.fComponentGraph;
-        fOrder = other.fOrder;
-        fComponents = other.fComponents;
+        fComponentGraph.Clear();
+        fOrder.clear();
+        fComponents.clear();
     }
     return *this;
 }
@@ -337,6 +337,7 @@ bool AJobSettings::IsValid(AGraph const* graph) const {
 void AJobSettings::DiscardValidationMap() {
     fValidationMap->fOrder.clear();
     fValidationMap->fComponentGraph.Clear();
+    fValidationMap->fComponents.clear();
 }
 
 // --- mutability

@@ -4,6 +4,8 @@
 #ifndef QW_ENGINE_AJOBSETTINGS_H
 #define QW_ENGINE_AJOBSETTINGS_H
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,11 +17,14 @@
 #include "foundation/AQWString.h"
 #include "foundation/AutoResource.h"
 #include "runtime/AAdjacencyListGraph.h"
+#include "runtime/AFilterGraph.h"
 #include "runtime/AGraph.h"
 #include "runtime/AGraphVertex.h"
 #include "values/ASettingValueResource.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
+
+class ISettingsContainer;
 
 class AJobSettings {
 public:
@@ -94,7 +99,8 @@ public:
     };
 
     // The solver's map: the strongly connected components of the dependency graph, linked
-    // into a graph of components, in topological order. An empty order means no map.
+    // into a graph of components, in topological order. An empty order means no map. A copy
+    // (constructed or assigned) is absent: its vertices would name the source's lists.
     struct ValidationMap {
         ValidationMap();
         ValidationMap(ValidationMap const& other);
@@ -191,6 +197,87 @@ public:
                                    ASettingValueResource newValue) const;
     void ExecuteAllSetValueHeuristics() const;
 
+    // --- reading and writing containers
+
+    // Reads every setting in code-name order. A setting whose read raises
+    // AQWNotFoundException, or an AQWException with code -9589, -9583 or -30893, is skipped;
+    // any other exception ends the read (a foreign one as AQWInternalException). With
+    // raiseWeights a setting whose value the read changed takes its ticket weight when that is
+    // greater. Nothing is validated.
+    void ReadFromContainer(ISettingsContainer const& container, bool raiseWeights);
+    // Writes the settings of the priority list that the container lacks, then every setting
+    // by the rules of the running system (a 10.2 system skips settings still at the
+    // baseline's value with weight at most 1; later ones skip not-applicable settings unless
+    // they differ from the baseline). Settings used by the application only with
+    // includeApplicationSettings. baseline and priority may be null.
+    void WriteToContainer(bool includeApplicationSettings, ISettingsContainer& container,
+                          AJobSettings const* baseline, std::vector<ASetting*>* priority);
+
+    // --- the solver
+
+    typedef std::map<AQWString, ASettingValueResource> Solution;
+    // Orders a component's vertices by their settings' code names.
+    struct VertexCodeNameOrder {
+        bool operator()(AGraphVertex const* a, AGraphVertex const* b) const;
+    };
+    typedef std::map<AGraphVertex*, ASettingValueResource, VertexCodeNameOrder> ComponentSolution;
+    typedef std::function<bool(AGraphVertex const*)> VertexPredicate;
+
+    // The attempts (one order of a subset's defaults, tried and checked) each cycle may spend
+    // in one FindValidSolution, all walks together. When they run out, the cycle's search
+    // answers the lightest subset found so far, else raises AQWNotFoundException; later
+    // searches of that cycle in the same call raise at once.
+    static constexpr unsigned long kComponentAttemptBudget = 20000;
+
+    void ComputeValidationMap();
+    // The lightest change set among the walks, each starting at one component at or before
+    // the first invalid one and resetting settings to their defaults. True for a job that is
+    // already valid (empty solution) or when a solution was found. Stored values do not
+    // change and no temporary value stays set.
+    bool FindValidSolution(Solution& solution, bool force);
+    // No solution: AQWNotFoundException.
+    Solution FindValidSolution(bool force);
+    // In reverse code-name order; an entry whose setting is locked (without force) or not
+    // applicable when reached raises AQWNotReadyException, the entries before it applied.
+    void ApplySolution(Solution const& solution, bool runHeuristics, bool force);
+    // FindValidSolution(force), then ApplySolution. The changed settings take their defaults;
+    // the walk applied is the lightest complete one, which may leave a setting invalid whose
+    // default equals its invalid value: the job is then not valid afterwards.
+    void MakeValid(bool runHeuristics, bool force);
+    // The cheapest subset of one invalid cycle whose defaults make it valid; sets the
+    // result's temporary values. None: AQWNotFoundException.
+    ComponentSolution FindComponentSolution(AFilterGraph* view);
+    bool FindComponentSubsetSolution(AFilterGraph* view, std::vector<AGraphVertex*> subset,
+                                     ComponentSolution& found) const;
+    bool FindComponentSubsetPartitionSolution(AFilterGraph* view,
+                                              std::vector<AGraphVertex*> subset,
+                                              std::vector<std::vector<AGraphVertex*> > parts,
+                                              long index, ComponentSolution& found) const;
+    // Every k-element subset of the vertices that pass the predicate, in lexicographic order
+    // of positions, each subset's members in descending position.
+    static std::vector<std::vector<AGraphVertex*> > ComputeAllSubsets(
+        std::vector<AGraphVertex*>::const_iterator first,
+        std::vector<AGraphVertex*>::const_iterator last, unsigned long k,
+        VertexPredicate const& predicate);
+    static ComponentSolution MakeVertexSolution(std::vector<AGraphVertex*>& vertices);
+    // Sums of weights, saturating at the largest unsigned long.
+    static unsigned long VertexSetWeight(std::vector<AGraphVertex*>& vertices);
+    unsigned long SolutionWeight(Solution const& solution) const;
+
+    // --- snapshots, comparisons and queries
+
+    // Code name -> code string of the stored value, in vertex order.
+    void SaveJobSettingsState(std::map<AQWString, AQWString>& state) const;
+    void RestoreJobSettingState(std::map<AQWString, AQWString> const& state, bool makeValid);
+    // Defaults in dependency order, weights back to 1 (companions 0); no repair.
+    void ResetToDefaults(bool includeApplicationSettings);
+    // Appends (in code-name order) the settings whose value differs from baseline's.
+    void GetModifiedSettings(bool includeApplicationSettings, AJobSettings const* baseline,
+                             std::vector<ASetting*>* modified);
+    void GetSettingsByType(SettingType type, std::vector<ASetting*>& settings) const;
+    // Installable options whose state is exactly mutable and enabled.
+    void GetInstallableOptionSettings(std::vector<ASetting*>& settings) const;
+
 private:
     void DeleteSettings();
     void RebuildIndex();
@@ -203,6 +290,12 @@ private:
     SetValueHeuristics fSetValueHeuristics;
     // The nesting of set-value runs under way.
     mutable unsigned int fSetValueDepth;
+    // The attempts left per cycle during one FindValidSolution; null outside one.
+    struct SolverBudgets;
+    SolverBudgets* fSolverBudgets = nullptr;
+
+    void ClearAllTempValues() const;
+    bool WalkComponents(std::size_t start, Solution& candidate, bool force);
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

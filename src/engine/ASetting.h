@@ -29,6 +29,7 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 class AJobSettings;
 class ASettingStorageBase;
+class ISettingsContainer;
 
 enum SettingType : int32_t { kPublicSettingType = 0, kPrivateSettingType = 1 };
 
@@ -260,6 +261,58 @@ public:
                                     std::vector<AQWString>& codeNames);
     void CopyConstraintsToDependent(ASetting* source, unsigned int newRef, unsigned int oldRef);
 
+    // --- reading and writing containers
+
+    // Reads this setting's value when its ticket access allows reading: the container's
+    // value passes the ReadFromJobTicket heuristics and is stored without set-value
+    // heuristics; an empty value (none read, or emptied by a heuristic) changes nothing.
+    void ReadFromContainer(ISettingsContainer const& container);
+    // Writes the stored value (no temporary value, no GetValue heuristics) unless the
+    // setting is synthetic or its ticket access lacks the write bit.
+    void WriteToContainer(ISettingsContainer& container) const;
+
+    // --- setting-level solution search
+
+    // An odometer over combinations of the dependencies' value references: each digit runs
+    // 1 to its setting's highest value reference, the first digit fastest, and the walk
+    // returns to the start set after GetCountPossibleSamples() increments.
+    class AValueRefSetSample {
+    public:
+        // The start set is kept by pointer and must outlive the sample.
+        explicit AValueRefSetSample(ValueRefSet const& start);
+        ValueRefSet const& Get() const { return fSample; }
+        // The product of the maxima in 64 bits, saturating; 1 for an empty set.
+        uint64_t GetCountPossibleSamples() const;
+        void Increment();
+
+    private:
+        ValueRefSet const* fStart;
+        std::vector<unsigned int> fMaxima;
+        ValueRefSet fSample;
+    };
+
+    // The most combinations the default pass of FindSolutionInValidValues tries; it keeps the
+    // best change found among them.
+    static constexpr uint64_t kMaxDefaultPassSamples = 1000000;
+
+    // What would have to change for value to be offered: changes names dependencies with
+    // their new values, heuristics the GetValidValues heuristics that still take it away.
+    // A value the setting does not know gives empty results.
+    void FindSolution(ASettingValueResource const& value, VariantValueSet& changes,
+                      GetValidValuesHeuristics& heuristics) const;
+    // The same for the first value that is not offered now; answers that value (empty when
+    // every value is offered and no heuristic takes one away).
+    ASettingValueResource FindSolution(VariantValueSet& changes,
+                                       GetValidValuesHeuristics& heuristics) const;
+    void FindSolutionInValidValues(unsigned int ref, ValueRefSet const& current,
+                                   ValuePick<unsigned int>& pick, ValueRefSet& out) const;
+    void FindSolutionInGetValidHeuristics(unsigned int const& ref,
+                                          GetValidValuesHeuristics& out) const;
+    // A value reference of pick that the heuristics take away (the first in pick order that
+    // the first heuristic changing the pick removes); 0 when none.
+    unsigned int FindSolutionInGetValidHeuristics(ValuePick<unsigned int> const& pick,
+                                                  GetValidValuesHeuristics& out) const;
+
 private:
     friend class ASettingStorageBase;
     friend class AJobSettings;
@@ -305,6 +358,14 @@ private:
     unsigned int fTicketWeight;
     bool fInstallableOption;
 };
+
+namespace FindSolutionUtils {
+
+// For each setting of a whose reference in b differs, b's reference into out (which is not
+// emptied first); settings that a lacks are ignored.
+void GetValueRefSetsDifference(ValueRefSet const& a, ValueRefSet const& b, ValueRefSet& out);
+
+}  // namespace FindSolutionUtils
 
 }  // namespace com_qw_dropwell_util_2_3_3
 

@@ -302,12 +302,12 @@ AKindAThing::AClassFactory<AKindAThing> AKindAThing::sFactory("AKindAThing");
 
 TEST_F(ClassRegistryTest, HeuristicKindsShareOneDatabaseButCreateOnlyTheirOwnClasses) {
     auto& shared = ACRJSHeuristicBase<ALightLockThreadsModel>::__CRGetClassFactoryDB1();
-    // The library's own heuristic classes are registered at load.
-    const auto registeredAtLoad = shared.Count();
+    // The library's own heuristics are registered at load.
+    const auto loaded = shared.Count();
     AKindAThing::sFactory.Register();
     EXPECT_EQ(&ACRJSHeuristic<IKindA>::CRGetClassFactoryDB1(), &shared);
     EXPECT_EQ(&ACRJSHeuristic<IKindB>::CRGetClassFactoryDB1(), &shared);
-    EXPECT_EQ(shared.Count(), registeredAtLoad + 1);
+    EXPECT_EQ(shared.Count(), loaded + 1);
 
     // Another kind finds the name in the shared database and still refuses it.
     EXPECT_THROW(ACRJSHeuristic<IKindB>::CRCreateInstance("AKindAThing", nullptr),

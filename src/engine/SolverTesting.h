@@ -1,0 +1,19 @@
+// Test hooks of the solver: the attempts each cycle may spend in one search, and a count of
+// the attempts made. Never included by library code.
+#ifndef QW_ENGINE_SOLVERTESTING_H
+#define QW_ENGINE_SOLVERTESTING_H
+
+namespace qwengine::testing {
+
+// The attempts per cycle and search from now on; Reset brings back the built-in budget.
+void SetComponentAttemptBudget(unsigned long attempts);
+void ResetComponentAttemptBudget();
+unsigned long ComponentAttemptBudget();
+
+// Every attempt (one order of a subset's defaults, tried and checked) since the last reset.
+unsigned long ComponentAttemptCount();
+void ResetComponentAttemptCount();
+
+}  // namespace qwengine::testing
+
+#endif
