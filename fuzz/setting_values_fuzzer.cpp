@@ -1,5 +1,5 @@
 // Setting values read from fuzzed property-list bytes: the dictionary decodes as each of the
-// nine value classes without a crash; a value that comes out is written through the
+// ten value classes without a crash; a value that comes out is written through the
 // dictionary coder and decoded again, equal, and its queries and unique names hold up.
 #include "FuzzSupport.h"
 
@@ -7,6 +7,7 @@
 
 #include "foundation/ADictionary.h"
 #include "foundation/AQWExceptions.h"
+#include "media/AColorSyncProfile.h"
 #include "values/ABooleanValue.h"
 #include "values/ADictionaryValueCoder.h"
 #include "values/ADictionaryValueDecoder.h"
@@ -26,9 +27,10 @@ using namespace com_qw_dropwell_util_2_3_3;
 namespace {
 
 char const* const kTypes[] = {
-    ASettingValue::kTypeName, ABooleanValue::kTypeName, AStringValue::kTypeName,
-    AIntegerValue::kTypeName, AResolutionValue::kTypeName, AOrdinalValue::kTypeName,
-    APaperSize::kTypeName,    APaperSource::kTypeName,   APaperType::kTypeName,
+    ASettingValue::kTypeName,     ABooleanValue::kTypeName,    AStringValue::kTypeName,
+    AIntegerValue::kTypeName,     AResolutionValue::kTypeName, AOrdinalValue::kTypeName,
+    APaperSize::kTypeName,        APaperSource::kTypeName,     APaperType::kTypeName,
+    AColorSyncProfile::kTypeName,
 };
 
 ASettingValueResource Decode(ADictionary const& dictionary, AQWString const& type) {
@@ -44,14 +46,17 @@ void Query(ISettingValue const* value) {
     int number = 0;
     double real = 0;
     PMRect rect = {0, 0, 0, 0};
-    for (CFStringRef tag : {kCodeNameTag, kDeviceIDTag, kPaperSizePPDNameTag, kStringValueTag}) {
+    for (CFStringRef tag :
+         {kCodeNameTag, kDeviceIDTag, kPaperSizePPDNameTag, kStringValueTag, kProfileURLTag}) {
         value->GetStringForKey(AQWString(tag), text);
     }
     for (CFStringRef tag : {kBooleanValueTag, kPaperSizeIsCustomTag, kPaperSizeFullBleedTag,
-                            kPaperSourceSupportCustomSizesTag}) {
+                            kPaperSourceSupportCustomSizesTag, kProfileIsCustomTag}) {
         value->GetBooleanForKey(AQWString(tag), flag);
     }
-    value->GetIntegerForKey(AQWString(kIntegerValueTag), number);
+    for (CFStringRef tag : {kIntegerValueTag, kProfileIDTag, kProfileAllowedPixelFormatTag}) {
+        value->GetIntegerForKey(AQWString(tag), number);
+    }
     value->GetFloatForKey(AQWString(kResolutionHTag), real);
     for (CFStringRef tag : {kPaperSizePaperRectTag, kPaperSourceSupportedSizesTag,
                             kMarginLimitationTag}) {
@@ -92,6 +97,20 @@ void Exercise(ADictionary const& dictionary) {
             ASettingValueResource size(ACRSettingValue::Create(APaperSize::kTypeName));
             value_cast<APaperSize>(size)->SetCodeName(AQWString(kCustomPaperSizeCodeName));
             tray->SupportsPaperSize(value_cast<APaperSize>(size));
+        }
+        if (type == AQWString(AColorSyncProfile::kTypeName)) {
+            auto const* profile = value_cast<AColorSyncProfile>(value);
+            auto const* back = value_cast<AColorSyncProfile>(again);
+            qwfuzz::Check(back->GetID() == profile->GetID() &&
+                              back->GetAllowedPixelFormats() == profile->GetAllowedPixelFormats() &&
+                              back->GetURL() == profile->GetURL(),
+                          "a colour profile reads back with its id, formats and URL");
+            try {
+                profile->GetCMProfileID();
+            } catch (AQWInternalException const&) {
+                qwfuzz::Check(profile->GetID() < 0 || profile->GetID() > 44459,
+                              "only ids out of range have no qualifier");
+            }
         }
         if (type == AQWString(APaperType::kTypeName)) {
             value_cast<APaperType>(value)->AreMarginsValid(PMRect{0, 0, 792, 612},

@@ -34,6 +34,11 @@ AAttribVal::AAttribVal(std::vector<AAttribVal> const& values) : AAttribVal() {
     fType = kAttribTypeArray;
 }
 
+AAttribVal::AAttribVal(std::vector<AAttribVal>&& values) : AAttribVal() {
+    fArray = std::move(values);
+    fType = kAttribTypeArray;
+}
+
 AAttribVal::AAttribVal(ValuePick<AAttribVal> const& pick) : AAttribVal() {
     fPick.reset(new ValuePick<AAttribVal>(pick));
     fType = kAttribTypePick;

@@ -7,6 +7,7 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "attributes/AttributeType.h"
@@ -29,8 +30,22 @@ public:
     // Type none.
     AAttribVal() : fType(kAttribTypeNone), fFloat(0), fBoolean(false), fInteger(0) {}
     AAttribVal(AAttribVal const& other) : AAttribVal() { *this = other; }
+    // Takes the content of `other`, which is left of type none.
+    AAttribVal(AAttribVal&& other)
+        : fType(other.fType),
+          fString(std::move(other.fString)),
+          fFloat(other.fFloat),
+          fBoolean(other.fBoolean),
+          fInteger(other.fInteger),
+          fArray(std::move(other.fArray)),
+          fPick(std::move(other.fPick)),
+          fData(std::move(other.fData)) {
+        other.fType = kAttribTypeNone;
+    }
     // An ARRAY of copies of the values.
     AAttribVal(std::vector<AAttribVal> const& values);
+    // An ARRAY of the values, taken.
+    AAttribVal(std::vector<AAttribVal>&& values);
     // A PICK owning a copy of the pick.
     AAttribVal(ValuePick<AAttribVal> const& pick);
     // The value the object describes (borrowed); an object of no supported kind, or null,
@@ -38,7 +53,8 @@ public:
     explicit AAttribVal(CFTypeRef object);
     ~AAttribVal();
 
-    // Copies the type, then the content of that type alone (lists and picks deeply).
+    // Copies the type, then the content of that type alone (lists and picks deeply). `other`
+    // may live inside this value's list or pick: the copy is made before the old content goes.
     AAttribVal& operator=(AAttribVal const& other) {
         if (&other == this) return *this;
         switch (other.fType) {
@@ -54,12 +70,19 @@ public:
             case kAttribTypeInteger:
                 fInteger = other.fInteger;
                 break;
-            case kAttribTypeArray:
-                fArray = other.fArray;
-                break;
-            case kAttribTypePick:
-                fPick.reset(new ValuePick<AAttribVal>(*other.fPick));
-                break;
+            case kAttribTypeArray: {
+                std::vector<AAttribVal> copy(other.fArray);
+                fArray.swap(copy);
+                fType = kAttribTypeArray;
+                return *this;  // `other` may have gone with the old list
+            }
+            case kAttribTypePick: {
+                std::unique_ptr<ValuePick<AAttribVal>> copy(
+                    new ValuePick<AAttribVal>(*other.fPick));
+                fPick.swap(copy);
+                fType = kAttribTypePick;
+                return *this;  // `other` may have gone with the old pick
+            }
             case kAttribTypeData:
                 fData = other.fData;
                 break;

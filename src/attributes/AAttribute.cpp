@@ -3,8 +3,12 @@
 #include "attributes/AAttribute.h"
 
 #include <algorithm>
+#include <iterator>
+#include <list>
+#include <map>
 #include <new>
 #include <set>
+#include <vector>
 
 #include "attributes/AAttribLoadPolicy.h"
 #include "attributes/AAttribPlatforms.h"
@@ -27,10 +31,10 @@ const CFStringRef kAfterXMLAttr = CFSTR("AFTER");
 // Links resolved inside the resolution of another link, at most; deeper chains count as
 // broken instead of exhausting the stack.
 constexpr int kMaxNestedResolutions = 256;
-// Steps of a link chain walked when checking a new link for a cycle.
-constexpr int kMaxChainSteps = 1024;
 
 thread_local int sNestedResolutions = 0;
+// Set when a resolution on this thread stopped at the nesting limit.
+thread_local bool sNestingExceeded = false;
 
 struct NestedResolution {
     NestedResolution() { ++sNestedResolutions; }
@@ -93,8 +97,12 @@ AQWString AAttribute::GetXMLAttributeValue(AQWString const& name, bool* found,
         return AQWString(value, kQWStringCategoryImmutable);
     }
     if (followLinks) {
-        if (AAttribute* target = GetLinkTarget()) {
-            return target->GetXMLAttributeValue(name, found, true);
+        for (AAttribute const* node = GetLinkTarget(); node != nullptr;
+             node = node->GetLinkTarget()) {
+            if (CFStringRef linked = node->GetXMLAttributeProperty(name.GetCFString())) {
+                if (found != nullptr) *found = true;
+                return AQWString(linked, kQWStringCategoryImmutable);
+            }
         }
     }
     if (found != nullptr) *found = false;
@@ -102,11 +110,12 @@ AQWString AAttribute::GetXMLAttributeValue(AQWString const& name, bool* found,
 }
 
 AQWString AAttribute::GetValueText(bool followLinks) const {
+    AAttribute const* source = this;
     if (followLinks) {
-        if (AAttribute* target = GetLinkTarget()) return target->GetValueText(true);
+        while (AAttribute const* target = source->GetLinkTarget()) source = target;
     }
     ABuffer data;
-    GetXMLDataValue(data);
+    source->GetXMLDataValue(data);
     const unsigned int units = static_cast<unsigned int>(data.size() / sizeof(UniChar));
     if (units == 0) return AQWString(CFSTR(""), kQWStringCategoryMutable);
     return AQWString(reinterpret_cast<unsigned short const*>(data.get()), units,
@@ -169,19 +178,44 @@ AAttribute* AAttribute::GetIndexedChild(unsigned int index, bool followLinks) co
     const unsigned int own = GetNumChildrenPrivate();
     if (index < own) return ChildAt(index);
     if (!followLinks) return nullptr;
-    AAttribute* target = GetLinkTarget();
-    if (target == nullptr) return nullptr;
-    AAttribute* linked = target->GetIndexedChild(index - own, true);
-    if (linked == nullptr) return nullptr;
-    if (auto const* entry = FindInMap(linked->GetCFName())) {
-        auto* mine = static_cast<AAttribute*>(static_cast<AXMLNode*>(entry->first));
-        if (!mine->IsAvailable()) return mine;
+    // The chain is walked, not recursed, however long it is.
+    std::vector<AAttribute const*> passed{this};
+    index -= own;
+    for (AAttribute const* node = GetLinkTarget(); node != nullptr; node = node->GetLinkTarget()) {
+        const unsigned int count = node->GetNumChildrenPrivate();
+        if (index >= count) {
+            index -= count;
+            passed.push_back(node);
+            continue;
+        }
+        AAttribute* child = node->ChildAt(index);
+        // An unavailable child of a node before it hides the name.
+        for (auto before = passed.rbegin(); before != passed.rend(); ++before) {
+            if (auto const* entry = (*before)->FindInMap(child->GetCFName())) {
+                auto* mine = static_cast<AAttribute*>(static_cast<AXMLNode*>(entry->first));
+                if (!mine->IsAvailable()) child = mine;
+            }
+        }
+        return child;
     }
-    return linked;
+    return nullptr;
+}
+
+std::vector<AAttribute const*> AAttribute::LinkChain() const {
+    std::vector<AAttribute const*> chain{this};
+    while (AAttribute const* target = chain.back()->GetLinkTarget()) chain.push_back(target);
+    return chain;
 }
 
 void AAttribute::GetChildrenUnique(UniqueChildren& out) const {
-    if (AAttribute* target = GetLinkTarget()) target->GetChildrenUnique(out);
+    // The end of the chain first, then each node before it.
+    std::vector<AAttribute const*> const chain = LinkChain();
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
+        (*level)->AddUniqueChildren(out);
+    }
+}
+
+void AAttribute::AddUniqueChildren(UniqueChildren& out) const {
     for (unsigned int i = 0; i < GetNumChildrenPrivate(); ++i) {
         AAttribute* child = ChildAt(i);
         CFStringRef name = child->GetCFName();
@@ -215,35 +249,55 @@ void AAttribute::GetChildNames(std::vector<AQWString>& out) const {
 }
 
 void AAttribute::GetChildrenWithOrderList(OrderMap& order, OrderList& list) const {
-    if (AAttribute* target = GetLinkTarget()) target->GetChildrenWithOrderList(order, list);
-    auto renumber = [&order, &list]() {
-        for (unsigned int i = 0; i < list.size(); ++i) order.find(list[i].get())->second.second = i;
+    // Built in a linked list with an index by name, so that moving a child after another
+    // costs no more than a lookup; copied out with positions at the end.
+    typedef std::list<VectorElementResource<CFStringRef>> Names;
+    struct AEntry {
+        AAttribute* child;
+        Names::iterator at;
     };
-    for (unsigned int i = 0; i < GetNumChildrenPrivate(); ++i) {
-        AAttribute* child = ChildAt(i);
-        CFStringRef name = child->GetCFName();
-        auto entry = order.find(name);
-        if (entry != order.end()) entry->second.first = child;
-        if (!child->IsAvailable()) continue;
-        CFStringRef after = child->GetXMLAttributeProperty(kAfterXMLAttr);
-        if (after == nullptr) {
-            if (entry == order.end()) {
-                list.push_back(VectorElementResource<CFStringRef>(name, true));
-                order.emplace(VectorElementResource<CFStringRef>(name, true),
-                              std::make_pair(child, static_cast<unsigned int>(list.size() - 1)));
+    Names names;
+    std::map<VectorElementResource<CFStringRef>, AEntry, ANode::ALessAutoString> entries;
+    for (auto const& name : list) {
+        auto given = order.find(name.get());
+        AAttribute* child = given != order.end() ? given->second.first : nullptr;
+        if (entries.count(name.get()) != 0) continue;
+        entries.emplace(name, AEntry{child, names.insert(names.end(), name)});
+    }
+    std::vector<AAttribute const*> const chain = LinkChain();
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
+        AAttribute const* node = *level;
+        for (unsigned int i = 0; i < node->GetNumChildrenPrivate(); ++i) {
+            AAttribute* child = node->ChildAt(i);
+            CFStringRef name = child->GetCFName();
+            auto entry = entries.find(name);
+            if (entry != entries.end()) entry->second.child = child;
+            if (!child->IsAvailable()) continue;
+            CFStringRef after = child->GetXMLAttributeProperty(kAfterXMLAttr);
+            if (after == nullptr) {
+                if (entry == entries.end()) {
+                    VectorElementResource<CFStringRef> const key(name, true);
+                    entries.emplace(key, AEntry{child, names.insert(names.end(), key)});
+                }
+                continue;
             }
-            continue;
+            if (entry != entries.end()) {
+                names.erase(entry->second.at);
+                entries.erase(entry);
+            }
+            auto anchor = entries.find(after);
+            auto const at = anchor != entries.end() ? std::next(anchor->second.at) : names.begin();
+            VectorElementResource<CFStringRef> const key(name, true);
+            entries.emplace(key, AEntry{child, names.insert(at, key)});
         }
-        if (entry != order.end()) {
-            list.erase(list.begin() + entry->second.second);
-            order.erase(entry);
-            renumber();
-        }
-        auto anchor = order.find(after);
-        const unsigned int at = anchor != order.end() ? anchor->second.second + 1 : 0;
-        list.insert(list.begin() + at, VectorElementResource<CFStringRef>(name, true));
-        order.emplace(VectorElementResource<CFStringRef>(name, true), std::make_pair(child, at));
-        renumber();
+    }
+    order.clear();
+    list.clear();
+    list.reserve(names.size());
+    for (auto const& name : names) {
+        order.emplace(name, std::make_pair(entries.find(name.get())->second.child,
+                                           static_cast<unsigned int>(list.size())));
+        list.push_back(name);
     }
 }
 
@@ -268,9 +322,10 @@ AAttribute* AAttribute::GetLinkTarget() const {
 }
 
 bool AAttribute::LeadsBackHere(AAttribute const* target) const {
-    int steps = 0;
-    for (AAttribute const* node = target; node != nullptr; node = node->GetLinkTarget()) {
-        if (node == this || ++steps > kMaxChainSteps) return true;
+    // Resolved links never form a cycle (each resolution checks), so the walk ends.
+    for (AAttribute const* node = target; node != nullptr;
+         node = node->fLinkState == kLinkResolved ? node->fLinkTarget : nullptr) {
+        if (node == this) return true;
     }
     return false;
 }
@@ -288,6 +343,8 @@ void AAttribute::ResolveLink() const {
         fLinkState = kLinkResolved;
         return;
     }
+    // While its own link is resolved the node answers its current target, so a lookup that
+    // passes through it does not resolve it again.
     fLinkState = kLinkResolved;
     AAttributePath const path(linkText);
     fLinkHasKeywords = ContainsKeywords(path);
@@ -295,26 +352,46 @@ void AAttribute::ResolveLink() const {
     while (root->fParent != nullptr) root = root->GetParent();
 
     AAttribute* target = nullptr;
-    bool missing = sNestedResolutions >= kMaxNestedResolutions;
+    bool const outerExceeded = sNestingExceeded;
+    sNestingExceeded = sNestedResolutions >= kMaxNestedResolutions;
+    bool missing = sNestingExceeded;
     if (!missing) {
         NestedResolution nested;
         try {
-            target = root->GetRelativeChild(path, true);
+            target = root->GetRelativeChildNoThrow(path, true);
         } catch (AQWNotFoundException const&) {
-            missing = true;
+            target = nullptr;  // a strong link on the way is broken
+        } catch (...) {
+            // Nothing is known of this link yet: it resolves again at its next use.
+            sNestingExceeded = outerExceeded;
+            fLinkTarget = nullptr;
+            fLinkState = kLinkUnresolved;
+            throw;
         }
-        // A link whose chain comes back to this node would make every lookup through it
-        // endless: such a link counts as broken. The chain is walked while this node still
-        // answers its old target, so each cycle is closed by exactly one link.
-        if (!missing && LeadsBackHere(target)) missing = true;
+        missing = target == nullptr;
+    }
+    bool const exceeded = sNestingExceeded;
+    sNestingExceeded = outerExceeded || exceeded;
+    // A link whose resolved chain comes back to this node would make every lookup through it
+    // endless: such a link counts as broken, for good.
+    if (!missing && LeadsBackHere(target)) {
+        fLinkTarget = nullptr;
+        if (weak) return;
+        fLinkState = kLinkBroken;
+        throw AQWNotFoundException();
     }
     if (!missing) {
         fLinkTarget = target;
         return;
     }
     fLinkTarget = nullptr;
+    // A path with keywords may name a node once its keywords are registered, and a path
+    // beyond the nesting limit may resolve from a shallower lookup: such a link stays
+    // unresolved and is tried again at its next use.
+    const bool mayResolveLater = fLinkHasKeywords || exceeded;
+    if (mayResolveLater) fLinkState = kLinkUnresolved;
     if (weak) return;
-    fLinkState = kLinkBroken;
+    if (!mayResolveLater) fLinkState = kLinkBroken;
     throw AQWNotFoundException();
 }
 

@@ -114,6 +114,8 @@ public:
     bool MatrixValueMatches(AQWString const& cellName, std::vector<AQWString> const& coordinates,
                             unsigned int& score) const;
     AAttribute* GetMatrixCell(std::vector<AQWString> const& coordinates) const;
+    // The cells by their coordinates. Of two cells with equal coordinates the first is kept
+    // (own cells before linked ones), as GetMatrixCell finds it.
     std::map<std::vector<AQWString>, AAttribute*> GetMatrixElements() const;
 
     // Typed values. With links followed a linked node answers its target's value. ARRAY and
@@ -150,7 +152,16 @@ public:
 private:
     AQWString OwnAttribute(CFStringRef name) const;
     AAttribute* ChildAt(unsigned int index) const;
+    // Whether the resolved links from `target` on come back to this node; links not yet
+    // resolved are not resolved by the check.
     bool LeadsBackHere(AAttribute const* target) const;
+    // Adds the own children to `out`: an available child replaces one of its name, an
+    // unavailable one removes it.
+    void AddUniqueChildren(UniqueChildren& out) const;
+    // GetValue of the node at the end of the link chain (with links followed).
+    AAttribVal ValueAtChainEnd(bool followLinks) const;
+    // This node, then each link target in turn, while links resolve (with links followed).
+    std::vector<AAttribute const*> LinkChain() const;
 
     mutable AAttribute* fLinkTarget;
     mutable uint8_t fLinkState;  // a link state; one byte keeps these fields in 24 bytes

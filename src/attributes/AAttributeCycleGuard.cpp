@@ -1,8 +1,7 @@
-// AAttributeCycleGuard: the nodes being built on this thread, innermost last.
+// AAttributeCycleGuard: the nodes being built on this thread.
 #include "attributes/AAttributeCycleGuard.h"
 
-#include <algorithm>
-#include <vector>
+#include <unordered_set>
 
 #include "foundation/AQWBadParameterException.h"
 
@@ -10,23 +9,22 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 
-std::vector<AAttribute const*>& Active() {
-    thread_local std::vector<AAttribute const*> sActive;
+std::unordered_set<AAttribute const*>& Active() {
+    thread_local std::unordered_set<AAttribute const*> sActive;
     return sActive;
 }
 
 }  // namespace
 
-AAttributeCycleGuard::AAttributeCycleGuard(AAttribute const* node) {
-    std::vector<AAttribute const*>& active = Active();
-    if (std::find(active.begin(), active.end(), node) != active.end()) {
+AAttributeCycleGuard::AAttributeCycleGuard(AAttribute const* node) : fNode(node) {
+    std::unordered_set<AAttribute const*>& active = Active();
+    if (active.size() >= kMaxValueDepth || !active.insert(node).second) {
         throw AQWBadParameterException();
     }
-    active.push_back(node);
 }
 
 AAttributeCycleGuard::~AAttributeCycleGuard() {
-    Active().pop_back();
+    Active().erase(fNode);
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

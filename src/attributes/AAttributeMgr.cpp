@@ -2,6 +2,10 @@
 // merged in reading order), lookups by path, keywords and the list of loaded files.
 #include "attributes/AAttributeMgr.h"
 
+#include <fcntl.h>
+#include <qwplatform/FileRead.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cwctype>
@@ -60,6 +64,31 @@ std::string RealPath(CFURLRef absolute) {
     return answer;
 }
 
+// Closes the descriptor it holds.
+class AFileDescriptor {
+public:
+    explicit AFileDescriptor(int fd) : fFD(fd) {}
+    ~AFileDescriptor() {
+        if (fFD >= 0) close(fFD);
+    }
+    AFileDescriptor(AFileDescriptor const&) = delete;
+    AFileDescriptor& operator=(AFileDescriptor const&) = delete;
+    int get() const { return fFD; }
+    bool valid() const { return fFD >= 0; }
+
+private:
+    int fFD;
+};
+
+// The path of what the descriptor holds, with every link resolved; "" when unknown.
+std::string OpenedPath(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    char target[PATH_MAX + 1];
+    const ssize_t length = readlink(link.c_str(), target, PATH_MAX);
+    if (length <= 0 || target[0] != '/') return std::string();
+    return std::string(target, static_cast<size_t>(length));
+}
+
 std::string AbsoluteText(CFURLRef absolute) {
     return Utf8(CFURLGetString(absolute));
 }
@@ -116,16 +145,54 @@ bool AAttributeMgr::IsXMLFile(AQWString const& name) {
     return std::iswalnum(static_cast<wint_t>(first)) != 0;
 }
 
-CF_auto_ptr<CFURLRef> AAttributeMgr::ResolveInRoot(CFURLRef relative) const {
-    CF_auto_ptr<CFURLRef> inRoot(
-        CFURLCreateWithString(kCFAllocatorDefault, CFURLGetString(relative), fRoot.get()));
-    if (!inRoot) throw AQWInternalException();
-    CF_auto_ptr<CFURLRef> absolute(Checked(CFURLCopyAbsoluteURL(inRoot.get())));
-    if (!Exists(absolute.get())) throw AQWInternalException();
+CF_auto_ptr<CFDataRef> AAttributeMgr::ReadInRoot(CFURLRef absolute, std::string& real) const {
+    char path[PATH_MAX + 1];
+    if (!CFURLGetFileSystemRepresentation(absolute, true, reinterpret_cast<UInt8*>(path),
+                                          sizeof(path))) {
+        throw AQWInternalException();
+    }
+    // Opened first, then checked: what is read is what was checked, whatever a link does
+    // meanwhile. The open never blocks on a FIFO; the read refuses what is no regular file.
+    AFileDescriptor file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) throw AQWInternalException();
     // Files are read only from inside the root folder, also through links.
-    const std::string real = RealPath(absolute.get());
-    if (real.compare(0, fRealRoot.size(), fRealRoot) != 0) throw AQWInternalException();
-    return absolute;
+    real = OpenedPath(file.get());
+    if (real.empty() || real.compare(0, fRealRoot.size(), fRealRoot) != 0) {
+        throw AQWInternalException();
+    }
+    std::string bytes;
+    if (qwplatform::ReadWholeFile(file.get(), kMaxXMLFileSize, &bytes) != 0) {
+        throw AQWBadParameterException();
+    }
+    CF_auto_ptr<CFDataRef> data(CFDataCreate(kCFAllocatorDefault,
+                                             reinterpret_cast<UInt8 const*>(bytes.data()),
+                                             static_cast<CFIndex>(bytes.size())));
+    if (!data) throw std::bad_alloc();
+    return data;
+}
+
+CF_auto_ptr<CFURLRef> AAttributeMgr::ListedURL(CFURLRef file, std::string const& real) const {
+    CF_auto_ptr<CFStringRef> scheme(CFURLCopyScheme(file));
+    if (!scheme) return CF_auto_ptr<CFURLRef>(file, true);  // relative already
+    CFStringRef text = CFURLGetString(file);
+    CFStringRef root = CFURLGetString(fRoot.get());
+    const CFIndex prefix = CFStringGetLength(root);
+    const CFIndex length = CFStringGetLength(text);
+    if (length > prefix && CFStringHasPrefix(text, root)) {
+        CF_auto_ptr<CFStringRef> relative(CFStringCreateWithSubstring(
+            kCFAllocatorDefault, text, CFRangeMake(prefix, length - prefix)));
+        if (!relative) throw std::bad_alloc();
+        CF_auto_ptr<CFURLRef> url(
+            CFURLCreateWithString(kCFAllocatorDefault, relative.get(), nullptr));
+        if (url) return url;
+    }
+    // Reached through a link to the root: named by its place inside the root.
+    const std::string inside = real.substr(fRealRoot.size());
+    CF_auto_ptr<CFStringRef> path(
+        CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(inside.data()),
+                                static_cast<CFIndex>(inside.size()), kCFStringEncodingUTF8, false));
+    if (!path) throw AQWInternalException();
+    return CF_auto_ptr<CFURLRef>(Checked(CreatePathURL(fRoot.get(), path.get(), false)));
 }
 
 std::vector<CF_auto_ptr<CFURLRef>> AAttributeMgr::FindXMLFiles(CFURLRef entry,
@@ -198,23 +265,15 @@ void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files
         CF_auto_ptr<CFURLRef> absolute(Checked(CFURLCopyAbsoluteURL(inRoot.get())));
         const std::string text = AbsoluteText(absolute.get());
         if (fFileTexts.count(text) != 0) continue;  // read once, at its first mention
-        absolute = ResolveInRoot(file.get());
-
-        CFDataRef bytes = nullptr;
-        if (!CFURLCreateDataAndPropertiesFromResource(kCFAllocatorDefault, absolute.get(), &bytes,
-                                                      nullptr, nullptr, nullptr) ||
-            bytes == nullptr) {
-            if (bytes != nullptr) CFRelease(bytes);
-            throw AQWBadParameterException();
-        }
-        CF_auto_ptr<CFDataRef> data(bytes);
+        std::string real;
+        CF_auto_ptr<CFDataRef> data = ReadInRoot(absolute.get(), real);
         std::list<AQWString> includeTexts;
         const unsigned int index = static_cast<unsigned int>(fFiles.size());
         std::unique_ptr<AAttribute> document(
             reader.ParseData(data.get(), absolute.get(), index, includeTexts));
         data.reset();
         if (!document) throw AQWInternalException();
-        fFiles.emplace_back(file.get(), true);
+        fFiles.emplace_back(ListedURL(file.get(), real).get(), true);
         fFileTexts.insert(text);
         documents.push_back(std::move(document));
 

@@ -39,6 +39,9 @@ public:
 
     // Whether a file name is read as attribute XML: extension exactly "xml", no "~", and a
     // letter or digit first. Looks at the name only.
+    // The largest XML file read; a larger one fails the load.
+    static constexpr size_t kMaxXMLFileSize = 64u << 20;
+
     static bool IsXMLFile(com_qw_dropwell_util_2_3_3::AQWString const& name);
 
 protected:
@@ -64,9 +67,14 @@ private:
     void ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files,
                       AAttribXMLParser const& reader, Documents& documents);
     void MergeSubTrees(AAttribLoadPolicy const& policy, Documents& documents);
-    // The absolute URL of a root-relative one; AQWInternalException when it names nothing
-    // or leads out of the root folder.
-    CF_auto_ptr<CFURLRef> ResolveInRoot(CFURLRef relative) const;
+    // The bytes of the file at the absolute URL, opened first and then checked to lie inside
+    // the root folder (its path with links resolved in `real`): AQWInternalException when it
+    // names nothing or leads out of the root, AQWBadParameterException when it is no regular
+    // file, is larger than kMaxXMLFileSize or cannot be read.
+    CF_auto_ptr<CFDataRef> ReadInRoot(CFURLRef absolute, std::string& real) const;
+    // The URL kept in the list of loaded files for `file`: root-relative, also for an
+    // absolute path inside the root (`real` is the opened file's resolved path).
+    CF_auto_ptr<CFURLRef> ListedURL(CFURLRef file, std::string const& real) const;
 
     // Destroyed in reverse order: the tree first, the root last.
     CF_auto_ptr<CFURLRef> fRoot;

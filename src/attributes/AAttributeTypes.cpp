@@ -49,11 +49,12 @@ AttributeType AAttribute::LookupTypeCode(AQWString const& word) {
 }
 
 AttributeType AAttribute::GetType(bool followLinks) const {
+    AAttribute const* source = this;
     if (followLinks) {
-        if (AAttribute* target = GetLinkTarget()) return target->GetType(true);
+        while (AAttribute const* target = source->GetLinkTarget()) source = target;
     }
-    if (GetTypeCode() != kCFXMLNodeTypeElement) return kAttribTypeNone;
-    CFStringRef word = GetXMLAttributeProperty(kTypeAttribName);
+    if (source->GetTypeCode() != kCFXMLNodeTypeElement) return kAttribTypeNone;
+    CFStringRef word = source->GetXMLAttributeProperty(kTypeAttribName);
     if (word == nullptr) return kAttribTypeNone;
     return LookupTypeCode(AQWString(word));
 }

@@ -10,9 +10,15 @@
 namespace com_qw_dropwell_util_2_3_3 {
 
 AAttribVal AAttribute::GetValue(bool followLinks) const {
+    // The end of the chain holds the value; walked, not recursed.
+    AAttribute const* source = this;
     if (followLinks) {
-        if (AAttribute* target = GetLinkTarget()) return target->GetValue(true);
+        while (AAttribute const* target = source->GetLinkTarget()) source = target;
     }
+    return source->ValueAtChainEnd(followLinks);
+}
+
+AAttribVal AAttribute::ValueAtChainEnd(bool followLinks) const {
     AAttribVal value;
     const AttributeType type = GetType(followLinks);
     switch (type) {
@@ -35,7 +41,7 @@ AAttribVal AAttribute::GetValue(bool followLinks) const {
             AAttributeCycleGuard guard(this);
             std::vector<AAttribVal> values;
             GetArray(values, followLinks, 0);
-            return AAttribVal(values);
+            return AAttribVal(std::move(values));
         }
         case kAttribTypePick: {
             AAttributeCycleGuard guard(this);

@@ -27,6 +27,27 @@ CFStringRef InfoString(CFBundleRef bundle, CFStringRef key, CFStringRef fallback
     return fallback;
 }
 
+// Whether the folder path is relative and, read component by component, never leaves the
+// folder it is relative to.
+bool StaysInside(CFStringRef path) {
+    const CFIndex length = CFStringGetLength(path);
+    if (length == 0 || CFStringGetCharacterAtIndex(path, 0) == '/') return false;
+    int depth = 0;
+    CFIndex start = 0;
+    for (CFIndex i = 0; i <= length; ++i) {
+        if (i < length && CFStringGetCharacterAtIndex(path, i) != '/') continue;
+        const CFIndex size = i - start;
+        const bool up = size == 2 && CFStringGetCharacterAtIndex(path, start) == '.' &&
+                        CFStringGetCharacterAtIndex(path, start + 1) == '.';
+        const bool same =
+            size == 0 || (size == 1 && CFStringGetCharacterAtIndex(path, start) == '.');
+        if (up && --depth < 0) return false;
+        if (!up && !same) ++depth;
+        start = i + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 const CFStringRef kXMLDataDirectoryKey = CFSTR("XMLData");
@@ -39,6 +60,8 @@ const CFStringRef kEmptyRootFileName = CFSTR("");
 AQWString AttributeMgrHelper::GetRootXMLData(CFBundleRef bundle) {
     if (bundle == nullptr) throw AQWBadParameterException();
     CFStringRef folder = InfoString(bundle, kXMLDataDirectoryKey, kXMLDataDirectoryKey);
+    // The value comes from the bundle's Info.plist: it may not lead out of Resources.
+    if (!StaysInside(folder)) folder = kXMLDataDirectoryKey;
     CF_auto_ptr<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(bundle));
     if (!resources) throw AQWBadParameterException();
     CF_auto_ptr<CFURLRef> absolute(CFURLCopyAbsoluteURL(resources.get()));

@@ -13,6 +13,9 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 class ADefaults {
 public:
+    // The largest defaults file read; a larger one is unreadable.
+    static constexpr std::size_t kMaxFileSize = 4u << 20;
+
     // The key of the version stamp: "com.qw.print.defaults.QWDefaultsVer".
     static CFStringRef VersionKey();
 
@@ -26,8 +29,9 @@ public:
     // written through a link: a new file replaces it, or, where the folder forbids replacing
     // another user's file, that regular file is rewritten in place.
     virtual void Sync();
-    // Reads the file; true when the values were started afresh and stamped (no file, an
-    // unreadable one, one that is no dictionary, or one of another version).
+    // Reads the file (under a shared lock, see ASafeFile); true when the values were started afresh
+    // and stamped (no file, an unreadable one, one that is no dictionary, or one of another
+    // version).
     virtual bool Load();
     // The caches folder's file "<bundle identifier>.<name>"; null without caches folder or
     // bundle identifier, or when the name would not stay a single file name.

@@ -1,6 +1,8 @@
 // ADictionary: shared mutable dictionary, typed access with type checks, property lists.
 #include "foundation/ADictionary.h"
 
+#include <qwplatform/Mutability.h>
+
 #include <new>
 #include <vector>
 
@@ -20,6 +22,25 @@ CFMutableDictionaryRef NewDictionary() {
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (created == nullptr) throw std::bad_alloc();
     return created;
+}
+
+// A new mutable copy of an object of the kind.
+CFTypeRef MutableCopy(CFTypeRef value, CFTypeID type) {
+    CFTypeRef copy = nullptr;
+    if (type == CFDictionaryGetTypeID()) {
+        copy = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0,
+                                             static_cast<CFDictionaryRef>(value));
+    } else if (type == CFArrayGetTypeID()) {
+        copy = CFArrayCreateMutableCopy(kCFAllocatorDefault, 0, static_cast<CFArrayRef>(value));
+    } else if (type == CFStringGetTypeID()) {
+        copy = CFStringCreateMutableCopy(kCFAllocatorDefault, 0, static_cast<CFStringRef>(value));
+    } else if (type == CFDataGetTypeID()) {
+        copy = CFDataCreateMutableCopy(kCFAllocatorDefault, 0, static_cast<CFDataRef>(value));
+    } else {
+        throw AQWInternalException();
+    }
+    if (copy == nullptr) throw std::bad_alloc();
+    return copy;
 }
 
 CFMutableDictionaryRef CopyOf(CFDictionaryRef dictionary) {
@@ -58,8 +79,8 @@ ADictionary::ADictionary(ADictionary const& other) : fDictionary(other.fDictiona
     if (fDictionary != nullptr) CFRetain(fDictionary);
 }
 
-ADictionary::ADictionary(CFMutableDictionaryRef dictionary) : fDictionary(dictionary) {
-    if (fDictionary != nullptr) CFRetain(fDictionary);
+ADictionary::ADictionary(CFMutableDictionaryRef dictionary) : fDictionary(nullptr) {
+    *this = dictionary;
 }
 
 ADictionary::ADictionary(CFDictionaryRef dictionary) : fDictionary(nullptr) {
@@ -74,9 +95,15 @@ ADictionary& ADictionary::operator=(ADictionary const& other) {
 
 ADictionary& ADictionary::operator=(CFMutableDictionaryRef dictionary) {
     if (dictionary == fDictionary) return *this;
-    if (dictionary != nullptr) CFRetain(dictionary);
+    // An immutable object handed in as mutable is never written: the handle holds a copy.
+    CFMutableDictionaryRef held = dictionary;
+    if (held != nullptr && !qwplatform::IsMutable(held)) {
+        held = CopyOf(dictionary);
+    } else if (held != nullptr) {
+        CFRetain(held);
+    }
     Delete();
-    fDictionary = dictionary;
+    fDictionary = held;
     return *this;
 }
 
@@ -229,6 +256,14 @@ bool ADictionary::ContainsKey(AQWString const& key) const {
     return CFDictionaryContainsKey(fDictionary, key.GetCFString());
 }
 
+CFTypeRef ADictionary::LookupMutable(AQWString const& key, CFTypeID type) const {
+    CFTypeRef value = Typed(Lookup(key), type);
+    if (qwplatform::IsMutable(value)) return value;
+    CF_auto_ptr<CFTypeRef> copy(MutableCopy(value, type));
+    CFDictionarySetValue(Writable(), key.GetCFString(), copy.get());
+    return copy.get();  // held by the dictionary
+}
+
 CFTypeRef ADictionary::Lookup(AQWString const& key) const {
     if (fDictionary == nullptr) throw AQWInternalException();
     CFTypeRef value = nullptr;
@@ -261,7 +296,7 @@ void ADictionary::GetData(AQWString const& key, CFDataRef* value) const {
 
 void ADictionary::GetData(AQWString const& key, CFMutableDataRef* value) const {
     *value = const_cast<CFMutableDataRef>(
-        static_cast<CFDataRef>(Typed(Lookup(key), CFDataGetTypeID())));
+        static_cast<CFDataRef>(LookupMutable(key, CFDataGetTypeID())));
 }
 
 void ADictionary::GetData(AQWString const& key, CFDictionaryRef* value) const {
@@ -270,7 +305,7 @@ void ADictionary::GetData(AQWString const& key, CFDictionaryRef* value) const {
 
 void ADictionary::GetData(AQWString const& key, CFMutableDictionaryRef* value) const {
     *value = const_cast<CFMutableDictionaryRef>(
-        static_cast<CFDictionaryRef>(Typed(Lookup(key), CFDictionaryGetTypeID())));
+        static_cast<CFDictionaryRef>(LookupMutable(key, CFDictionaryGetTypeID())));
 }
 
 void ADictionary::GetData(AQWString const& key, CFArrayRef* value) const {
@@ -279,7 +314,7 @@ void ADictionary::GetData(AQWString const& key, CFArrayRef* value) const {
 
 void ADictionary::GetData(AQWString const& key, CFMutableArrayRef* value) const {
     *value = const_cast<CFMutableArrayRef>(
-        static_cast<CFArrayRef>(Typed(Lookup(key), CFArrayGetTypeID())));
+        static_cast<CFArrayRef>(LookupMutable(key, CFArrayGetTypeID())));
 }
 
 void ADictionary::GetData(AQWString const& key, CFStringRef* value) const {
@@ -288,7 +323,7 @@ void ADictionary::GetData(AQWString const& key, CFStringRef* value) const {
 
 void ADictionary::GetData(AQWString const& key, CFMutableStringRef* value) const {
     *value = const_cast<CFMutableStringRef>(
-        static_cast<CFStringRef>(Typed(Lookup(key), CFStringGetTypeID())));
+        static_cast<CFStringRef>(LookupMutable(key, CFStringGetTypeID())));
 }
 
 void ADictionary::GetData(AQWString const& key, bool* value) const {
@@ -326,7 +361,7 @@ void ADictionary::GetData(AQWString const& key, unsigned char* value) const {
 
 void ADictionary::GetData(AQWString const& key, ADictionary* value) const {
     *value = const_cast<CFMutableDictionaryRef>(
-        static_cast<CFDictionaryRef>(Typed(Lookup(key), CFDictionaryGetTypeID())));
+        static_cast<CFDictionaryRef>(LookupMutable(key, CFDictionaryGetTypeID())));
 }
 
 void ADictionary::GetData(AQWString const& key, AArray* value) const {

@@ -81,6 +81,9 @@ public:
     void GetData(AQWString const& key, CFBooleanRef* value) const;
     void GetData(AQWString const& key, CFNumberRef* value) const;
     void GetData(AQWString const& key, CFDataRef* value) const;
+    // The getters into mutable types share the stored object: changes through the output
+    // change the stored value. An immutable stored object (a property list read, a ticket's
+    // value) is first replaced by a mutable copy under the key.
     void GetData(AQWString const& key, CFMutableDataRef* value) const;
     void GetData(AQWString const& key, CFDictionaryRef* value) const;
     void GetData(AQWString const& key, CFMutableDictionaryRef* value) const;
@@ -112,6 +115,10 @@ public:
 
 private:
     CFTypeRef Lookup(AQWString const& key) const;
+    // The stored object of the kind under the key, mutable: an immutable one is replaced by a
+    // mutable copy under the key, which is shared from then on. Another kind raises
+    // AQWNotReadyException.
+    CFTypeRef LookupMutable(AQWString const& key, CFTypeID type) const;
     CFMutableDictionaryRef Writable() const;
 
     CFMutableDictionaryRef fDictionary;

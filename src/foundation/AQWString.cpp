@@ -461,6 +461,7 @@ int AQWString::Compare(AQWString const& other, unsigned long options) const {
 }
 
 int AQWString::Compare(char const* other, unsigned long options) const {
+    if (other == nullptr) throw std::bad_alloc();  // text that cannot be read
     CFStringRef text = Checked(CFStringCreateWithCStringNoCopy(
         kCFAllocatorDefault, other, GetDefaultEncoding(), kCFAllocatorNull));
     const int result =
@@ -470,6 +471,7 @@ int AQWString::Compare(char const* other, unsigned long options) const {
 }
 
 int AQWString::Compare(unsigned char const* other, unsigned long options) const {
+    if (other == nullptr) throw std::bad_alloc();  // text that cannot be read
     CFStringRef text = Checked(CFStringCreateWithPascalStringNoCopy(
         kCFAllocatorDefault, other, GetDefaultEncoding(), kCFAllocatorNull));
     const int result =

@@ -11,6 +11,9 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+class ACustomMediaType;
+class AJobSettings;
+
 class APaperType : public AOrdinalValue {
 public:
     static constexpr char kTypeName[] = "APaperType";
@@ -23,6 +26,12 @@ public:
     static AQWString CreateCustomCodeName(AQWString const& printerID,
                                           AQWString const& dummyMediaName,
                                           AQWString const& originalMediaName);
+    // A new paper type for a user-defined media type: a copy of its factory media in the job
+    // (ACustomMediaType::GetFactoryMedia, whose failures pass) named "custom", with the
+    // media's name, id and category, the vendor "custom", marked custom, its original media
+    // name the factory media's code name. Defined with the custom media (media).
+    static ASettingValueResource CreateCustomMedia(ACustomMediaType const& customMedia,
+                                                   AJobSettings const* jobSettings);
 
     bool GetAutoDuplex() const { return fAutoDuplex; }
     void SetAutoDuplex(bool value) { fAutoDuplex = value; }

@@ -202,6 +202,34 @@ TEST(AttribVal, CopiesShareTextAndBytesButNotPicks) {
     EXPECT_THROW(other.GetPick(), AQWNotReadyException);
 }
 
+TEST(AttribVal, AssigningFromAValueInsideTheTarget) {
+    // The source lives in the list or pick that the assignment replaces.
+    AAttribVal nested = Array({Array({Int(1), Int(2)}), Str("x")});
+    nested = nested.GetArray()[0];
+    ASSERT_EQ(kAttribTypeArray, nested.GetType());
+    ASSERT_EQ(2u, nested.GetArray().size());
+    EXPECT_EQ(2, nested.GetArray()[1].GetInteger());
+    nested = nested.GetArray()[0];
+    EXPECT_EQ(1, nested.GetInteger());
+
+    AAttribVal pick = Pick(Pick(Int(5), {Int(5), Int(6)}), {Int(7)});
+    pick = pick.GetPick().defaultVal();
+    ASSERT_EQ(kAttribTypePick, pick.GetType());
+    EXPECT_EQ(5, pick.GetPick().defaultVal().GetInteger());
+    EXPECT_EQ(2u, pick.GetPick().values().size());
+    AAttribVal listInPick = Pick(Array({Int(3)}), {Int(4)});
+    listInPick = listInPick.GetPick().defaultVal();
+    ASSERT_EQ(kAttribTypeArray, listInPick.GetType());
+    EXPECT_EQ(3, listInPick.GetArray()[0].GetInteger());
+    AAttribVal pickInList = Array({Pick(Int(8), {Int(8)})});
+    pickInList = pickInList.GetArray()[0];
+    EXPECT_EQ(8, pickInList.GetPick().defaultVal().GetInteger());
+    // A value moved from is of type none, never a PICK without its pick.
+    AAttribVal taken(std::move(pickInList));
+    EXPECT_EQ(8, taken.GetPick().defaultVal().GetInteger());
+    EXPECT_EQ(kAttribTypeNone, pickInList.GetType());
+}
+
 TEST(AttribVal, CoreFoundationForms) {
     EXPECT_FALSE(AAttribVal().GetCFType());
     EXPECT_FALSE(Matrix().GetCFType());

@@ -79,6 +79,32 @@ TEST(AttributeBundle, InfoPlistKeysAndDefaults) {
     CFRelease(defaults);
 }
 
+TEST(AttributeBundle, XMLDataStaysInsideResources) {
+    TempFolder folder;
+    std::string const real = std::filesystem::canonical(folder.Path()).string();
+    const std::pair<const char*, const char*> rows[] = {
+        {"../../../../../etc", "XMLData"},
+        {"/etc", "XMLData"},
+        {"", "XMLData"},
+        {"..", "XMLData"},
+        {"Data/../../Contents", "XMLData"},
+        {"Data/../Other", "Data/../Other"},
+        {"./Sub/Attributes", "./Sub/Attributes"},
+    };
+    int index = 0;
+    for (auto const& row : rows) {
+        std::string const name = "B" + std::to_string(index++) + ".bundle";
+        folder.Write(name + "/Contents/Info.plist",
+                     Plist(std::string("<key>XMLData</key><string>") + row.first + "</string>"));
+        CFBundleRef bundle = BundleAt(folder / name);
+        ASSERT_NE(nullptr, bundle);
+        EXPECT_EQ(real + "/" + name + "/Contents/Resources/" + row.second,
+                  Text(AttributeMgrHelper::GetRootXMLData(bundle)))
+            << row.first;
+        CFRelease(bundle);
+    }
+}
+
 TEST(AttributeBundle, FailedLoadsAnswerAnEmptyOwner) {
     TempFolder folder;
     folder.Write("B.bundle/Contents/Info.plist", Plist(""));
@@ -248,9 +274,10 @@ TEST(AttributeBundle, QW9000ValuesThroughLinksAndKeywords) {
     // The photo model's defaults fill in from the model a keyword names, once registered.
     AAttribute* defaults = l.At("ostrel printers qw9000-photo defaults");
     EXPECT_EQ(nullptr, defaults->GetNamedChildNoThrow(Str("print-quality"), true));
-    // A new keyword flushes nothing: the weak link, resolved before, still has no target.
+    // A keyword link that found nothing is tried again: registered later, the keyword
+    // gives the link its target.
     mgr->AddPathKey(Str("printer-root"), Str("ostrel printers qw9000"));
-    EXPECT_EQ(nullptr, defaults->GetNamedChildNoThrow(Str("print-quality"), true));
+    EXPECT_NE(nullptr, defaults->GetNamedChildNoThrow(Str("print-quality"), true));
     // Registering it again replaces its value and resolves keyword links anew.
     mgr->AddPathKey(Str("printer-root"), Str("ostrel printers qw9000"));
     EXPECT_EQ("normal", l.String("ostrel printers qw9000-photo defaults print-quality"));

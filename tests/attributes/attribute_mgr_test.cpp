@@ -3,9 +3,13 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/Testing.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AttributeMgrTestSupport.h"
@@ -347,6 +351,63 @@ TEST(AttributeMgrCount, RetainAndReleaseDestroyAtZero) {
         EXPECT_EQ(0u, made->Release());
     }
     EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
+TEST_F(Fixture, FifosAndOversizedFilesFailTheLoadWithoutBlocking) {
+    alarm(30);  // a read that blocks ends the test
+    TempFolder outside;
+    ASSERT_EQ(0, mkfifo((outside / "fifo.xml").c_str(), 0666));
+    folder.Folder("Direct");
+    ASSERT_EQ(0, mkfifo((folder / "Direct/a.xml").c_str(), 0666));
+    folder.Link("Linked/a.xml", folder / "Direct/a.xml");
+    folder.Write("Included/a.xml", Doc("a", "<i File=\"Direct/a.xml\"></i>"));
+    for (char const* entry : {"Direct", "Linked", "Included"}) {
+        EXPECT_THROW(Load(entry), AQWBadParameterException) << entry;
+    }
+    folder.Link("Away/a.xml", outside / "fifo.xml");
+    EXPECT_THROW(Load("Away"), AQWInternalException);
+
+    folder.Write("Big/a.xml", Doc("a"));
+    ASSERT_EQ(0, truncate((folder / "Big/a.xml").c_str(),
+                          static_cast<off_t>(AAttributeMgr::kMaxXMLFileSize) + 1));
+    EXPECT_THROW(Load("Big"), AQWBadParameterException);
+}
+
+TEST_F(Fixture, AnAbsoluteFileInsideTheRootIsListedRootRelative) {
+    folder.Write("Common/c.xml", Doc("common"));
+    folder.Write("Printers/a.xml", Doc("a", "<i File=\"" + (folder / "Common/c.xml") + "\"></i>"));
+    Load("Printers");
+    EXPECT_EQ((std::vector<std::string>{"Printers/a.xml", "Common/c.xml"}), Files(mgr.get()));
+}
+
+TEST_F(Fixture, ALinkSwappedDuringTheLoadNeverReadsOutside) {
+    TempFolder outside;
+    outside.Write("secret.xml", Doc("secret"));
+    folder.Write("Common/c.xml", Doc("common"));
+    folder.Link("Printers/a.xml", folder / "Common/c.xml");
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const std::string link = folder / "Printers/a.xml";
+        const std::string fresh = folder / "Printers/.a.xml";
+        for (bool out = true; !stop; out = !out) {
+            unlink(fresh.c_str());
+            if (symlink((out ? outside / "secret.xml" : folder / "Common/c.xml").c_str(),
+                        fresh.c_str()) == 0) {
+                rename(fresh.c_str(), link.c_str());
+            }
+        }
+    });
+    int secrets = 0;
+    for (int i = 0; i < 3000; ++i) {
+        try {
+            Load("Printers");
+            if (TopNames(mgr.get()) != std::vector<std::string>{"common"}) ++secrets;
+        } catch (AQWInternalException const&) {
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(0, secrets);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,28 @@ TEST_F(AttributeTree, AttributesAndTextThroughLinks) {
     EXPECT_EQ("own", Text(typed->GetValueText(false)));
     EXPECT_EQ("ostrel base c", Text(typed->GetLinkPath()));
     EXPECT_EQ("", Text(typed->GetWeakLinkPath()));
+}
+
+TEST(AttributeTreeOrder, ManyAfterChildrenKeepTheirOrder) {
+    // Each child goes after the one before it, between a linked base's two children; then
+    // the base's children move: one to the front (its anchor is missing), one to the end.
+    const int kCount = 20000;
+    std::string xml =
+        "<ostrel><base><head></head><tail></tail></base><derived Link=\"ostrel base\">"
+        "<c0 AFTER=\"head\"></c0>";
+    for (int i = 1; i < kCount; ++i) {
+        xml += "<c" + std::to_string(i) + " AFTER=\"c" + std::to_string(i - 1) + "\"></c" +
+               std::to_string(i) + ">";
+    }
+    xml += "<tail AFTER=\"nothing\"></tail><head AFTER=\"c" + std::to_string(kCount - 1) +
+           "\"></head></derived></ostrel>";
+    Tree tree(xml);
+    std::vector<AAttribute*> children;
+    tree.At("ostrel derived")->GetChildrenByOrder(children);
+    std::vector<std::string> expected{"tail"};
+    for (int i = 0; i < kCount; ++i) expected.push_back("c" + std::to_string(i));
+    expected.push_back("head");
+    EXPECT_EQ(expected, Names(children));
 }
 
 }  // namespace

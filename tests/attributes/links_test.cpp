@@ -3,6 +3,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 namespace {
 
 using namespace qwtest;
+using com_qw_dropwell_util_2_3_3::AAttribVal;
+using com_qw_dropwell_util_2_3_3::AQWBadParameterException;
 using com_qw_dropwell_util_2_3_3::AQWNotFoundException;
 
 class Links : public ::testing::Test {
@@ -137,52 +140,156 @@ TEST_F(Links, SelfLinkIsABrokenLink) {
     EXPECT_EQ(AAttribute::kLinkResolved, weakSelf->GetLinkState());
 }
 
-TEST_F(Links, TwoNodeCycleBreaksAtTheLinkThatClosesIt) {
+// Which link of a cycle reports the break depends on the order of the lookups; what holds is
+// that one link of the cycle is broken, the lookup that found it raised once, and every
+// lookup through the cycle ends.
+TEST_F(Links, TwoNodeCycleBreaksAtOneLinkAndEveryLookupEnds) {
     AAttribute* ping = Node("ostrel ping");
     AAttribute* pong = Node("ostrel pong");
     EXPECT_THROW(ping->GetNamedChildNoThrow(Str("missing"), true), AQWNotFoundException);
-    EXPECT_EQ(AAttribute::kLinkBroken, ping->GetLinkState());
-    EXPECT_EQ(ping, pong->GetLinkTarget());
-    // Every lookup through the pair ends.
+    EXPECT_EQ(nullptr, ping->GetNamedChildNoThrow(Str("missing"), true));
     EXPECT_EQ(nullptr, pong->GetNamedChildNoThrow(Str("missing"), true));
-    EXPECT_NE(nullptr, pong->GetNamedChildNoThrow(Str("p"), true));
-    EXPECT_EQ(nullptr, ping->GetNamedChildNoThrow(Str("q"), true));
-    EXPECT_EQ(2u, pong->GetNumChildren(true));
+    const bool pingBroken = ping->GetLinkState() == AAttribute::kLinkBroken;
+    const bool pongBroken = pong->GetLinkState() == AAttribute::kLinkBroken;
+    EXPECT_NE(pingBroken, pongBroken);
+    AAttribute* whole = pingBroken ? pong : ping;  // the one whose link stands
+    AAttribute* alone = pingBroken ? ping : pong;
+    EXPECT_EQ(alone, whole->GetLinkTarget());
+    EXPECT_EQ(nullptr, alone->GetLinkTarget());
+    EXPECT_NE(nullptr, whole->GetNamedChildNoThrow(Str("p"), true));
+    EXPECT_NE(nullptr, whole->GetNamedChildNoThrow(Str("q"), true));
+    EXPECT_EQ(2u, whole->GetNumChildren(true));
+    EXPECT_EQ(1u, alone->GetNumChildren(true));
     std::vector<AAttribute*> children;
-    pong->GetChildrenByOrder(children);
-    EXPECT_EQ((std::vector<std::string>{"p", "q"}), Names(children));
-    EXPECT_EQ("", Text(pong->GetValueText(true)));
+    whole->GetChildrenByOrder(children);
+    EXPECT_EQ(2u, children.size());
+    EXPECT_EQ("", Text(whole->GetValueText(true)));
     bool found = true;
-    pong->GetXMLAttributeValue(Str("Type"), &found, true);
+    whole->GetXMLAttributeValue(Str("Type"), &found, true);
     EXPECT_FALSE(found);
 }
 
 TEST_F(Links, LinkThroughItsOwnChildCycle) {
     // outer links to its child inner, which links back to outer.
     AAttribute* inner = Node("ostrel outer inner");
+    AAttribute* outer = Node("ostrel outer");
     EXPECT_THROW(inner->GetNamedChildNoThrow(Str("missing"), true), AQWNotFoundException);
     EXPECT_EQ(nullptr, inner->GetNamedChildNoThrow(Str("missing"), true));
-    EXPECT_EQ(AAttribute::kLinkBroken, inner->GetLinkState());
-    AAttribute* outer = Node("ostrel outer");
-    EXPECT_EQ(inner, outer->GetLinkTarget());
     EXPECT_EQ(nullptr, outer->GetNamedChildNoThrow(Str("missing"), true));
-    EXPECT_EQ(2u, outer->GetNumChildren(true));
+    EXPECT_NE(inner->GetLinkState() == AAttribute::kLinkBroken,
+              outer->GetLinkState() == AAttribute::kLinkBroken);
+    EXPECT_EQ(2u, outer->GetNumChildren(true) + inner->GetNumChildren(true) - 1);
 }
 
-TEST(LinkChains, LongAcyclicChainsResolve) {
+// A chain "ostrel n0" -> n1 -> ... -> n<length>, whose end holds `end`.
+std::string Chain(int length, std::string const& end) {
     std::string xml = "<ostrel>";
-    const int kLength = 200;
-    for (int i = 0; i < kLength; ++i) {
+    for (int i = 0; i < length; ++i) {
         xml += "<n" + std::to_string(i) + " Link=\"ostrel n" + std::to_string(i + 1) + "\"></n" +
                std::to_string(i) + ">";
     }
-    xml += "<n" + std::to_string(kLength) + "><leaf>end</leaf></n" + std::to_string(kLength) +
-           "></ostrel>";
-    FakeAttributeMgr mgr;
-    KeepAllPolicy policy;
-    auto doc = ParseXML(xml, mgr, policy);
-    AAttribute* first = doc->GetRelativeChild(AAttributePath("ostrel n0"), false);
-    EXPECT_EQ("end", Text(first->GetNamedChild(Str("leaf"), true)->GetValueText(false)));
+    return xml + "<n" + std::to_string(length) + " Type=\"STRING\">" + end + "</n" +
+           std::to_string(length) + "></ostrel>";
+}
+
+TEST(LinkChains, AcyclicChainsOfAnyLengthResolve) {
+    for (int length : {200, 5000}) {
+        std::string xml = Chain(length, "<leaf>end</leaf>");
+        Tree tree(xml);
+        AAttribute* first = tree.At("ostrel n0");
+        EXPECT_EQ("end", Text(first->GetNamedChild(Str("leaf"), true)->GetValueText(false)));
+        EXPECT_EQ(1u, first->GetNumChildren(true));
+        EXPECT_EQ("leaf", Text(first->GetIndexedChild(0, true)->GetName()));
+        std::vector<AAttribute*> children;
+        first->GetChildrenByOrder(children);
+        EXPECT_EQ(std::vector<std::string>{"leaf"}, Names(children));
+        first->GetChildren(children);
+        EXPECT_EQ(std::vector<std::string>{"leaf"}, Names(children));
+        EXPECT_EQ(kAttribTypeString, first->GetType(true));
+        bool found = false;
+        EXPECT_EQ("STRING", Text(first->GetXMLAttributeValue(Str("Type"), &found, true)));
+        EXPECT_TRUE(found);
+    }
+    // Resolved from the far end first, too.
+    Tree tree(Chain(3000, "text"));
+    for (int i = 3000; i-- > 0;) {
+        EXPECT_EQ("text",
+                  Text(tree.At(("ostrel n" + std::to_string(i)).c_str())->GetValueText(true)));
+    }
+}
+
+TEST(LinkChains, ResolvingALinkResolvesNothingBeyondItsTarget) {
+    // A base element linking to a model the platform filter removed: the element that links
+    // to the base still finds the base's own children.
+    Tree tree(
+        "<ostrel><base Link=\"ostrel removed-model\"><media Type=\"STRING\">plain</media></base>"
+        "<model Link=\"ostrel base\"><name>m</name></model></ostrel>");
+    AAttribute* model = tree.At("ostrel model");
+    AAttribute* base = tree.At("ostrel base");
+    for (int i = 0; i < 2; ++i) {
+        AAttribute* media = model->GetNamedChildNoThrow(Str("media"), true);
+        ASSERT_NE(nullptr, media);
+        EXPECT_EQ("plain", Text(media->GetValueText(false)));
+    }
+    EXPECT_EQ(AAttribute::kLinkResolved, model->GetLinkState());
+    EXPECT_EQ(base, model->GetLinkTarget());
+    EXPECT_EQ(AAttribute::kLinkUnresolved, base->GetLinkState());
+    EXPECT_EQ("plain", Text(model->GetStringValForChild(AAttributePath("media"), Str("default"))));
+    // The base's own broken link shows where it is followed.
+    EXPECT_THROW(model->GetNamedChildNoThrow(Str("missing"), true), AQWNotFoundException);
+    EXPECT_EQ(AAttribute::kLinkBroken, base->GetLinkState());
+    EXPECT_EQ(base, model->GetLinkTarget());
+    EXPECT_NE(nullptr, model->GetNamedChildNoThrow(Str("media"), true));
+}
+
+TEST(LinkChains, AKeywordLinkResolvesOnceTheKeywordIsRegistered) {
+    Tree tree(
+        "<ostrel><printers><qw><media>glossy</media></qw></printers>"
+        "<strong Link=\"$late$ media\"></strong><weak WeakLink=\"$late$\"></weak></ostrel>");
+    AAttribute* strong = tree.At("ostrel strong");
+    AAttribute* weak = tree.At("ostrel weak");
+    EXPECT_THROW(strong->GetValueText(true), AQWNotFoundException);
+    EXPECT_EQ(nullptr, weak->GetNamedChildNoThrow(Str("media"), true));
+    tree.mgr.AddPathKey(Str("late"), Str("ostrel printers qw"));
+    EXPECT_EQ("glossy", Text(strong->GetValueText(true)));
+    ASSERT_NE(nullptr, weak->GetNamedChildNoThrow(Str("media"), true));
+}
+
+TEST(LinkChains, ValuesNestedThroughLinksAreBounded) {
+    // Each ARRAY's only child links to the next ARRAY: depth made of links, not of XML.
+    const auto arrays = [](int depth) {
+        std::string xml = "<ostrel>";
+        for (int i = 0; i < depth; ++i) {
+            xml += "<a" + std::to_string(i) + " Type=\"ARRAY\"><c Link=\"ostrel a" +
+                   std::to_string(i + 1) + "\"></c></a" + std::to_string(i) + ">";
+        }
+        return xml + "<a" + std::to_string(depth) + " Type=\"INTEGER\">7</a" +
+               std::to_string(depth) + "></ostrel>";
+    };
+    {
+        Tree shallow(arrays(50));
+        AAttribVal value = shallow.At("ostrel a0")->GetValue(true);
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_EQ(1u, value.GetArray().size());
+            AAttribVal const inner = value.GetArray()[0];
+            value = inner;
+        }
+        EXPECT_EQ(7, value.GetInteger());
+        EXPECT_NO_THROW(shallow.At("ostrel")->GetChildValues());
+    }
+    Tree deep(arrays(30000));
+    EXPECT_THROW(deep.At("ostrel a0")->GetValue(true), AQWBadParameterException);
+    std::map<AQWString, AAttribVal> values;
+    EXPECT_THROW(deep.At("ostrel")->GetChildrenValues(values), AQWBadParameterException);
+    EXPECT_THROW(deep.At("ostrel a0")->GetChildValues(), AQWBadParameterException);
+    // A dictionary nested through links.
+    std::string xml = "<ostrel>";
+    for (int i = 0; i < 30000; ++i) {
+        xml += "<d" + std::to_string(i) + "><x>1</x><c Link=\"ostrel d" + std::to_string(i + 1) +
+               "\"></c></d" + std::to_string(i) + ">";
+    }
+    Tree dictionaries(xml + "<d30000><x>1</x></d30000></ostrel>");
+    EXPECT_THROW(dictionaries.At("ostrel d0")->GetChildValues(), AQWBadParameterException);
 }
 
 }  // namespace

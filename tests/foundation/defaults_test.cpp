@@ -3,20 +3,25 @@
 #include "foundation/ADefaults.h"
 
 #include "foundation/AQWInternalException.h"
+#include "foundation/ASafeFile.h"
 #include "foundation/FileTestSupport.h"
 
 #include <CoreServices/CoreServices.h>
 #include <CoreServices/Testing.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -24,6 +29,7 @@ using com_qw_dropwell_util_2_3_3::ADefaults;
 using com_qw_dropwell_util_2_3_3::ADictionary;
 using com_qw_dropwell_util_2_3_3::AQWInternalException;
 using com_qw_dropwell_util_2_3_3::AQWString;
+using com_qw_dropwell_util_2_3_3::ASafeFile;
 using filetest::ModeOf;
 using filetest::ReadFile;
 using filetest::TempFolder;
@@ -409,6 +415,174 @@ TEST_F(Defaults, IdentifierCannotLeadOutOfTheCachesFolder) {
     defaults.SetDirty();
     defaults.Sync();
     EXPECT_TRUE(fs::is_empty(mCaches.path()));
+}
+
+// An open-file-description lock held by the test on the defaults file.
+class HeldLock {
+public:
+    HeldLock(std::string const& path, short type)
+        : fFD(open(path.c_str(), (type == F_WRLCK ? O_RDWR : O_RDONLY) | O_CLOEXEC)) {
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        fHeld = fFD >= 0 && fcntl(fFD, F_OFD_SETLK, &lock) == 0;
+    }
+    ~HeldLock() { Release(); }
+    HeldLock(HeldLock const&) = delete;
+    HeldLock& operator=(HeldLock const&) = delete;
+    bool held() const { return fHeld; }
+    int fd() const { return fFD; }
+    void Release() {
+        if (fFD >= 0)
+            close(fFD);
+        fFD = -1;
+    }
+
+private:
+    int fFD;
+    bool fHeld = false;
+};
+
+TEST_F(Defaults, ReaderWaitsForAWriterThatHoldsTheLock) {
+    alarm(30);
+    WriteWith(Bundle(0), "Quality", 1);
+    std::string const whole = ReadFile(FilePath());
+    HeldLock writer(FilePath(), F_WRLCK);
+    ASSERT_TRUE(writer.held());
+    // A rewrite half done: the reader must not see it.
+    ASSERT_EQ(0, ftruncate(writer.fd(), 0));
+    std::thread finisher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(static_cast<ssize_t>(whole.size()),
+                  pwrite(writer.fd(), whole.data(), whole.size(), 0));
+        writer.Release();
+    });
+    ADefaults defaults;
+    defaults.Init(Bundle(0));
+    bool const afresh = defaults.Load();
+    finisher.join();
+    EXPECT_FALSE(afresh);
+    EXPECT_TRUE(Has(defaults, "Quality"));
+}
+
+TEST_F(Defaults, ALockHeldForeverDelaysTheReadOnlyBriefly) {
+    alarm(30);
+    WriteWith(Bundle(0), "Quality", 1);
+    HeldLock forever(FilePath(), F_WRLCK);
+    ASSERT_TRUE(forever.held());
+    ADefaults defaults;
+    defaults.Init(Bundle(0));
+    EXPECT_FALSE(defaults.Load());  // read without the lock after the wait
+    EXPECT_TRUE(Has(defaults, "Quality"));
+    defaults.GetValues().SetData(AQWString("Quality"), 2);
+    defaults.SetDirty();
+    defaults.Sync();  // replaced beside the locked file, which the holder keeps
+    EXPECT_FALSE(defaults.IsDirty());
+}
+
+TEST_F(Defaults, FileAboveTheLimitIsUnreadableWithoutBeingRead) {
+    alarm(30);
+    WriteWith(Bundle(0), "Quality", 1);
+    // A sparse file of 1 TiB: reading it whole would take the machine's memory.
+    ASSERT_EQ(0, truncate(FilePath().c_str(), off_t(1) << 40));
+    ADefaults defaults;
+    defaults.Init(Bundle(0));
+    EXPECT_TRUE(defaults.Load());
+    EXPECT_FALSE(Has(defaults, "Quality"));
+
+    ASSERT_EQ(0, truncate(FilePath().c_str(), static_cast<off_t>(ADefaults::kMaxFileSize) + 1));
+    EXPECT_TRUE(defaults.Load());
+}
+
+TEST_F(Defaults, SyncRemovesTemporariesOfDeadWritersAndItsOwn) {
+    pid_t const dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    waitpid(dead, nullptr, 0);
+    std::string const ofDead = ASafeFile::TemporaryName(kFileName, dead, "0123456789abcdef");
+    std::string const ofSelf = ASafeFile::TemporaryName(kFileName, getpid(), "00000000ffffffff");
+    std::string const ofLive = ASafeFile::TemporaryName(kFileName, getppid(), "1111111122222222");
+    std::string const ofOther =
+        ASafeFile::TemporaryName("com.qw.other.defaults", dead, "3333333344444444");
+    for (std::string const& name : {ofDead, ofSelf, ofLive, ofOther})
+        WriteFile(mCaches / name, "left over");
+
+    pid_t writer = 0;
+    EXPECT_TRUE(ASafeFile::IsTemporaryOf(ofDead, kFileName, &writer));
+    EXPECT_EQ(dead, writer);
+    EXPECT_FALSE(ASafeFile::IsTemporaryOf(ofOther, kFileName, &writer));
+    EXPECT_FALSE(ASafeFile::IsTemporaryOf(kFileName, kFileName, &writer));
+
+    WriteWith(Bundle(0), "Quality", 1);
+    std::vector<std::string> strays = Strays();
+    std::sort(strays.begin(), strays.end());
+    std::vector<std::string> expected = {ofLive, ofOther};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, strays);
+}
+
+TEST_F(Defaults, WriterKilledDuringSyncLeavesNothingForGood) {
+    // The killed writer leaves a temporary at most; the next Sync removes it.
+    for (int round = 0; round < 20; ++round) {
+        CFBundleRef const bundle = Bundle(0);
+        pid_t const child = fork();
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                ADefaults defaults;
+                defaults.Init(bundle);
+                defaults.Load();
+                defaults.GetValues().SetData(AQWString("Big"), AQWString(std::string(100000, 'x').c_str()));
+                defaults.GetValues().SetData(AQWString("Round"), i);
+                defaults.SetDirty();
+                defaults.Sync();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    WriteWith(Bundle(0), "Quality", 1);
+    EXPECT_TRUE(Strays().empty());
+}
+
+TEST_F(Defaults, ReadersNeverSeeAnotherUsersRewriteHalfDone) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to own a file another user then rewrites";
+    alarm(120);
+    WriteWith(Bundle(0), "Quality", 1);  // owned by root: nobody rewrites it in place
+    CFBundleRef const bundle = Bundle(0);
+    pid_t const writer = fork();
+    if (writer == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(100);
+        for (int i = 0; i < 300; ++i) {
+            ADefaults defaults;
+            defaults.Init(bundle);
+            if (defaults.Load())
+                _exit(1);  // started afresh: the file was seen broken
+            defaults.GetValues().SetData(AQWString("Round"), i);
+            defaults.SetDirty();
+            defaults.Sync();
+            if (defaults.IsDirty())
+                _exit(2);
+        }
+        _exit(0);
+    }
+    int afresh = 0;
+    int status = 0;
+    while (waitpid(writer, &status, WNOHANG) == 0) {
+        ADefaults defaults;
+        defaults.Init(Bundle(0));
+        if (defaults.Load() || !Has(defaults, "Quality"))
+            ++afresh;
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(0, afresh);
+    struct stat info;
+    ASSERT_EQ(0, lstat(FilePath().c_str(), &info));
+    EXPECT_EQ(0u, info.st_uid);
 }
 
 }  // namespace

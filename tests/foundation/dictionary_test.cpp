@@ -15,6 +15,7 @@
 #include "foundation/AArray.h"
 #include "foundation/ADictionary.h"
 #include "foundation/AQWExceptions.h"
+#include "foundation/CFConversions.h"
 
 namespace {
 
@@ -190,6 +191,70 @@ TEST(ADictionary, NestedDictionariesAreShared) {
     outer.GetData(AQWString("inner"), &stored);
     EXPECT_TRUE(CFDictionaryContainsKey(stored, CFSTR("a")));
     EXPECT_TRUE(CFDictionaryContainsKey(stored, CFSTR("b")));
+}
+
+TEST(ADictionary, ImmutableNestedValuesAreMadeMutableBeforeTheyAreHandedOut) {
+    // A property list read immutable: every nested container and leaf is immutable.
+    ADictionary source;
+    ADictionary inner;
+    inner.SetData(AQWString("a"), 1);
+    source.SetData(AQWString("inner"), inner);
+    AArray list;
+    list.Append(CFSTR("x"));
+    source.SetData(AQWString("list"), list);
+    source.SetData(AQWString("text"), AQWString("t"));
+    const UInt8 bytes[] = {1, 2};
+    CF_auto_ptr<CFDataRef> data(CFDataCreate(nullptr, bytes, 2));
+    source.SetData(AQWString("data"), data.get());
+    AutoResource<CFDataRef> const xml = source.GetXML();
+    CF_auto_ptr<CFPropertyListRef> read(
+        CFPropertyListCreateFromXMLData(nullptr, xml.get(), kCFPropertyListImmutable, nullptr));
+    ASSERT_TRUE(read);
+    CFDictionaryRef immutable = static_cast<CFDictionaryRef>(read.get());
+
+    // Made from an immutable dictionary: only the top level is copied.
+    ADictionary top(immutable);
+    ADictionary nested;
+    top.GetData(AQWString("inner"), &nested);
+    nested.SetData(AQWString("b"), 2);  // aborted the process before
+    ADictionary again;
+    top.GetData(AQWString("inner"), &again);
+    EXPECT_EQ(nested.GetCFDictionary(), again.GetCFDictionary());  // shared from now on
+    int b = 0;
+    again.GetData(AQWString("b"), &b);
+    EXPECT_EQ(2, b);
+
+    CFMutableArrayRef array = nullptr;
+    top.GetData(AQWString("list"), &array);
+    CFArrayAppendValue(array, CFSTR("y"));
+    CFArrayRef stored = nullptr;
+    top.GetData(AQWString("list"), &stored);
+    EXPECT_EQ(2, CFArrayGetCount(stored));
+    CFMutableStringRef text = nullptr;
+    top.GetData(AQWString("text"), &text);
+    CFStringAppend(text, CFSTR("u"));
+    AQWString readText;
+    top.GetData(AQWString("text"), &readText);
+    EXPECT_TRUE(readText == AQWString("tu"));
+    CFMutableDataRef bytesOut = nullptr;
+    top.GetData(AQWString("data"), &bytesOut);
+    CFDataAppendBytes(bytesOut, bytes, 1);
+    CFDataRef storedData = nullptr;
+    top.GetData(AQWString("data"), &storedData);
+    EXPECT_EQ(3, CFDataGetLength(storedData));
+    // The source itself never changes.
+    EXPECT_EQ(1, CFDictionaryGetCount(static_cast<CFDictionaryRef>(
+                     CFDictionaryGetValue(immutable, CFSTR("inner")))));
+
+    // An immutable object handed in through a mutable type is copied, not written.
+    ADictionary wrapped(const_cast<CFMutableDictionaryRef>(immutable));
+    wrapped.SetData(AQWString("new"), 1);
+    EXPECT_FALSE(CFDictionaryContainsKey(immutable, CFSTR("new")));
+    ADictionary converted;
+    FromCFType(immutable, &converted);
+    ADictionary convertedInner;
+    converted.GetData(AQWString("inner"), &convertedInner);
+    convertedInner.SetData(AQWString("c"), 3);
 }
 
 TEST(ADictionary, MergeWithAndWithoutReplace) {

@@ -332,6 +332,10 @@ TEST(AQWString, ComparisonIsExactByUnit) {
     EXPECT_EQ(-1, AQWString("ABC").Compare("abc"));
     const unsigned char pascal[] = {1, 'a'};
     EXPECT_EQ(1, AQWString("b").Compare(pascal));
+    // A null text cannot be read, like text invalid in the encoding.
+    EXPECT_THROW(AQWString("b").Compare(static_cast<char const*>(nullptr)), std::bad_alloc);
+    EXPECT_THROW(AQWString("b").Compare(static_cast<unsigned char const*>(nullptr)),
+                 std::bad_alloc);
     std::map<AQWString, int> ordered{{AQWString("b"), 2}, {AQWString("B"), 1}, {AQWString("a"), 3}};
     EXPECT_EQ("B", Utf8(ordered.begin()->first));
 }

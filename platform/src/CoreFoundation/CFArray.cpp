@@ -67,6 +67,8 @@ public:
     // For filling a new array.
     std::vector<const void*>& Storage() noexcept { return mValues; }
 
+    bool IsMutable() const noexcept { return mMutable; }
+
 private:
     CFArrayCallBacks mCallBacks{0, nullptr, nullptr, nullptr, nullptr};
     std::vector<const void*> mValues;
@@ -141,6 +143,11 @@ void ReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newVa
 }
 
 }  // namespace
+
+bool qwplatform::detail::ArrayIsMutable(CFTypeRef cf) noexcept {
+    const AArray* object = AsKind<AArray>(cf);
+    return object != nullptr && object->IsMutable();
+}
 
 extern "C" {
 

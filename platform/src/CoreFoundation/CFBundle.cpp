@@ -29,10 +29,15 @@ namespace qwplatform::detail {
 
 namespace {
 
+// The largest Info.plist and .strings table read; a larger file counts as absent. The bound also
+// bounds the time the property-list reader spends on one file.
+constexpr std::size_t kMaxInfoPlistSize = 4u << 20;
+constexpr std::size_t kMaxStringsTableSize = 4u << 20;
+
 // A new dictionary from property-list bytes; null unless they hold a dictionary.
-CFDictionaryRef CreateDictionaryFromFile(const std::string& path) {
+CFDictionaryRef CreateDictionaryFromFile(const std::string& path, std::size_t limit) {
     std::string bytes;
-    if (files::ReadAll(path, &bytes) != 0 || bytes.empty()) return nullptr;
+    if (files::ReadAll(path, limit, &bytes) != 0 || bytes.empty()) return nullptr;
     Owned<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
                                        static_cast<CFIndex>(bytes.size())));
     if (!data) return nullptr;
@@ -123,12 +128,21 @@ bool CanonicalFolder(const std::string& path, std::string* folder) {
     return true;
 }
 
-// The registry's bundle of a canonical folder, made when new; called with the lock held.
-ABundle* ObtainLocked(Registry& registry, const std::string& folder) {
+// The folder's Info.plist, or an empty dictionary; null when even that cannot be made.
+CFDictionaryRef ReadInfo(const std::string& folder) {
+    CFDictionaryRef info =
+        CreateDictionaryFromFile(folder + "/Contents/Info.plist", kMaxInfoPlistSize);
+    return info != nullptr ? info : CreateEmptyDictionary();
+}
+
+// The registry's bundle of a canonical folder, made when new (with `read`, the folder's
+// Info.plist read beforehand, taken, or else read now); called with the lock held.
+ABundle* ObtainLocked(Registry& registry, const std::string& folder,
+                      CFDictionaryRef read = nullptr) {
+    Owned<CFDictionaryRef> owned(read);
     auto found = registry.byFolder.find(folder);
     if (found != registry.byFolder.end()) return found->second;
-    CFDictionaryRef info = CreateDictionaryFromFile(folder + "/Contents/Info.plist");
-    if (info == nullptr) info = CreateEmptyDictionary();
+    CFDictionaryRef info = owned ? owned.release() : ReadInfo(folder);
     if (info == nullptr) return nullptr;
     ABundle* bundle = Make<ABundle>(folder, info);
     if (bundle == nullptr) {
@@ -206,7 +220,7 @@ CFDictionaryRef StringsTable(ABundle& bundle, const std::string& path) {
         auto found = bundle.mTables.find(path);
         if (found != bundle.mTables.end()) return found->second;
     }
-    CFDictionaryRef table = CreateDictionaryFromFile(path);
+    CFDictionaryRef table = CreateDictionaryFromFile(path, kMaxStringsTableSize);
     Owned<CFDictionaryRef> owned(table);
     std::lock_guard<std::mutex> lock(bundle.Mutex());
     auto inserted = bundle.mTables.emplace(path, table);
@@ -231,8 +245,19 @@ extern "C" CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) noexce
         std::string folder;
         if (!LocalPath(bundleURL, &path) || !CanonicalFolder(path, &folder)) return nullptr;
         Registry& registry = TheRegistry();
+        {
+            std::lock_guard<std::mutex> lock(registry.mutex);
+            auto found = registry.byFolder.find(folder);
+            if (found != registry.byFolder.end()) {
+                found->second->Retain();
+                return ToRef<CFBundleRef>(found->second);
+            }
+        }
+        // Read and parsed without the lock, so that no other thread's bundle call waits on
+        // this file; a thread that made the bundle meanwhile wins.
+        CFDictionaryRef info = ReadInfo(folder);
         std::lock_guard<std::mutex> lock(registry.mutex);
-        ABundle* bundle = ObtainLocked(registry, folder);
+        ABundle* bundle = ObtainLocked(registry, folder, info);
         if (bundle == nullptr) return nullptr;
         bundle->Retain();
         return ToRef<CFBundleRef>(bundle);

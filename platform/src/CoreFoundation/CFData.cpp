@@ -41,6 +41,8 @@ public:
     const UInt8* Pointer() const noexcept { return mBytes.empty() ? &sEmpty : mBytes.data(); }
     UInt8* MutablePointer() noexcept { return mBytes.empty() ? &sEmpty : mBytes.data(); }
 
+    bool IsMutable() const noexcept { return mMutable; }
+
 private:
     static inline UInt8 sEmpty = 0;
     std::vector<UInt8> mBytes;
@@ -70,6 +72,11 @@ CFMutableDataRef NewData(const UInt8* bytes, CFIndex length, bool isMutable, con
 }
 
 }  // namespace
+
+bool qwplatform::detail::DataIsMutable(CFTypeRef cf) noexcept {
+    const AData* object = AsKind<AData>(cf);
+    return object != nullptr && object->IsMutable();
+}
 
 extern "C" {
 

@@ -192,6 +192,11 @@ using Owned = std::unique_ptr<std::remove_pointer_t<R>, AReleaser>;
 // or strtod_l(..., CLocale()). Never freed.
 locale_t CLocale() noexcept;
 
+// Whether cf is a mutable object of the kind; false for another kind or null.
+bool DataIsMutable(CFTypeRef cf) noexcept;
+bool ArrayIsMutable(CFTypeRef cf) noexcept;
+bool DictionaryIsMutable(CFTypeRef cf) noexcept;
+
 // Live counted objects (the test hook's figure).
 long LiveObjects() noexcept;
 
@@ -205,6 +210,9 @@ std::u16string_view StringUnits(CFStringRef string, const char* call) noexcept;
 bool StringToUTF8(CFStringRef string, std::string& out, const char* call) noexcept;
 // The "%@" text of any object (null: "(null)"), in UTF-8.
 std::string DescribeUTF8(CFTypeRef cf);
+
+// True when the dictionary compares its keys with CFEqual (two keys never share one text).
+bool DictionaryKeysEqualByValue(CFDictionaryRef dictionary) noexcept;
 
 // Interns a CFSTR literal's text (the bytes after the marker): one immortal string per text.
 const ACFObject* InternLiteral(const char* text) noexcept;

@@ -18,6 +18,10 @@ const CFStringRef kCFURLFilePOSIXMode = CFSTR("kCFURLFilePOSIXMode");
 
 using namespace qwplatform::detail;
 
+
+// CFData lengths are CFIndex values.
+constexpr std::size_t kMaxResourceSize = 0x7fffffff;
+
 namespace {
 
 void SetError(SInt32* errorCode, int value) {
@@ -134,7 +138,7 @@ extern "C" Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef, CFUR
         Owned<CFDataRef> data;
         if (resourceData != nullptr) {
             std::string bytes;
-            error = files::ReadAll(WithoutTrailingSlash(path), &bytes);
+            error = files::ReadAll(WithoutTrailingSlash(path), kMaxResourceSize, &bytes);
             if (error != 0) {
                 SetError(errorCode, error);
                 return false;

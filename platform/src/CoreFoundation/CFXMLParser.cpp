@@ -6,6 +6,7 @@
 #include <cxxabi.h>
 #include <expat.h>
 #include <fcntl.h>
+#include <qwplatform/FileRead.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,7 +43,7 @@ public:
 
     CFXMLParserRef Ref() { return ToRef<CFXMLParserRef>(this); }
 
-    std::vector<char> bytes;
+    std::string bytes;
     CFURLRef sourceURL = nullptr;
     CFOptionFlags options = 0;
     CFXMLParserCallBacks callBacks{};
@@ -59,7 +62,9 @@ public:
     std::vector<void*> items;  // the document's item, then each open element's
     std::string pendingText;
     std::string cdataText;
-    std::unordered_map<std::string, CFStringRef> names;  // tag and attribute names and values
+    // Tag and attribute names and values, keyed by texts that `nameTexts` owns.
+    std::unordered_map<std::string_view, CFStringRef> names;
+    std::deque<std::string> nameTexts;
     // Elements with the same attributes share one immutable dictionary and order array.
     std::unordered_map<std::string, struct AttributeSet> attributeSets;
 };
@@ -85,22 +90,20 @@ CFStringRef NewString(const std::string& text) {
 }
 
 // Borrowed: the parse keeps one string per distinct name.
-CFStringRef InternedName(Parser p, const std::string& name) {
+CFStringRef InternedName(Parser p, std::string_view name) {
     auto found = p->names.find(name);
     if (found != p->names.end()) return found->second;
-    CFStringRef s = NewString(name);
+    CFStringRef s = NewString(name.data(), name.size());
     if (s == nullptr) return nullptr;
-    p->names.emplace(name, s);
+    p->nameTexts.emplace_back(name);
+    p->names.emplace(p->nameTexts.back(), s);
     return s;
-}
-
-CFStringRef InternedName(Parser p, const char* name) {
-    return InternedName(p, std::string(name));
 }
 
 void ReleaseCaches(Parser p) {
     for (auto& entry : p->names) CFRelease(entry.second);
     p->names.clear();
+    p->nameTexts.clear();
     for (auto& entry : p->attributeSets) {
         if (entry.second.values != nullptr) CFRelease(entry.second.values);
         if (entry.second.order != nullptr) CFRelease(entry.second.order);
@@ -419,7 +422,7 @@ void XMLCALL OnSkippedEntity(void* userData, const XML_Char* entityName, int isP
     ReportLeaf(p, kCFXMLNodeTypeEntityReference, std::string(entityName));
 }
 
-bool LooksLikeUTF16(const std::vector<char>& bytes) {
+bool LooksLikeUTF16(const std::string& bytes) {
     if (bytes.size() < 2) return !bytes.empty() && bytes[0] == '\0';
     const auto b0 = static_cast<unsigned char>(bytes[0]);
     const auto b1 = static_cast<unsigned char>(bytes[1]);
@@ -487,36 +490,16 @@ void FinalizeParser(Parser p) {
     }
 }
 
+// The largest document file read (the size of the int expat takes).
+constexpr size_t kMaxDocumentSize = INT_MAX;
+
 // The bytes of a regular file, whole; false when it cannot be read.
-bool ReadWholeFile(CFURLRef url, std::vector<char>& out) {
+bool ReadWholeFile(CFURLRef url, std::string& out) {
     char path[PATH_MAX];
     if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path)) {
         return false;
     }
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size < INT_MAX;
-    if (ok) {
-        try {
-            out.resize(static_cast<size_t>(info.st_size));
-            size_t done = 0;
-            while (ok && done < out.size()) {
-                const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    ok = n == 0;
-                    out.resize(done);
-                    break;
-                }
-                done += static_cast<size_t>(n);
-            }
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-    }
-    ::close(fd);
-    return ok;
+    return qwplatform::ReadWholeFile(path, 0, kMaxDocumentSize, &out) == 0;
 }
 
 Parser ParserOf(CFXMLParserRef ref, const char* call) {
@@ -616,7 +599,7 @@ extern "C" Boolean CFXMLParserParse(CFXMLParserRef ref) noexcept {
     p->items.clear();
     p->pendingText.clear();
     p->cdataText.clear();
-    std::vector<char>().swap(p->bytes);
+    std::string().swap(p->bytes);
     qwplatform::detail::ReleaseCaches(p);
     if (ok) {
         p->status = kCFXMLStatusParseSuccessful;

@@ -5,14 +5,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <qwplatform/FileRead.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 
 namespace qwplatform::detail::files {
-
-namespace {
 
 int Errno() {
     return errno != 0 ? errno : -1;
@@ -31,6 +31,8 @@ public:
 private:
     int mOld = PTHREAD_CANCEL_ENABLE;
 };
+
+namespace {
 
 struct Descriptor {
     int fd;
@@ -121,27 +123,8 @@ int List(const std::string& path, std::vector<Entry>* entries) {
     return 0;
 }
 
-int ReadAll(const std::string& path, std::string* bytes) {
-    ANoCancel noCancel;
-    Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return Errno();
-    struct stat info {};
-    if (fstat(file.fd, &info) != 0) return Errno();
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (!S_ISREG(info.st_mode)) return EINVAL;
-    std::string out;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(file.fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return Errno();
-        }
-        if (got == 0) break;
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
-    *bytes = std::move(out);
-    return 0;
+int ReadAll(const std::string& path, std::size_t limit, std::string* bytes) {
+    return qwplatform::ReadWholeFile(path.c_str(), 0, limit, bytes);
 }
 
 int MakeFolder(const std::string& path, bool hasMode, mode_t mode) {
@@ -200,3 +183,64 @@ int Destroy(const std::string& path) {
 }
 
 }  // namespace qwplatform::detail::files
+
+namespace qwplatform {
+
+int OpenRegularFile(const char* path, int extraFlags) noexcept {
+    detail::files::ANoCancel noCancel;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
+    if (fd < 0) return -1;
+    struct stat info {};
+    int error = 0;
+    if (fstat(fd, &info) != 0)
+        error = detail::files::Errno();
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    if (error == 0) return fd;
+    close(fd);
+    errno = error;
+    return -1;
+}
+
+int ReadWholeFile(int fd, std::size_t limit, std::string* bytes) noexcept {
+    detail::files::ANoCancel noCancel;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return detail::files::Errno();
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > limit) return EFBIG;
+    // No further than the size at the start: what a writer appends meanwhile is not read.
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    try {
+        std::string out(size, '\0');
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t got = pread(fd, &out[done], size - done, static_cast<off_t>(done));
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return detail::files::Errno();
+            }
+            if (got == 0) break;  // the file shrank
+            done += static_cast<std::size_t>(got);
+        }
+        out.resize(done);
+        *bytes = std::move(out);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
+int ReadWholeFile(const char* path, int extraFlags, std::size_t limit,
+                  std::string* bytes) noexcept {
+    detail::files::ANoCancel noCancel;
+    const int fd = OpenRegularFile(path, extraFlags);
+    if (fd < 0) return detail::files::Errno();
+    const int error = ReadWholeFile(fd, limit, bytes);
+    close(fd);
+    return error;
+}
+
+}  // namespace qwplatform

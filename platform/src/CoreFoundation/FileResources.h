@@ -21,7 +21,12 @@ int Length(const std::string& path, std::int64_t* length);
 int Mode(const std::string& path, std::int32_t* mode);
 // Entries without "." and "..", in byte order of their names; non-UTF-8 names are left out.
 int List(const std::string& path, std::vector<Entry>* entries);
-int ReadAll(const std::string& path, std::string* bytes);
+// The whole regular file, opened without blocking and read up to the size it had when opened;
+// EFBIG above `limit` bytes.
+int ReadAll(const std::string& path, std::size_t limit, std::string* bytes);
+
+// errno, or -1 when it is 0.
+int Errno();
 
 // mkdir; an existing folder is success. The mode, when given, is applied by chmod.
 int MakeFolder(const std::string& path, bool hasMode, mode_t mode);
