@@ -258,3 +258,12 @@ TEST(Build, TheTwoConstraintCaseChangesBAlone) {
     EXPECT_EQ("a1 b1 c0 d0", printer.Value("A") + " " + printer.Value("B") + " " +
                                  printer.Value("C") + " " + printer.Value("D"));
 }
+
+TEST(Build, AMisnamedEnabledStateElementFailsAfterItsCompanionWasMade) {
+    DescribedPrinter printer(JobSettings(StringSetting("A", "a0") + Companion("AState", "A")));
+    EXPECT_THROW(printer.Build(), AQWNotFoundException);
+    // The failed build's job stays with the parser, the companion and its values made.
+    ASSERT_NE(nullptr, printer.parser.GetJob());
+    ASetting* companion = printer.parser.GetJob()->SettingFromCodeName(AQWString("AEnabledState"));
+    EXPECT_EQ(8u, printer.parser.GetSettingData(companion).values.size());
+}
