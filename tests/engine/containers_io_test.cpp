@@ -34,7 +34,9 @@ void BuildFive(AJobSettings& job) {
     for (char const* name : {"A", "B", "C", "D", "E"}) AddSetting(job, name, {"x0", "x1"});
 }
 
-ASetting* S(AJobSettings& job, char const* name) { return job.SettingFromCodeName(AQWString(name)); }
+ASetting* S(AJobSettings& job, char const* name) {
+    return job.SettingFromCodeName(AQWString(name));
+}
 
 }  // namespace
 
@@ -85,8 +87,11 @@ TEST(ContainerRead, WeightsRiseOnlyWhenChangedAndOnlyUpwards) {
         bool raise;
         unsigned long expected;
     } const rows[] = {
-        {1, 20, true, true, 20},   {30, 20, true, true, 30},  {1, 20, false, true, 1},
-        {1, 20, true, false, 1},   {20, 20, true, true, 20},
+        {1, 20, true, true, 20},
+        {30, 20, true, true, 30},
+        {1, 20, false, true, 1},
+        {1, 20, true, false, 1},
+        {20, 20, true, true, 20},
         {1, 4294967295u, true, true, 4294967295u},
         {4294967296UL, 4294967295u, true, true, 4294967296UL},
     };
