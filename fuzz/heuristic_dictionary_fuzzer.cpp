@@ -26,6 +26,7 @@
 #include "engine/IJSSVHeuristic.h"
 #include "foundation/ADictionary.h"
 #include "foundation/AQWExceptions.h"
+#include "foundation/AutoResource.h"
 #include "runtime/ACRJSHeuristic.h"
 #include "values/ACRSettingValue.h"
 #include "values/ADictionaryValueDecoder.h"
@@ -105,13 +106,7 @@ std::unique_ptr<AJobSettings> BuildJob() {
 }
 
 template <class I>
-struct HeuristicRelease {
-    void operator()(I* heuristic) const {
-        if (heuristic != nullptr) heuristic->Release();
-    }
-};
-template <class I>
-using Owned = std::unique_ptr<I, HeuristicRelease<I> >;
+using Owned = AutoResource<I*>;
 
 void Run(IJSGVVHeuristic* heuristic, ASetting* setting) {
     ValuePick<unsigned int> pick =
@@ -146,15 +141,15 @@ void Exercise(ADictionary const& dictionary, std::vector<char const*> const& cod
         try {
             Owned<I> heuristic(
                 ACRJSHeuristic<I>::Create(dictionary, AQWString(codeName), job.get()));
-            qwfuzz::Check(heuristic != nullptr, "creation answers a heuristic or raises");
-            const ADictionary written = heuristic->GetDictionary();
+            qwfuzz::Check(heuristic.get() != nullptr, "creation answers a heuristic or raises");
+            const ADictionary written = heuristic.get()->GetDictionary();
             Owned<I> again(ACRJSHeuristic<I>::Create(written, AQWString(codeName), job.get()));
             qwfuzz::Check(qwfuzz::EqualAsXML(written.GetCFDictionary(),
-                                             again->GetDictionary().GetCFDictionary()),
+                                             again.get()->GetDictionary().GetCFDictionary()),
                           "a written dictionary creates an equal heuristic");
             Owned<I> clone(ACRJSHeuristic<I>::Clone(heuristic.get()));
             qwfuzz::Check(qwfuzz::EqualAsXML(written.GetCFDictionary(),
-                                             clone->GetDictionary().GetCFDictionary()),
+                                             clone.get()->GetDictionary().GetCFDictionary()),
                           "a clone writes the same dictionary");
             Run(heuristic.get(), job->SettingFromCodeName(AQWString(codeName)));
         } catch (AQWException const&) {

@@ -26,6 +26,7 @@
 #include "engine/JobSetting.h"
 #include "foundation/ADictionary.h"
 #include "foundation/AQWString.h"
+#include "foundation/AutoResource.h"
 #include "runtime/ACRJSHeuristic.h"
 #include "values/ACRSettingValue.h"
 #include "values/AIntegerValue.h"
@@ -277,9 +278,7 @@ inline IJSSVHeuristic* AttachSetValue(AJobSettings& job, char const* className,
 // One reference to a heuristic of kind I, released at scope end.
 template <class I>
 struct HeuristicRelease {
-    void operator()(I* heuristic) const {
-        if (heuristic != nullptr) heuristic->Release();
-    }
+    void operator()(I* heuristic) const { AcquireableTraits<I*>::_Release(heuristic); }
 };
 template <class I>
 using Owned = std::unique_ptr<I, HeuristicRelease<I> >;
@@ -297,6 +296,27 @@ Owned<I> CreateFrom(ADictionary const& dictionary, char const* settingCodeName, 
 template <class I>
 Owned<I> CloneOf(I const* source) {
     return Owned<I>(ACRJSHeuristic<I>::Clone(source));
+}
+
+// A duplex heuristic's dictionary with its four bounds (1/2400 inch).
+inline ADictionary SizeConstraintDictionary(char const* className, double minHeight,
+                                            double minWidth, double maxWidth, double maxHeight) {
+    return HeuristicDictionary(className, {{"SizeConstraintMinHeight", minHeight},
+                                           {"SizeConstraintMinWidth", minWidth},
+                                           {"SizeConstraintMaxWidth", maxWidth},
+                                           {"SizeConstraintMaxHeight", maxHeight}});
+}
+
+// The pick of these code names (default null: no value) after a GetValidValues heuristic
+// made from the dictionary for the setting ran on it, as "default:a,b".
+inline std::string AfterGetValidValues(ADictionary const& dictionary, ASetting* setting,
+                                       std::vector<char const*> const& names,
+                                       char const* defaultName) {
+    Owned<IJSGVVHeuristic> heuristic = CreateFrom<IJSGVVHeuristic>(
+        dictionary, setting->GetCodeName().GetCString(), setting->GetJobSettings());
+    ValuePick<unsigned int> pick = Refs(setting, names, defaultName);
+    heuristic.get()->Execute(pick);
+    return Names(setting, pick);
 }
 
 // True when the two dictionaries hold equal entries.

@@ -20,10 +20,7 @@ const double kUnbounded = 18446744073709551616.0;
 
 // 216 to 612 points wide, 360 to 1008 points long, in 1/2400 inch.
 ADictionary Constrained(char const* className) {
-    return HeuristicDictionary(className, {{"SizeConstraintMinHeight", 12000.0},
-                                           {"SizeConstraintMinWidth", 7200.0},
-                                           {"SizeConstraintMaxWidth", 20400.0},
-                                           {"SizeConstraintMaxHeight", 33600.0}});
+    return SizeConstraintDictionary(className, 12000, 7200, 20400, 33600);
 }
 
 PMRect BoundsOf(IJSGVVHeuristic* heuristic) {
@@ -50,14 +47,9 @@ struct DuplexJob {
     void Custom(PMRect rect) { TestJob::Select(physical, PaperSize("custom", rect)); }
     void Custom(double width, double height) { Custom(PMRect{0, 0, height, width}); }
 
-    // The pick after the heuristic made from dictionary ran on it, as "default:a,b".
     std::string Run(ADictionary const& dictionary, ASetting* setting,
                     std::vector<char const*> const& names, char const* defaultName) {
-        Owned<IJSGVVHeuristic> heuristic = CreateFrom<IJSGVVHeuristic>(
-            dictionary, AQWString(setting->GetCodeName()).GetCString(), &job.Job());
-        ValuePick<unsigned int> pick = Refs(setting, names, defaultName);
-        heuristic->Execute(pick);
-        return Names(setting, pick);
+        return AfterGetValidValues(dictionary, setting, names, defaultName);
     }
 
     TestJob job;

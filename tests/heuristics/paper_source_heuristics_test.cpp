@@ -40,11 +40,7 @@ struct SourceJob {
 
     std::string Run(char const* className, std::vector<char const*> const& names,
                     char const* defaultName) {
-        Owned<IJSGVVHeuristic> heuristic =
-            CreateByName<IJSGVVHeuristic>(className, "QWPaperSource", &job.Job());
-        ValuePick<unsigned int> pick = Refs(source, names, defaultName);
-        heuristic->Execute(pick);
-        return Names(source, pick);
+        return AfterGetValidValues(HeuristicDictionary(className), source, names, defaultName);
     }
 
     TestJob job;

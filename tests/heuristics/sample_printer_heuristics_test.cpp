@@ -1,98 +1,121 @@
-// The sample printer's set-value and read-from-ticket heuristics: after the build, changes
-// of the paper type and one container read give the values worked out from the description.
+// The sample printer's description attaches the valid-value heuristics: a custom size the
+// duplexer cannot turn disables two-sided printing and sends the feed back by hand, trays
+// that cannot take it drop out, the placeholder medium is never offered and ColorSync takes
+// the place of the application's matching.
+#include <CoreServices/Testing.h>
 #include <gtest/gtest.h>
 
-#include "ReadFromTicketTestSupport.h"
-#include "SetValueTestSupport.h"
+#include <string>
+
+#include "HeuristicTestSupport.h"
 #include "description/SamplePrinterTestSupport.h"
-#include "values/APaperType.h"
+#include "engine/EnabledState.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
 using namespace heuristic_test;
 
 namespace {
 
-std::string Values(AJobSettings& job) {
+std::string ClassNames(ASetting const* setting) {
     std::string text;
-    for (char const* name :
-         {"QWPaperType", "QWPrintQuality", "QWColorMode", "QWPaperInfo", "QWPaperSource"}) {
-        if (!text.empty()) text += " ";
-        text += Code(job.GetSettingValue(AQWString(name)));
+    for (auto const& heuristic : setting->GetGetValidValuesHeuristics()) {
+        text += std::string(heuristic.get()->GetName().GetCString()) + " ";
+    }
+    for (auto const& heuristic : setting->GetGetAllValidValuesHeuristics()) {
+        text += std::string(heuristic.get()->GetName().GetCString()) + " ";
     }
     return text;
 }
 
-}  // namespace
-
-TEST(SamplePrinterHeuristics, TheDescriptionCarriesTheHeuristics) {
-    qwtest::SamplePrinter printer;
-    AJobSettings& job = printer.Build();
-    std::vector<std::string> setValue;
-    for (auto const& h : job.GetSetValueHeuristics()) {
-        setValue.push_back(std::string(h.get()->GetName().GetCString()) + " " +
-                           h.get()->GetSourceCodeName().GetCString() + ">" +
-                           h.get()->GetTargetCodeName().GetCString());
-    }
-    for (char const* expected :
-         {"AJSSetValuePaperSourceAutomaticHeuristic QWPaperSource>QWPaperType",
-          "AJSSetValueSetDefaultHeuristic QWPaperType>QWPrintQuality",
-          "AJSSetValueSetDefaultHeuristic QWPaperType>QWColorMode",
-          "AJSSetValueSetDefaultHeuristic QWPaperType>QWPaperInfo",
-          "AJSSetValueSetDefaultIfNotCustomHeuristic QWPaperInfo>QWPaperSource",
-          "AJSSetValuePaperTypeHagakiHeuristic QWPaperType>QWPaperSource"}) {
-        EXPECT_NE(std::find(setValue.begin(), setValue.end(), expected), setValue.end()) << expected;
-    }
-    auto name = [&job](char const* setting) {
-        auto const& list = job.SettingFromCodeName(AQWString(setting))->GetReadFromJobTicketHeuristics();
-        return list.empty() ? std::string() : std::string(list[0].get()->GetName().GetCString());
-    };
-    EXPECT_EQ(name("QWPaperInfo"), "AJSReadFromJobTicketCustomBorderlessHeuristic");
-    EXPECT_EQ(name("QWPaperType"), "AJSReadFromJobTicketPaperTypeHeuristic");
-    EXPECT_EQ(name("QWDuplex"), "AJSReadFromJobTicketNASkipHeuristic");
+ASetting* In(AJobSettings& job, char const* codeName) {
+    return job.SettingFromCodeName(AQWString(codeName));
 }
 
-TEST(SamplePrinterHeuristics, ChangesAndAReadGiveTheValuesWorkedOutByHand) {
+}  // namespace
+
+TEST(SamplePrinterHeuristicsTest, TheDescriptionAttachesTheHeuristics) {
     qwtest::SamplePrinter printer;
     AJobSettings& job = printer.Build();
-    EXPECT_EQ(Values(job), "plain i1 color na-letter main-tray");
+    EXPECT_EQ(ClassNames(In(job, "QWDuplexEnabledState")), "AJSGetValidValuesDuplexESHeuristic ");
+    EXPECT_EQ(ClassNames(In(job, "QWDuplexFeed")), "AJSGetValidValuesDuplexFeedHeuristic ");
+    EXPECT_EQ(ClassNames(In(job, "QWPaperSource")), "AJSGetValidValuesPaperSourceHeuristic ");
+    EXPECT_EQ(ClassNames(In(job, "QWPaperType")),
+              "AJSGVVPaperTypeHeuristic AJSGAVVPaperTypeHeuristic ");
+    EXPECT_EQ(ClassNames(In(job, "QWColorMode")), "AJSGAVVColorModesLeopardHeuristic ");
+    // The duplexer's bounds came from the description, as integers.
+    const ADictionary written =
+        In(job, "QWDuplexFeed")->GetGetValidValuesHeuristics()[0].get()->GetDictionary();
+    EXPECT_TRUE(Equal(written, SizeConstraintDictionary("AJSGetValidValuesDuplexFeedHeuristic",
+                                                        12000, 7200, 20400, 28800)));
+    EXPECT_TRUE(job.IsValid());
+}
 
-    // Glossy photo paper: its quality (i2) and size (borderless 4x6); the new standard size
-    // resets the source to the photo tray. The colour mode's default stays colour.
-    Change(job.SettingFromCodeName(AQWString("QWPaperType")), "photo-glossy");
-    EXPECT_EQ(Values(job), "photo-glossy i2 color photo-4x6-borderless photo-tray");
+TEST(SamplePrinterHeuristicsTest, ACustomSizeTheDuplexerCannotTurnDisablesTwoSidedPrinting) {
+    qwtest::SamplePrinter printer;
+    AJobSettings& job = printer.Build();
+    ASetting* physical = In(job, "QWPhysicalPaperSize");
+    ASetting* companion = In(job, "QWDuplexEnabledState");
+    ASetting* feed = In(job, "QWDuplexFeed");
+    ASetting* source = In(job, "QWPaperSource");
 
-    // Back to plain paper: every reset follows again.
-    Change(job.SettingFromCodeName(AQWString("QWPaperType")), "plain");
-    EXPECT_EQ(Values(job), "plain i1 color na-letter main-tray");
+    // 8.5 × 11 inches: the duplexer and the main tray take it.
+    TestJob::Select(physical, PaperSize("custom", 612, 792));
+    EXPECT_TRUE(job.IsValid());
+    EXPECT_EQ(ValidNames(companion), "mutable-enabled:mutable-enabled");
+    EXPECT_EQ(ValidNames(feed), "automatic:automatic,manual");
+    EXPECT_EQ(ValidNames(source), "main-tray:main-tray");
 
-    // A custom size keeps the source.
-    ASetting* paper = job.SettingFromCodeName(AQWString("QWPaperInfo"));
-    Change(paper, "iso-a4");
-    EXPECT_EQ(Values(job), "plain i1 color iso-a4 main-tray");
-    TestJob::Select(job.SettingFromCodeName(AQWString("QWPaperSource")), "rear-tray");
-    Change(paper, "custom");
-    EXPECT_EQ(Values(job), "plain i1 color custom rear-tray");
+    // 8.5 × 13.9 inches: longer than the duplexer turns, still within the main tray.
+    TestJob::Select(physical, PaperSize("custom", 612, 1000));
+    EXPECT_FALSE(companion->IsValid());
+    EXPECT_FALSE(feed->IsValid());
+    EXPECT_FALSE(job.IsValid());
+    EXPECT_EQ(ValidNames(companion), "mutable-disabled:mutable-disabled");
+    EXPECT_EQ(ValidNames(feed), "manual:manual");
+    EXPECT_EQ(ValidNames(source), "main-tray:main-tray");
+    // The solver's enumeration, without heuristics, still sees both feeds.
+    EXPECT_EQ(Names(feed, feed->GetValidValueRefs(feed->GetCurrentValueRefSet(), false)),
+              "automatic:automatic,manual");
 
-    // One read: a paper type by code name becomes the printer's own; "Letter" is na-letter's
-    // PPD name, and the size read (within the tolerance) is kept. Reads run no set-value
-    // heuristics.
-    engine_test::AMapContainer container;
-    container.entries["QWPaperType"] = Value("photo-matte");
-    container.entries["QWPaperInfo"] = Size({"Letter", 612.4, 792.3});
-    job.ReadFromContainer(container, true);
-    EXPECT_EQ(Values(job), "photo-matte i1 color na-letter rear-tray");
-    EXPECT_EQ(job.GetSettingValue(AQWString("QWPaperType")).type(), AQWString("APaperType"));
-    APaperSize const& size = AsSize(paper->GetValue());
-    EXPECT_DOUBLE_EQ(size.GetPaperRectWidth(), 612.4);
-    EXPECT_EQ(std::string(size.GetUserName().GetCString()), "US Letter");
-    EXPECT_EQ(std::string(size.GetPPDName().GetCString()), "Letter");
-    EXPECT_TRUE(size.GetAutoDuplex());
-    EXPECT_EQ(job.SettingFromCodeName(AQWString("QWPaperType"))->GetWeight(), 30u);
+    job.MakeValid(true, false);
+    EXPECT_EQ(Code(companion->GetValue()), "mutable-disabled");
+    EXPECT_EQ(job.GetSettingEnabledState(AQWString("QWDuplex")),
+              static_cast<unsigned int>(kMutableDisabledState));
+    EXPECT_EQ(Code(feed->GetValue()), "manual");
+    EXPECT_TRUE(job.IsValid());
 
-    // A size without margins that matches none becomes the printer's custom-borderless.
-    engine_test::AMapContainer poster;
-    poster.entries["QWPaperInfo"] = PaperSize("poster", 300, 300);
-    job.ReadFromContainer(poster, false);
-    EXPECT_EQ(Code(paper->GetValue()), "custom-borderless");
-    EXPECT_DOUBLE_EQ(AsSize(paper->GetValue()).GetPaperRectHeight(), 300);
+    // Wider than any tray takes: no source is left.
+    TestJob::Select(physical, PaperSize("custom", 700, 800));
+    EXPECT_EQ(ValidNames(source), ":");
+}
+
+TEST(SamplePrinterHeuristicsTest, ThePlaceholderMediumIsOfferedNowhere) {
+    for (char const* region : {"US", "EU"}) {
+        qwtest::SamplePrinter printer;
+        printer.info->SetRegion(AQWString(region));
+        AJobSettings& job = printer.Build();
+        ASetting* type = In(job, "QWPaperType");
+        EXPECT_EQ(ValidNames(type).find("dummy-"), std::string::npos) << ValidNames(type);
+        EXPECT_EQ(MapNames(type->GetAllValidValues(true)).find("dummy-"), std::string::npos);
+        EXPECT_NE(MapNames(type->GetAllValidValues(false)).find("dummy-custom-media"),
+                  std::string::npos);
+        EXPECT_FALSE(type->IsValueValid(TestJob::Find(type, "dummy-custom-media")));
+    }
+}
+
+TEST(SamplePrinterHeuristicsTest, ColorSyncReplacesTheApplicationsMatchingFromLeopardOn) {
+    qwplatform::testing::ResetCoreServices();
+    {
+        qwtest::SamplePrinter printer;
+        AJobSettings& job = printer.Build();
+        EXPECT_EQ(MapNames(In(job, "QWColorMode")->GetAllValidValues(true)),
+                  "color,colorsync,grayscale");
+    }
+    qwplatform::testing::SetSystemVersion(0x1049);
+    {
+        qwtest::SamplePrinter printer;
+        AJobSettings& job = printer.Build();
+        EXPECT_EQ(MapNames(In(job, "QWColorMode")->GetAllValidValues(true)),
+                  "application-managed,color,colorsync,grayscale");
+    }
 }

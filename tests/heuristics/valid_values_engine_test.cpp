@@ -13,10 +13,7 @@ using namespace heuristic_test;
 namespace {
 
 ADictionary Constrained(char const* className) {
-    return HeuristicDictionary(className, {{"SizeConstraintMinHeight", 12000.0},
-                                           {"SizeConstraintMinWidth", 7200.0},
-                                           {"SizeConstraintMaxWidth", 20400.0},
-                                           {"SizeConstraintMaxHeight", 33600.0}});
+    return SizeConstraintDictionary(className, 12000, 7200, 20400, 33600);
 }
 
 struct PrinterJob {
@@ -71,6 +68,14 @@ TEST(ValidValuesEngineTest, ACustomSizeOutsideTurnsTwoSidedPrintingOff) {
     const ValuePick<unsigned int> candidates =
         printer.duplex->GetValidValueRefs(printer.duplex->GetCurrentValueRefSet(), false);
     EXPECT_EQ(Names(printer.duplex, candidates), "true:false,true");
+
+    // The solver finds "true" among the candidates and names the heuristic that takes it away.
+    ASetting::VariantValueSet changes;
+    ASetting::GetValidValuesHeuristics takers;
+    printer.duplex->FindSolution(TestJob::Find(printer.duplex, "true"), changes, takers);
+    EXPECT_TRUE(changes.empty());
+    ASSERT_EQ(takers.size(), 1u);
+    EXPECT_EQ(takers[0].get(), printer.duplex->GetGetValidValuesHeuristics()[0].get());
 
     printer.duplex->MakeValid(true);
     printer.companion->MakeValid(true);

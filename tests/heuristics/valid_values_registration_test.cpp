@@ -15,6 +15,8 @@
 #include "heuristics/AJSGetValidValuesDuplexHeuristic.h"
 #include "heuristics/AJSGetValidValuesPaperSourceHeuristic.h"
 #include "heuristics/AJSGetValidValuesPaperSourceNoCoverHeuristic.h"
+#include "runtime/ACRJSHeuristicBase.h"
+#include "runtime/RegisteredClassKeys.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
 using namespace heuristic_test;
@@ -124,5 +126,13 @@ TEST(ValidValuesRegistrationTest, ClonesKeepBoundsAndTolerance) {
         EXPECT_EQ(dynamic_cast<AJSGetValidValuesPaperSourceHeuristic*>(copy.get())->GetTolerance(),
                   entry.second)
             << entry.first;
+    }
+}
+
+// Loading the library registers the nine classes under their keys, before anything is made.
+TEST(ValidValuesRegistrationTest, TheNineClassesAreRegisteredAtLoad) {
+    auto& database = ACRJSHeuristicBase<ALightLockThreadsModel>::__CRGetClassFactoryDB1();
+    for (std::size_t index : {0, 1, 2, 3, 4, 5, 6, 32, 33}) {
+        EXPECT_NE(database.Find(kHeuristicClassKeys[index]), nullptr) << kHeuristicClassKeys[index];
     }
 }
