@@ -51,12 +51,8 @@ void SampleLoad(benchmark::State& state) {
 }
 BENCHMARK(SampleLoad)->Unit(benchmark::kMillisecond);
 
-void SampleBuild(benchmark::State& state) {
-    CFBundleRef bundle = SampleBundle();
-    AttributeMgrHelper::AttributeMgrOwner mgr =
-        AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, Policy(), AQWString(""));
-    AAttribute* root = mgr.get()->GetAttribute(AAttributePath("ostrel printers qw9000"));
-    ABundlePrinterInformation info(mgr.get(), root);
+// Builds with a new parser each time, as a driver module does; reports the evaluations.
+void TimeBuilds(benchmark::State& state, IPrinterInformation& info) {
     uint64_t evaluations = 0;
     for (auto _ : state) {
         AJobSettingsParser parser;
@@ -65,6 +61,15 @@ void SampleBuild(benchmark::State& state) {
         benchmark::DoNotOptimize(job.get());
     }
     state.counters["evaluations"] = static_cast<double>(evaluations);
+}
+
+void SampleBuild(benchmark::State& state) {
+    CFBundleRef bundle = SampleBundle();
+    AttributeMgrHelper::AttributeMgrOwner mgr =
+        AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, Policy(), AQWString(""));
+    AAttribute* root = mgr.get()->GetAttribute(AAttributePath("ostrel printers qw9000"));
+    ABundlePrinterInformation info(mgr.get(), root);
+    TimeBuilds(state, info);
     CFRelease(bundle);
 }
 BENCHMARK(SampleBuild)->Unit(benchmark::kMillisecond);
@@ -137,14 +142,7 @@ void GeneratedBuild(benchmark::State& state) {
     IAttributeMgr* mgr = printer.Load();
     AAttribute* root = mgr->GetAttribute(AAttributePath("ostrel printer"));
     ABundlePrinterInformation info(mgr, root);
-    uint64_t evaluations = 0;
-    for (auto _ : state) {
-        AJobSettingsParser parser;
-        std::unique_ptr<AJobSettings> job = parser.CreateJobSettings(info);
-        evaluations = parser.GetRuleEvaluationCount();
-        benchmark::DoNotOptimize(job.get());
-    }
-    state.counters["evaluations"] = static_cast<double>(evaluations);
+    TimeBuilds(state, info);
     mgr->Release();
 }
 BENCHMARK(GeneratedBuild)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "attributes/AttributeType.h"
@@ -29,8 +30,18 @@ public:
     // Type none.
     AAttribVal() : fType(kAttribTypeNone), fFloat(0), fBoolean(false), fInteger(0) {}
     AAttribVal(AAttribVal const& other) : AAttribVal() { *this = other; }
-    // Takes the content of `other`, which is left of its type with unspecified content.
-    AAttribVal(AAttribVal&& other) = default;
+    // Takes the content of `other`, which is left of type none.
+    AAttribVal(AAttribVal&& other)
+        : fType(other.fType),
+          fString(std::move(other.fString)),
+          fFloat(other.fFloat),
+          fBoolean(other.fBoolean),
+          fInteger(other.fInteger),
+          fArray(std::move(other.fArray)),
+          fPick(std::move(other.fPick)),
+          fData(std::move(other.fData)) {
+        other.fType = kAttribTypeNone;
+    }
     // An ARRAY of copies of the values.
     AAttribVal(std::vector<AAttribVal> const& values);
     // An ARRAY of the values, taken.
@@ -66,7 +77,8 @@ public:
                 return *this;  // `other` may have gone with the old list
             }
             case kAttribTypePick: {
-                std::unique_ptr<ValuePick<AAttribVal>> copy(new ValuePick<AAttribVal>(*other.fPick));
+                std::unique_ptr<ValuePick<AAttribVal>> copy(
+                    new ValuePick<AAttribVal>(*other.fPick));
                 fPick.swap(copy);
                 fType = kAttribTypePick;
                 return *this;  // `other` may have gone with the old pick

@@ -2,14 +2,13 @@
 // link resolution with keywords, the platform test and merging of trees.
 #include "attributes/AAttribute.h"
 
+#include <algorithm>
 #include <iterator>
 #include <list>
 #include <map>
-#include <vector>
-
-#include <algorithm>
 #include <new>
 #include <set>
+#include <vector>
 
 #include "attributes/AAttribLoadPolicy.h"
 #include "attributes/AAttribPlatforms.h"
@@ -182,8 +181,7 @@ AAttribute* AAttribute::GetIndexedChild(unsigned int index, bool followLinks) co
     // The chain is walked, not recursed, however long it is.
     std::vector<AAttribute const*> passed{this};
     index -= own;
-    for (AAttribute const* node = GetLinkTarget(); node != nullptr;
-         node = node->GetLinkTarget()) {
+    for (AAttribute const* node = GetLinkTarget(); node != nullptr; node = node->GetLinkTarget()) {
         const unsigned int count = node->GetNumChildrenPrivate();
         if (index >= count) {
             index -= count;

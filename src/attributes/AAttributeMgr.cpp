@@ -188,9 +188,9 @@ CF_auto_ptr<CFURLRef> AAttributeMgr::ListedURL(CFURLRef file, std::string const&
     }
     // Reached through a link to the root: named by its place inside the root.
     const std::string inside = real.substr(fRealRoot.size());
-    CF_auto_ptr<CFStringRef> path(CFStringCreateWithBytes(
-        kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(inside.data()),
-        static_cast<CFIndex>(inside.size()), kCFStringEncodingUTF8, false));
+    CF_auto_ptr<CFStringRef> path(
+        CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(inside.data()),
+                                static_cast<CFIndex>(inside.size()), kCFStringEncodingUTF8, false));
     if (!path) throw AQWInternalException();
     return CF_auto_ptr<CFURLRef>(Checked(CreatePathURL(fRoot.get(), path.get(), false)));
 }

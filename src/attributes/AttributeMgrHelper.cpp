@@ -39,7 +39,8 @@ bool StaysInside(CFStringRef path) {
         const CFIndex size = i - start;
         const bool up = size == 2 && CFStringGetCharacterAtIndex(path, start) == '.' &&
                         CFStringGetCharacterAtIndex(path, start + 1) == '.';
-        const bool same = size == 0 || (size == 1 && CFStringGetCharacterAtIndex(path, start) == '.');
+        const bool same =
+            size == 0 || (size == 1 && CFStringGetCharacterAtIndex(path, start) == '.');
         if (up && --depth < 0) return false;
         if (!up && !same) ++depth;
         start = i + 1;

@@ -29,8 +29,9 @@ public:
     // written through a link: a new file replaces it, or, where the folder forbids replacing
     // another user's file, that regular file is rewritten in place.
     virtual void Sync();
-    // Reads the file (under a shared lock, see ASafeFile); true when the values were started afresh and stamped (no file, an
-    // unreadable one, one that is no dictionary, or one of another version).
+    // Reads the file (under a shared lock, see ASafeFile); true when the values were started afresh
+    // and stamped (no file, an unreadable one, one that is no dictionary, or one of another
+    // version).
     virtual bool Load();
     // The caches folder's file "<bundle identifier>.<name>"; null without caches folder or
     // bundle identifier, or when the name would not stay a single file name.

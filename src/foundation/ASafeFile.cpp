@@ -36,8 +36,7 @@ public:
     }
     // True when the descriptor closed without error.
     bool Close() {
-        if (fFD < 0)
-            return true;
+        if (fFD < 0) return true;
         int const result = close(fFD);
         fFD = -1;
         return result == 0;
@@ -66,12 +65,9 @@ bool LockFile(int fd, short type) {
     lock.l_len = 0;
     int const stepMilliseconds = 10;
     for (int waited = 0;; waited += stepMilliseconds) {
-        if (fcntl(fd, F_OFD_SETLK, &lock) == 0)
-            return true;
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-            return false;
-        if (waited >= ASafeFile::kLockWaitMilliseconds)
-            return false;
+        if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+        if (waited >= ASafeFile::kLockWaitMilliseconds) return false;
         struct timespec const pause = {0, stepMilliseconds * 1000000L};
         nanosleep(&pause, nullptr);
     }
@@ -81,10 +77,8 @@ bool WriteAllAt(int fd, UInt8 const* bytes, std::size_t size) {
     off_t offset = 0;
     while (size > 0) {
         ssize_t const written = pwrite(fd, bytes, size, offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
         bytes += written;
         offset += written;
         size -= static_cast<std::size_t>(written);
@@ -95,8 +89,7 @@ bool WriteAllAt(int fd, UInt8 const* bytes, std::size_t size) {
 // The file's folder and its name within it.
 bool SplitPath(std::string const& path, std::string& folder, std::string& name) {
     std::string::size_type const slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return false;
+    if (slash == std::string::npos) return false;
     folder = slash == 0 ? std::string("/") : path.substr(0, slash);
     name = path.substr(slash + 1);
     return !name.empty() && name != "." && name != "..";
@@ -104,14 +97,15 @@ bool SplitPath(std::string const& path, std::string& folder, std::string& name) 
 
 enum class Replacement { Done, NotPermitted, Failed };
 
-bool IsPermissionError(int error) { return error == EPERM || error == EACCES; }
+bool IsPermissionError(int error) {
+    return error == EPERM || error == EACCES;
+}
 
 // Removes the file's temporaries left by this process or by writers no longer running.
 // Another user's temporaries in a sticky folder cannot be removed; they are left alone.
 void RemoveLeftovers(int folder, std::string const& name) {
     int const listed = dup(folder);
-    if (listed < 0)
-        return;
+    if (listed < 0) return;
     DIR* entries = fdopendir(listed);
     if (entries == nullptr) {
         close(listed);
@@ -120,11 +114,9 @@ void RemoveLeftovers(int folder, std::string const& name) {
     pid_t const self = getpid();
     while (struct dirent* entry = readdir(entries)) {
         pid_t writer = 0;
-        if (!ASafeFile::IsTemporaryOf(entry->d_name, name, &writer))
-            continue;
+        if (!ASafeFile::IsTemporaryOf(entry->d_name, name, &writer)) continue;
         bool const dead = writer != self && kill(writer, 0) != 0 && errno == ESRCH;
-        if (writer != self && !dead)
-            continue;
+        if (writer != self && !dead) continue;
         struct stat info;
         if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             !S_ISDIR(info.st_mode))
@@ -136,8 +128,8 @@ void RemoveLeftovers(int folder, std::string const& name) {
 // Writes a new file beside the old one (created exclusively, never through a link), gives it
 // the mode on its descriptor, flushes it and renames it over the old entry, so that the old
 // file stays whole until the new one is complete.
-Replacement ReplaceFile(int folder, std::string const& name, UInt8 const* bytes,
-                        std::size_t size, mode_t mode) {
+Replacement ReplaceFile(int folder, std::string const& name, UInt8 const* bytes, std::size_t size,
+                        mode_t mode) {
     std::random_device random;
     std::string temporary;
     FileDescriptor fd;
@@ -150,11 +142,10 @@ Replacement ReplaceFile(int folder, std::string const& name, UInt8 const* bytes,
         if (!fd.valid() && errno != EEXIST)
             return IsPermissionError(errno) ? Replacement::NotPermitted : Replacement::Failed;
     }
-    if (!fd.valid())
-        return Replacement::Failed;
+    if (!fd.valid()) return Replacement::Failed;
 
-    bool const written = fchmod(fd.get(), mode) == 0 && WriteAllAt(fd.get(), bytes, size) &&
-                         fsync(fd.get()) == 0;
+    bool const written =
+        fchmod(fd.get(), mode) == 0 && WriteAllAt(fd.get(), bytes, size) && fsync(fd.get()) == 0;
     if (!fd.Close() || !written) {
         unlinkat(folder, temporary.c_str(), 0);
         return Replacement::Failed;
@@ -176,16 +167,14 @@ Replacement ReplaceFile(int folder, std::string const& name, UInt8 const* bytes,
 bool RewriteInPlace(int folder, std::string const& name, UInt8 const* bytes, std::size_t size,
                     mode_t mode) {
     FileDescriptor fd(openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid())
-        return false;
+    if (!fd.valid()) return false;
     struct stat info;
     if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
         (info.st_mode & 07777) != mode)
         return false;
     LockFile(fd.get(), F_WRLCK);  // without it after the wait: the holder may never let go
     bool const written = WriteAllAt(fd.get(), bytes, size) &&
-                         ftruncate(fd.get(), static_cast<off_t>(size)) == 0 &&
-                         fsync(fd.get()) == 0;
+                         ftruncate(fd.get(), static_cast<off_t>(size)) == 0 && fsync(fd.get()) == 0;
     return fd.Close() && written;
 }
 
@@ -195,7 +184,9 @@ ANoCancellation::ANoCancellation() : fOld(PTHREAD_CANCEL_ENABLE) {
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &fOld);
 }
 
-ANoCancellation::~ANoCancellation() { pthread_setcancelstate(fOld, nullptr); }
+ANoCancellation::~ANoCancellation() {
+    pthread_setcancelstate(fOld, nullptr);
+}
 
 CF_auto_ptr<CFDataRef> ASafeFile::Read(std::string const& path, std::size_t limit, int* error,
                                        bool followLinks) {
@@ -210,47 +201,40 @@ CF_auto_ptr<CFDataRef> ASafeFile::Read(std::string const& path, std::size_t limi
     LockFile(fd.get(), F_RDLCK);  // read without it after the wait
     std::string bytes;
     status = qwplatform::ReadWholeFile(fd.get(), limit, &bytes);
-    if (status != 0)
-        return CF_auto_ptr<CFDataRef>();
-    CF_auto_ptr<CFDataRef> data(CFDataCreate(
-        nullptr, reinterpret_cast<UInt8 const*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
-    if (!data)
-        status = ENOMEM;
+    if (status != 0) return CF_auto_ptr<CFDataRef>();
+    CF_auto_ptr<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
+                                             static_cast<CFIndex>(bytes.size())));
+    if (!data) status = ENOMEM;
     return data;
 }
 
 bool ASafeFile::Write(std::string const& path, UInt8 const* bytes, std::size_t size, mode_t mode) {
     ANoCancellation const guard;
     std::string folderPath, name;
-    if (!SplitPath(path, folderPath, name))
-        return false;
+    if (!SplitPath(path, folderPath, name)) return false;
     FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
-        return false;
+    if (!folder.valid()) return false;
     struct stat existing;
     bool const present = fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!present && errno != ENOENT)
-        return false;
+    if (!present && errno != ENOENT) return false;
     // A folder in the file's place is never replaced.
-    if (present && S_ISDIR(existing.st_mode))
-        return false;
+    if (present && S_ISDIR(existing.st_mode)) return false;
     std::lock_guard<std::mutex> const lock(WriterMutex());
     RemoveLeftovers(folder.get(), name);
     switch (ReplaceFile(folder.get(), name, bytes, size, mode)) {
-    case Replacement::Done:
-        return true;
-    case Replacement::NotPermitted:
-        return present && S_ISREG(existing.st_mode) &&
-               RewriteInPlace(folder.get(), name, bytes, size, mode);
-    case Replacement::Failed:
-        break;
+        case Replacement::Done:
+            return true;
+        case Replacement::NotPermitted:
+            return present && S_ISREG(existing.st_mode) &&
+                   RewriteInPlace(folder.get(), name, bytes, size, mode);
+        case Replacement::Failed:
+            break;
     }
     return false;
 }
 
 bool ASafeFile::Write(std::string const& path, CFDataRef data, mode_t mode) {
-    if (data == nullptr)
-        return false;
+    if (data == nullptr) return false;
     return Write(path, CFDataGetBytePtr(data), static_cast<std::size_t>(CFDataGetLength(data)),
                  mode);
 }
@@ -262,11 +246,9 @@ std::string ASafeFile::TemporaryName(std::string const& name, pid_t writer,
 
 bool ASafeFile::IsTemporaryOf(std::string const& entry, std::string const& name, pid_t* writer) {
     std::string const prefix = "." + name + kTemporaryMark;
-    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0)
-        return false;
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return false;
     char const* digits = entry.c_str() + prefix.size();
-    if (*digits < '1' || *digits > '9')
-        return false;
+    if (*digits < '1' || *digits > '9') return false;
     char* end = nullptr;
     errno = 0;
     long const value = std::strtol(digits, &end, 10);

@@ -51,8 +51,7 @@ public:
     // could not be written (the old file then stays as it was, but for an in-place rewrite
     // that failed half way). Leftover temporaries of the file (this process's own and those
     // of dead writers) are removed.
-    static bool Write(std::string const& path, UInt8 const* bytes, std::size_t size,
-                      mode_t mode);
+    static bool Write(std::string const& path, UInt8 const* bytes, std::size_t size, mode_t mode);
     static bool Write(std::string const& path, CFDataRef data, mode_t mode);
 
     // The name of a temporary of the file `name` written by process `writer`.

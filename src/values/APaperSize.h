@@ -9,6 +9,8 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+class AOstrelTicket;  // defined with the tickets, which also define CreateFromParameters
+
 class APaperSize : public AOrdinalValue {
 public:
     static constexpr char kTypeName[] = "APaperSize";
@@ -16,6 +18,11 @@ public:
 
     APaperSize() = default;
     void FinalConstruct(AConstructParam* param);
+
+    // A new paper size (one reference for the caller) read from a paper-info ticket's top-level
+    // items, or null when the registry makes none. A missing name or rectangle raises its
+    // status and answers nothing; the user name and the four flags are optional, each alone.
+    static APaperSize* CreateFromParameters(AOstrelTicket const& ticket);
 
     // True when every coordinate of a differs from b's by strictly less than the tolerance
     // (NaN never does).

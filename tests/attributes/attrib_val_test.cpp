@@ -224,6 +224,10 @@ TEST(AttribVal, AssigningFromAValueInsideTheTarget) {
     AAttribVal pickInList = Array({Pick(Int(8), {Int(8)})});
     pickInList = pickInList.GetArray()[0];
     EXPECT_EQ(8, pickInList.GetPick().defaultVal().GetInteger());
+    // A value moved from is of type none, never a PICK without its pick.
+    AAttribVal taken(std::move(pickInList));
+    EXPECT_EQ(8, taken.GetPick().defaultVal().GetInteger());
+    EXPECT_EQ(kAttribTypeNone, pickInList.GetType());
 }
 
 TEST(AttribVal, CoreFoundationForms) {

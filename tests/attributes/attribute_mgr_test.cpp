@@ -3,14 +3,13 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreFoundation/Testing.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <clocale>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AttributeMgrTestSupport.h"
@@ -376,8 +375,7 @@ TEST_F(Fixture, FifosAndOversizedFilesFailTheLoadWithoutBlocking) {
 
 TEST_F(Fixture, AnAbsoluteFileInsideTheRootIsListedRootRelative) {
     folder.Write("Common/c.xml", Doc("common"));
-    folder.Write("Printers/a.xml",
-                 Doc("a", "<i File=\"" + (folder / "Common/c.xml") + "\"></i>"));
+    folder.Write("Printers/a.xml", Doc("a", "<i File=\"" + (folder / "Common/c.xml") + "\"></i>"));
     Load("Printers");
     EXPECT_EQ((std::vector<std::string>{"Printers/a.xml", "Common/c.xml"}), Files(mgr.get()));
 }

@@ -213,7 +213,8 @@ TEST(LinkChains, AcyclicChainsOfAnyLengthResolve) {
     // Resolved from the far end first, too.
     Tree tree(Chain(3000, "text"));
     for (int i = 3000; i-- > 0;) {
-        EXPECT_EQ("text", Text(tree.At(("ostrel n" + std::to_string(i)).c_str())->GetValueText(true)));
+        EXPECT_EQ("text",
+                  Text(tree.At(("ostrel n" + std::to_string(i)).c_str())->GetValueText(true)));
     }
 }
 

@@ -14,13 +14,10 @@
 using namespace com_qw_dropwell_util_2_3_3;
 using qwtest::Block;
 using qwtest::DescribedPrinter;
+using qwtest::JobSettings;
 using qwtest::StringSetting;
 
 namespace {
-
-std::string JobSettings(std::string const& settings) {
-    return "<job-settings>" + settings + "</job-settings>";
-}
 
 std::string Companion(std::string const& name, std::string const& parent,
                          std::string const& extra = "") {

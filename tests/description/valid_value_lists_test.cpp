@@ -1,23 +1,22 @@
 // Valid-value lists from rules and from matrices, and the table of combinations.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "DescriptionTestSupport.h"
 #include "description/multi_vector.h"
 #include "foundation/AQWExceptions.h"
+#include "values/ASettingValue.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
 using qwtest::Block;
 using qwtest::DescribedPrinter;
+using qwtest::JobSettings;
 using qwtest::StringSetting;
 
 namespace {
-
-std::string JobSettings(std::string const& settings) {
-    return "<job-settings>" + settings + "</job-settings>";
-}
 
 std::string IntegerRange(std::string const& codeName, int minimum, int maximum) {
     return "<" + codeName + "><user-name Type=\"STRING\">" + codeName +
@@ -216,4 +215,27 @@ TEST(MultiVector, WalksEveryCellOnceTheFirstIndexFastest) {
     EXPECT_THROW(*multi_vector<int>::iterator(&table, {2, 2}), AQWBadParameterException);
     EXPECT_THROW(table.Resize({1000, 1000}, 999999), AQWBadParameterException);
     EXPECT_EQ(6u, table.size());
+}
+
+namespace {
+
+// A value class whose decoding runs out of memory.
+class AOutOfMemoryValue : public ASettingValue {
+public:
+    static constexpr char kTypeName[] = "AOutOfMemoryValue";
+    static AClassFactory<AOutOfMemoryValue> sFactory;
+    void Deserialize(ISettingValueDecoder const*) override { throw std::bad_alloc(); }
+};
+AOutOfMemoryValue::AClassFactory<AOutOfMemoryValue> AOutOfMemoryValue::sFactory(
+    AOutOfMemoryValue::kTypeName);
+
+}  // namespace
+
+TEST(ValidValueLists, OutOfMemoryWhileDecodingAValueEndsTheBuild) {
+    AOutOfMemoryValue::sFactory.Register();
+    DescribedPrinter printer(JobSettings(
+        "<A><user-name Type=\"STRING\">A</user-name><value-type Type=\"STRING\">"
+        "AOutOfMemoryValue</value-type><possible-values><a Type=\"STRING\">a</a>"
+        "</possible-values></A>"));
+    EXPECT_THROW(printer.Build(), std::bad_alloc);
 }

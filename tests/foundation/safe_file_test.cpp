@@ -1,15 +1,14 @@
 // ASafeFile on its own: what a read refuses and why, links at the path's end, and writes that
 // replace a link or a file beside it without touching what a link names.
-#include "foundation/ASafeFile.h"
-
-#include "foundation/FileTestSupport.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+
+#include "foundation/ASafeFile.h"
+#include "foundation/FileTestSupport.h"
 
 namespace {
 
@@ -36,8 +35,8 @@ TEST(SafeFile, ReadsAnswerWhyTheyFailed) {
         bool followLinks;
         int error;
     } const rows[] = {
-        {"file", 4, false, 0},        {"file", 3, false, EFBIG}, {"link", 4, false, ELOOP},
-        {"link", 4, true, 0},         {"fifo", 4, false, EINVAL}, {"missing", 4, false, ENOENT},
+        {"file", 4, false, 0},  {"file", 3, false, EFBIG},  {"link", 4, false, ELOOP},
+        {"link", 4, true, 0},   {"fifo", 4, false, EINVAL}, {"missing", 4, false, ENOENT},
         {"", 4, false, EISDIR},
     };
     for (Row const& row : rows) {

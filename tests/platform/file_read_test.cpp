@@ -62,8 +62,8 @@ TEST_F(FileRead, FifoInfoPlistAndStringsTableCountAsAbsent) {
     const std::string bundle = temp / "Fifo.bundle";
     std::filesystem::create_directories(bundle + "/Contents/Resources/en.lproj");
     ASSERT_EQ(0, mkfifo((bundle + "/Contents/Info.plist").c_str(), 0666));
-    ASSERT_EQ(0, mkfifo((bundle + "/Contents/Resources/en.lproj/Localizable.strings").c_str(),
-                        0666));
+    ASSERT_EQ(0,
+              mkfifo((bundle + "/Contents/Resources/en.lproj/Localizable.strings").c_str(), 0666));
     CFOwned<CFBundleRef> made(CFBundleCreate(nullptr, PathURL(bundle, true).get()));
     ASSERT_TRUE(made);
     EXPECT_EQ(0, CFDictionaryGetCount(CFBundleGetInfoDictionary(made.get())));

@@ -18,8 +18,7 @@ int ReadWholeFile(int fd, std::size_t limit, std::string* bytes) noexcept;
 
 // The same for a path: opened read-only, non-blocking and close-on-exec, with `extraFlags`
 // added (O_NOFOLLOW, for example).
-int ReadWholeFile(const char* path, int extraFlags, std::size_t limit,
-                  std::string* bytes) noexcept;
+int ReadWholeFile(const char* path, int extraFlags, std::size_t limit, std::string* bytes) noexcept;
 
 // Opens `path` read-only, non-blocking and close-on-exec with `extraFlags`, and answers the
 // descriptor when it holds a regular file; -1 with errno set otherwise (EISDIR, EINVAL).

@@ -1,12 +1,11 @@
 // POSIX file operations for the URL resource calls.
 #include "CoreFoundation/FileResources.h"
 
-#include <qwplatform/FileRead.h>
-
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <qwplatform/FileRead.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,8 +217,7 @@ int ReadWholeFile(int fd, std::size_t limit, std::string* bytes) noexcept {
         std::string out(size, '\0');
         std::size_t done = 0;
         while (done < size) {
-            const ssize_t got =
-                pread(fd, &out[done], size - done, static_cast<off_t>(done));
+            const ssize_t got = pread(fd, &out[done], size - done, static_cast<off_t>(done));
             if (got < 0) {
                 if (errno == EINTR) continue;
                 return detail::files::Errno();
