@@ -65,7 +65,8 @@ inline void ReadOne(AJobSettings& job, char const* codeName, ASettingValueResour
 inline void LoadPrintFrameworkFixture() {
     CF_auto_ptr<CFBundleRef> bundle(CFBundleCreate(
         nullptr,
-        filetest::Url(std::string(QW_FIXTURES_DIR) + "/bundles/PrintFramework.bundle", true).get()));
+        filetest::Url(std::string(QW_FIXTURES_DIR) + "/bundles/PrintFramework.bundle", true)
+            .get()));
     ASSERT_NE(bundle.get(), nullptr);
 }
 

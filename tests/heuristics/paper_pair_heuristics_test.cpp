@@ -36,9 +36,9 @@ struct PairJob {
 
 struct PairRow {
     char const* className;
-    char const* trigger;    // the source's new value
-    char const* current;    // the changed setting's value before
-    char const* expected;   // and after
+    char const* trigger;   // the source's new value
+    char const* current;   // the changed setting's value before
+    char const* expected;  // and after
 };
 
 }  // namespace
@@ -65,12 +65,14 @@ TEST(PaperPairHeuristicsTest, TriggerCurrentValueAndReplacement) {
     for (PairRow const& row : rows) {
         SCOPED_TRACE(std::string(row.className) + " " + row.trigger + " " + row.current);
         PairJob job;
-        const bool changesSource = std::string(row.className) == "AJSSetValuePaperTypeHagakiHeuristic";
+        const bool changesSource =
+            std::string(row.className) == "AJSSetValuePaperTypeHagakiHeuristic";
         ASetting* changed = changesSource ? job.paperSource : job.paperType;
         // A source setting of its own holding the trigger, and a target code name that names
         // a third setting: neither decides what changes.
         ASetting* source = job.job.Add("Source", {"start", row.trigger});
-        IJSSVHeuristic* h = AttachSetValue(job.job.Job(), row.className, "Source", "QWColorMatching");
+        IJSSVHeuristic* h =
+            AttachSetValue(job.job.Job(), row.className, "Source", "QWColorMatching");
         TestJob::Select(changed, row.current);
         Change(source, row.trigger);
         EXPECT_EQ(Current(changed), row.expected);
@@ -114,17 +116,17 @@ TEST(PaperPairHeuristicsTest, AReplacementOnlyInAConditionalListIsFound) {
     TestJob::SetPick(type, {"automatic"}, "automatic");
     ASSERT_EQ(ValidNames(type), "automatic:automatic");
     job.Add(SettingName(kQWPaperSource), {"Tray1", "Hagaki"});
-    AttachSetValue(job.Job(), "AJSSetValuePaperSourceAutomaticHeuristic", SettingName(kQWPaperSource),
-                   SettingName(kQWPaperType));
+    AttachSetValue(job.Job(), "AJSSetValuePaperSourceAutomaticHeuristic",
+                   SettingName(kQWPaperSource), SettingName(kQWPaperType));
     Change(job[SettingName(kQWPaperSource)], "Hagaki");
     EXPECT_EQ(Current(type), "plain-paper");
 }
 
 TEST(PaperPairHeuristicsTest, AReplacementThePrinterDoesNotOfferIsHarmless) {
     PairJob job(false);
-    for (char const* name : {"AJSSetValueColorSyncAMCAutomaticHeuristic",
-                             "AJSSetValuePaperSourceAutomaticHeuristic",
-                             "AJSSetValuePaperTypeHagakiHeuristic"}) {
+    for (char const* name :
+         {"AJSSetValueColorSyncAMCAutomaticHeuristic", "AJSSetValuePaperSourceAutomaticHeuristic",
+          "AJSSetValuePaperTypeHagakiHeuristic"}) {
         AttachSetValue(job.job.Job(), name, "QWColorMatching", "QWColorMatching");
     }
     TestJob::Select(job.paperType, "automatic");

@@ -36,7 +36,8 @@ struct PaperJob {
             Size({"legal", 612, 1008, "Legal", "", nullptr, false, true}),
         };
         if (withCustom) sizes.push_back(Size({"custom", 0, 0, "", "", "Custom", false, true}));
-        if (withBorderless) sizes.push_back(Size({"custom-borderless", 0, 0, "", "", "Borderless"}));
+        if (withBorderless)
+            sizes.push_back(Size({"custom-borderless", 0, 0, "", "", "Borderless"}));
         paper = job.Add(kPaper, sizes);
         TestJob::Select(paper, "letter");
         AttachReadFromJobTicket(paper, className);
@@ -107,6 +108,19 @@ struct MatchRow {
     double width;      // the width stored (the geometry read)
 };
 
+// Each row's size read into a fresh job stores the code name and keeps the width read.
+template <std::size_t N>
+void ExpectMatches(MatchRow const (&rows)[N]) {
+    for (MatchRow const& row : rows) {
+        SCOPED_TRACE(row.what);
+        PaperJob job;
+        ASSERT_NO_THROW(job.Read(Size(row.read)));
+        APaperSize const& stored = AsSize(job.paper->GetValue());
+        EXPECT_EQ(Str(stored.GetCodeName()), row.code);
+        EXPECT_DOUBLE_EQ(stored.GetPaperRectWidth(), row.width);
+    }
+}
+
 }  // namespace
 
 TEST(ReadPaperSizeTest, MatchesByCodeAlternateAndPPDNameInOrderWithinTheTolerance) {
@@ -125,14 +139,7 @@ TEST(ReadPaperSizeTest, MatchesByCodeAlternateAndPPDNameInOrderWithinTheToleranc
         {"code name is case-sensitive", {"A4x", 595, 842}, "custom", 595},
         {"nothing", {"tabloid", 792, 1224}, "custom", 792},
     };
-    for (MatchRow const& row : rows) {
-        SCOPED_TRACE(row.what);
-        PaperJob job;
-        ASSERT_NO_THROW(job.Read(Size(row.read)));
-        APaperSize const& stored = AsSize(job.paper->GetValue());
-        EXPECT_EQ(Str(stored.GetCodeName()), row.code);
-        EXPECT_DOUBLE_EQ(stored.GetPaperRectWidth(), row.width);
-    }
+    ExpectMatches(rows);
 }
 
 TEST(ReadPaperSizeTest, AnEmptyCodeNameMatchesNoEmptyPPDName) {
@@ -235,25 +242,19 @@ TEST(ReadPaperSizeTest, WithThePrintFrameworkLocalizedNamesMatchLast) {
     const MatchRow rows[] = {
         {"localized name", {"zz", 612, 1008, "", "", "US Legal"}, "legal", 612},
         {"localized name is case-sensitive", {"zz", 612, 1008, "", "", "us legal"}, "custom", 612},
-        {"localized name outside the tolerance", {"zz", 612, 1009, "", "", "US Legal"}, "custom",
+        {"localized name outside the tolerance",
+         {"zz", 612, 1009, "", "", "US Legal"},
+         "custom",
          612},
         // A code name without an entry is its own localized name.
         {"code name as its own name", {"zz", 612, 792, "", "", "letter"}, "letter", 612},
-        {"PPD name before localized name", {"Letter", 612, 792, "", "", "US Legal"}, "letter",
-         612},
+        {"PPD name before localized name", {"Letter", 612, 792, "", "", "US Legal"}, "letter", 612},
         // b5's localized name is empty, and so is the user name read.
         {"empty names never match", {"zz", 500, 700, "", "", ""}, "custom", 500},
         {"an empty localized name", {"zz", 500, 700, "", "", "b5"}, "custom", 500},
         {"a4 by its localized name", {"zz", 595, 842, "", "", "A4 (ISO)"}, "a4", 595},
     };
-    for (MatchRow const& row : rows) {
-        SCOPED_TRACE(row.what);
-        PaperJob job;
-        ASSERT_NO_THROW(job.Read(Size(row.read)));
-        APaperSize const& stored = AsSize(job.paper->GetValue());
-        EXPECT_EQ(Str(stored.GetCodeName()), row.code);
-        EXPECT_DOUBLE_EQ(stored.GetPaperRectWidth(), row.width);
-    }
+    ExpectMatches(rows);
 }
 
 TEST(ReadCustomBorderlessTest, ACustomSizeWithoutMarginsBecomesCustomBorderless) {
@@ -319,9 +320,9 @@ struct StateRow {
 };
 
 const StateRow kStates[] = {
-    {"mutable-enabled", 0x10001, false},       {"mutable-disabled", 0x10002, false},
-    {"mutable-hidden", 0x10004, false},        {"locked-enabled", 0x20001, false},
-    {"locked-disabled", 0x20002, false},       {"notapplicable-disabled", 0x40002, true},
+    {"mutable-enabled", 0x10001, false},     {"mutable-disabled", 0x10002, false},
+    {"mutable-hidden", 0x10004, false},      {"locked-enabled", 0x20001, false},
+    {"locked-disabled", 0x20002, false},     {"notapplicable-disabled", 0x40002, true},
     {"notapplicable-hidden", 0x40004, true},
 };
 

@@ -40,10 +40,12 @@ TEST(SamplePrinterSetValueHeuristics, TheDescriptionCarriesTheHeuristics) {
           "AJSSetValueSetDefaultHeuristic QWPaperType>QWPaperInfo",
           "AJSSetValueSetDefaultIfNotCustomHeuristic QWPaperInfo>QWPaperSource",
           "AJSSetValuePaperTypeHagakiHeuristic QWPaperType>QWPaperSource"}) {
-        EXPECT_NE(std::find(setValue.begin(), setValue.end(), expected), setValue.end()) << expected;
+        EXPECT_NE(std::find(setValue.begin(), setValue.end(), expected), setValue.end())
+            << expected;
     }
     auto name = [&job](char const* setting) {
-        auto const& list = job.SettingFromCodeName(AQWString(setting))->GetReadFromJobTicketHeuristics();
+        auto const& list =
+            job.SettingFromCodeName(AQWString(setting))->GetReadFromJobTicketHeuristics();
         return list.empty() ? std::string() : std::string(list[0].get()->GetName().GetCString());
     };
     EXPECT_EQ(name("QWPaperInfo"), "AJSReadFromJobTicketCustomBorderlessHeuristic");

@@ -19,10 +19,9 @@ namespace {
 struct ConditionJob {
     explicit ConditionJob(char const* className, bool paperSizes = false,
                           std::vector<char const*> targetValues = {"t-default", "t-other"}) {
-        std::vector<char const*> names = {"start",  "custom",    "custom-borderless", "Custom",
-                                          "a4",     "AdobeRGB",  "adobergb",          "sRGB",
-                                          "grayscale", "Grayscale", "color",          "true",
-                                          "True",   "false"};
+        std::vector<char const*> names = {
+            "start", "custom",    "custom-borderless", "Custom", "a4",   "AdobeRGB", "adobergb",
+            "sRGB",  "grayscale", "Grayscale",         "color",  "true", "True",     "false"};
         if (paperSizes) {
             std::vector<ASettingValueResource> sizes;
             for (char const* name : names) sizes.push_back(PaperSize(name, 100, 200));
@@ -146,9 +145,8 @@ namespace {
 // three gloss-enhancer values, and a source setting S.
 struct GlossJob {
     GlossJob() {
-        paperType = job.Add(SettingName(kQWPaperType),
-                            {PaperType("ge0", 0), PaperType("ge1", 1), PaperType("ge2", 2),
-                             PaperType("ge3", 3)});
+        paperType = job.Add(SettingName(kQWPaperType), {PaperType("ge0", 0), PaperType("ge1", 1),
+                                                        PaperType("ge2", 2), PaperType("ge3", 3)});
         gloss = job.Add("QWGlossEnhancer", {"econo-mode-ge", "off-ge", "whole-page-ge"});
         s = job.Add("S", {"a", "b"});
         heuristic = AttachSetValue(job.Job(), "AJSSetGlossEnhancerDefaultHeuristic", "S",
@@ -204,8 +202,8 @@ TEST(GlossEnhancerDefaultTest, Failures) {
         TestJob plain;
         plain.Add(SettingName(kQWPaperType), {"plain"});
         plain.Add("QWGlossEnhancer", {"off-ge"});
-        IJSSVHeuristic* h = AttachSetValue(plain.Job(), "AJSSetGlossEnhancerDefaultHeuristic",
-                                           "S", "QWGlossEnhancer");
+        IJSSVHeuristic* h = AttachSetValue(plain.Job(), "AJSSetGlossEnhancerDefaultHeuristic", "S",
+                                           "QWGlossEnhancer");
         EXPECT_THROW(h->Execute(none, none), AQWBadParameterException);
         plain.Add("Nothing", {});
         TestJob noValue;
@@ -218,8 +216,8 @@ TEST(GlossEnhancerDefaultTest, Failures) {
     {
         TestJob job;
         job.Add("QWGlossEnhancer", {"off-ge"});
-        IJSSVHeuristic* h =
-            AttachSetValue(job.Job(), "AJSSetGlossEnhancerDefaultHeuristic", "S", "QWGlossEnhancer");
+        IJSSVHeuristic* h = AttachSetValue(job.Job(), "AJSSetGlossEnhancerDefaultHeuristic", "S",
+                                           "QWGlossEnhancer");
         EXPECT_THROW(h->Execute(none, none), AQWNotFoundException);
     }
 }

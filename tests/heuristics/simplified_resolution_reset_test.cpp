@@ -28,9 +28,9 @@ ValuePick<ASettingValueResource> PickOf(std::vector<ASettingValueResource> const
 
 TEST(SimplifiedResolutionReset, ANewPrintQualityResetsTheOutputResolution) {
     AJobSettings job(false);
-    for (char const* name : {"QWPaperType", "QWPrintQuality", "QWMaximumDetail",
-                             "QWInputColorResolution", "QWInputKResolution", "QWOutputResolution",
-                             "QWAppVersionNumber"}) {
+    for (char const* name :
+         {"QWPaperType", "QWPrintQuality", "QWMaximumDetail", "QWInputColorResolution",
+          "QWInputKResolution", "QWOutputResolution", "QWAppVersionNumber"}) {
         job.AddSetting(new ASetting(AQWString(name), AQWString(name), false));
     }
     qwtest::RecordingPrinterInformation info;
