@@ -7,6 +7,10 @@
 // To cover the heuristics of another kind or another setting, add the settings they read to
 // BuildJob and their code names to the kind's list in kTargets, and seed the corpus with
 // their dictionaries.
+//
+// Set-value dictionaries are also added to the job for a target and run by a change of their
+// source; and the same dictionary, decoded as a paper size, is read through the paper-size
+// and custom-borderless rules of the job's paper settings.
 #include <map>
 #include <memory>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "foundation/AutoResource.h"
 #include "runtime/ACRJSHeuristic.h"
 #include "values/ACRSettingValue.h"
+#include "values/ADictionaryValueDecoder.h"
 #include "values/AIntegerValue.h"
 #include "values/APaperSize.h"
 #include "values/APaperSource.h"
@@ -101,6 +106,11 @@ std::unique_ptr<AJobSettings> BuildJob() {
          Source("manual", PMRect{1, 1, 2, 2}, true)});
     Add(*job, "QWPaperType", {Plain("plain"), Plain("dummy-1"), Plain("photo")});
     Add(*job, "QWColorMode", {Plain("colorsync"), Plain("application-managed"), Plain("gray")});
+    Add(*job, "QWPrintQuality", {Plain("normal"), Plain("draft"), Plain("custom")});
+    Add(*job, "QWGlossEnhancer", {Plain("off-ge"), Plain("whole-page-ge"), Plain("econo-mode-ge")});
+    Add(*job, "QWGrayBalanceApplyMidtoneToAll", {Plain("true"), Plain("false")});
+    Add(*job, "QWSizeInfoReadingLocked", {Plain("false"), Plain("true")});
+    Add(*job, "QWTumbleMode", {Plain("duplex"), Plain("simplex")});
     // What the GetValue heuristics read: manual borderless on, a selected size with a twin,
     // the status values, the system versions and a setting for the margin range.
     Add(*job, "QWSelectedPhysicalPaperSize", {Size("letter", 612, 792), borderless});
@@ -166,6 +176,66 @@ void Exercise(ADictionary const& dictionary, std::vector<char const*> const& cod
     }
 }
 
+// The dictionary as the job's own set-value heuristic for each target, run by changes of its
+// source (every value of the source in turn, with heuristics on and without the equality
+// skip) and by the run of all.
+void ExerciseOnJob(ADictionary const& dictionary, std::vector<char const*> const& targets) {
+    for (char const* target : targets) {
+        std::unique_ptr<AJobSettings> job = BuildJob();
+        try {
+            IJSSVHeuristic* heuristic = job->AddSetValueHeuristic(dictionary, AQWString(target));
+            ASetting* source = job->SettingFromCodeNameNoThrow(heuristic->GetSourceCodeName());
+            if (source != nullptr) {
+                for (auto const& entry : source->GetAllValidValues(false)) {
+                    try {
+                        source->SetValue(entry.second, true, false);
+                    } catch (AQWException const&) {
+                    }
+                }
+            }
+            job->ExecuteAllSetValueHeuristics();
+        } catch (AQWException const&) {
+        }
+    }
+}
+
+// The bytes' dictionary decoded as a paper size and read through the paper-size rules of
+// both paper settings, with the size-reading lock off and on.
+void ExercisePaperSize(ADictionary const& dictionary) {
+    ASettingValueResource size;
+    try {
+        ADictionaryValueDecoder decoder(dictionary);
+        size = ASettingValueResource(AQWString(APaperSize::kTypeName), &decoder);
+    } catch (AQWException const&) {
+        return;
+    }
+    if (size.empty()) return;
+    for (char const* rule : {"AJSReadFromJobTicketPaperSizeHeuristic",
+                             "AJSReadFromJobTicketCustomBorderlessHeuristic"}) {
+        for (char const* codeName : {"QWPhysicalPaperSize", "QWPaperInfo"}) {
+            for (bool locked : {false, true}) {
+                std::unique_ptr<AJobSettings> job = BuildJob();
+                try {
+                    if (locked) {
+                        ASetting* lock = job->SettingFromCodeName(AQWString("QWSizeInfoReadingLocked"));
+                        lock->SetValue(lock->FindValueMatchingCodeName(AQWString("true")), false,
+                                       false);
+                    }
+                    Owned<IJSRFJTHeuristic> heuristic(ACRJSHeuristic<IJSRFJTHeuristic>::Create(
+                        AQWString(rule), AQWString(codeName), job.get()));
+                    ASettingValueResource value = size.Clone();
+                    heuristic.get()->Execute(value);
+                    if (locked) qwfuzz::Check(value.empty(), "a locked reading drops the size");
+                    if (!value.empty()) {
+                        job->SettingFromCodeName(AQWString(codeName))->SetValue(value, false, false);
+                    }
+                } catch (AQWException const&) {
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -187,7 +257,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              {"QWPhysicalPaperSize", "QWPaperInfo", "QWSelectedPhysicalPaperSize",
                               "QWPhysicalPaperSizeHasBorderlessAnalog", "QWManualBorderlessStatus",
                               "QWOSVersion", "QWMarginsRange"});
-    Exercise<IJSRFJTHeuristic>(dictionary, {"QWPhysicalPaperSize"});
-    Exercise<IJSSVHeuristic>(dictionary, {"QWPaperType"});
+    Exercise<IJSRFJTHeuristic>(dictionary, {"QWPhysicalPaperSize", "QWPaperInfo", "QWTumbleMode"});
+    Exercise<IJSSVHeuristic>(dictionary, {"QWPaperType", "QWPrintQuality", "QWGlossEnhancer"});
+    ExerciseOnJob(dictionary, {"QWPaperType", "QWPrintQuality", "QWGlossEnhancer"});
+    ExercisePaperSize(dictionary);
     return 0;
 }

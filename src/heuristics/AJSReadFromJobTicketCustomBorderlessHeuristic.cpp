@@ -36,7 +36,10 @@ void AJSReadFromJobTicketCustomBorderlessHeuristic::Execute(ASettingValueResourc
     }
 }
 
-AJSReadFromJobTicketCustomBorderlessHeuristic::AClassFactory<AJSReadFromJobTicketCustomBorderlessHeuristic> AJSReadFromJobTicketCustomBorderlessHeuristic::sFactory("AJSReadFromJobTicketCustomBorderlessHeuristic");
+AJSReadFromJobTicketCustomBorderlessHeuristic::AClassFactory<
+    AJSReadFromJobTicketCustomBorderlessHeuristic>
+    AJSReadFromJobTicketCustomBorderlessHeuristic::sFactory(
+        "AJSReadFromJobTicketCustomBorderlessHeuristic");
 
 namespace {
 const bool sRegistered = (AJSReadFromJobTicketCustomBorderlessHeuristic::sFactory.Register(), true);

@@ -6,7 +6,8 @@
 
 #include "heuristics/AJSReadFromJobTicketPaperSizeHeuristic.h"
 
-class AJSReadFromJobTicketCustomBorderlessHeuristic : public AJSReadFromJobTicketPaperSizeHeuristic {
+class AJSReadFromJobTicketCustomBorderlessHeuristic
+    : public AJSReadFromJobTicketPaperSizeHeuristic {
 public:
     void Execute(com_qw_dropwell_util_2_3_3::ASettingValueResource& value) override;
 

@@ -11,7 +11,8 @@ void AJSReadFromJobTicketNASkipHeuristic::Execute(ASettingValueResource& value) 
     if (IsNotApplicable(*setting)) value = setting->GetValue();
 }
 
-AJSReadFromJobTicketNASkipHeuristic::AClassFactory<AJSReadFromJobTicketNASkipHeuristic> AJSReadFromJobTicketNASkipHeuristic::sFactory("AJSReadFromJobTicketNASkipHeuristic");
+AJSReadFromJobTicketNASkipHeuristic::AClassFactory<AJSReadFromJobTicketNASkipHeuristic>
+    AJSReadFromJobTicketNASkipHeuristic::sFactory("AJSReadFromJobTicketNASkipHeuristic");
 
 namespace {
 const bool sRegistered = (AJSReadFromJobTicketNASkipHeuristic::sFactory.Register(), true);

@@ -25,9 +25,11 @@ constexpr double kSizeTolerance = 1.0;
 
 // The candidate's PPD name is the code name read. An empty code name or PPD name never
 // matches.
-bool EqualMediaSizePPDName(ASettingValueResource const& candidate, ASettingValueResource const& read) {
+bool EqualMediaSizePPDName(ASettingValueResource const& candidate,
+                           ASettingValueResource const& read) {
     AQWString ppdName("");
-    candidate.get()->GetStringForKey(AQWString(com_qw_dropwell_util_2_3_3::kPaperSizePPDNameTag), ppdName);
+    candidate.get()->GetStringForKey(AQWString(com_qw_dropwell_util_2_3_3::kPaperSizePPDNameTag),
+                                     ppdName);
     const AQWString codeName = read.ToCodeString();
     if (ppdName.IsEmpty() || codeName.IsEmpty()) return false;
     return ppdName.Compare(codeName) == 0;
@@ -36,7 +38,8 @@ bool EqualMediaSizePPDName(ASettingValueResource const& candidate, ASettingValue
 // The print framework's localized name of the candidate's code name is the user name read.
 // Without the framework's bundle no name is made, and an empty name (made or read) never
 // matches.
-bool EqualMediaSizeUserName(ASettingValueResource const& candidate, ASettingValueResource const& read) {
+bool EqualMediaSizeUserName(ASettingValueResource const& candidate,
+                            ASettingValueResource const& read) {
     const AQWString userName = read.ToUserString();
     if (userName.IsEmpty()) return false;
     CFBundleRef bundle = CFBundleGetBundleWithIdentifier(kPrintFrameworkBundleIdentifier);
@@ -100,7 +103,8 @@ void AJSReadFromJobTicketPaperSizeHeuristic::Execute(ASettingValueResource& valu
     value = result;
 }
 
-AJSReadFromJobTicketPaperSizeHeuristic::AClassFactory<AJSReadFromJobTicketPaperSizeHeuristic> AJSReadFromJobTicketPaperSizeHeuristic::sFactory("AJSReadFromJobTicketPaperSizeHeuristic");
+AJSReadFromJobTicketPaperSizeHeuristic::AClassFactory<AJSReadFromJobTicketPaperSizeHeuristic>
+    AJSReadFromJobTicketPaperSizeHeuristic::sFactory("AJSReadFromJobTicketPaperSizeHeuristic");
 
 namespace {
 const bool sRegistered = (AJSReadFromJobTicketPaperSizeHeuristic::sFactory.Register(), true);

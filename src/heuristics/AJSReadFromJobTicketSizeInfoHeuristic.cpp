@@ -17,7 +17,8 @@ void AJSReadFromJobTicketSizeInfoHeuristic::Execute(ASettingValueResource& value
     }
 }
 
-AJSReadFromJobTicketSizeInfoHeuristic::AClassFactory<AJSReadFromJobTicketSizeInfoHeuristic> AJSReadFromJobTicketSizeInfoHeuristic::sFactory("AJSReadFromJobTicketSizeInfoHeuristic");
+AJSReadFromJobTicketSizeInfoHeuristic::AClassFactory<AJSReadFromJobTicketSizeInfoHeuristic>
+    AJSReadFromJobTicketSizeInfoHeuristic::sFactory("AJSReadFromJobTicketSizeInfoHeuristic");
 
 namespace {
 const bool sRegistered = (AJSReadFromJobTicketSizeInfoHeuristic::sFactory.Register(), true);

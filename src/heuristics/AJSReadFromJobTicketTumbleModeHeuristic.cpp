@@ -15,7 +15,8 @@ void AJSReadFromJobTicketTumbleModeHeuristic::Execute(ASettingValueResource& val
     if (!simplex.empty()) value = simplex;
 }
 
-AJSReadFromJobTicketTumbleModeHeuristic::AClassFactory<AJSReadFromJobTicketTumbleModeHeuristic> AJSReadFromJobTicketTumbleModeHeuristic::sFactory("AJSReadFromJobTicketTumbleModeHeuristic");
+AJSReadFromJobTicketTumbleModeHeuristic::AClassFactory<AJSReadFromJobTicketTumbleModeHeuristic>
+    AJSReadFromJobTicketTumbleModeHeuristic::sFactory("AJSReadFromJobTicketTumbleModeHeuristic");
 
 namespace {
 const bool sRegistered = (AJSReadFromJobTicketTumbleModeHeuristic::sFactory.Register(), true);

@@ -8,9 +8,9 @@
 #include "values/SettingValueConstants.h"
 
 using com_qw_dropwell_util_2_3_3::AQWString;
-using com_qw_dropwell_util_2_3_3::kSettingCodeNames;
 using com_qw_dropwell_util_2_3_3::ASetting;
 using com_qw_dropwell_util_2_3_3::ASettingValueResource;
+using com_qw_dropwell_util_2_3_3::kSettingCodeNames;
 using com_qw_dropwell_util_2_3_3::QWSettingValue;
 
 namespace {
@@ -30,7 +30,8 @@ void AJSSetGlossEnhancerDefaultHeuristic::Execute(ASettingValueResource, ASettin
     target->SetValue(value, true, true);
 }
 
-AJSSetGlossEnhancerDefaultHeuristic::AClassFactory<AJSSetGlossEnhancerDefaultHeuristic> AJSSetGlossEnhancerDefaultHeuristic::sFactory("AJSSetGlossEnhancerDefaultHeuristic");
+AJSSetGlossEnhancerDefaultHeuristic::AClassFactory<AJSSetGlossEnhancerDefaultHeuristic>
+    AJSSetGlossEnhancerDefaultHeuristic::sFactory("AJSSetGlossEnhancerDefaultHeuristic");
 
 namespace {
 const bool sRegistered = (AJSSetGlossEnhancerDefaultHeuristic::sFactory.Register(), true);

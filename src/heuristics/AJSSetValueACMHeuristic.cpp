@@ -19,7 +19,8 @@ void AJSSetValueACMHeuristic::Execute(ASettingValueResource oldValue,
     }
 }
 
-AJSSetValueACMHeuristic::AClassFactory<AJSSetValueACMHeuristic> AJSSetValueACMHeuristic::sFactory("AJSSetValueACMHeuristic");
+AJSSetValueACMHeuristic::AClassFactory<AJSSetValueACMHeuristic> AJSSetValueACMHeuristic::sFactory(
+    "AJSSetValueACMHeuristic");
 
 namespace {
 const bool sRegistered = (AJSSetValueACMHeuristic::sFactory.Register(), true);

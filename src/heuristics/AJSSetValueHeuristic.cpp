@@ -1,6 +1,7 @@
 #include "heuristics/AJSSetValueHeuristic.h"
 
 #include "engine/AJobSettings.h"
+#include "engine/ASetting.h"
 #include "foundation/AQWNotReadyException.h"
 
 using com_qw_dropwell_util_2_3_3::ADictionary;
@@ -60,4 +61,14 @@ ASetting* AJSSetValueHeuristic::GetSource() const {
 
 ASetting* AJSSetValueHeuristic::GetTarget() const {
     return JobSetting(GetTargetCodeName());
+}
+
+void AJSSetValueHeuristic::MoveSettingAway(AQWString const& codeName, AQWString const& expected,
+                                           AQWString const& replacement) const {
+    ASetting* setting = JobSetting(codeName);
+    if (setting->GetValue().ToCodeString() != expected) return;
+    const com_qw_dropwell_util_2_3_3::ASettingValueResource value =
+        setting->FindValueMatchingCodeName(replacement);
+    if (value.empty()) return;
+    setting->SetValue(value, true, true);
 }

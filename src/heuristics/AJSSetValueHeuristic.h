@@ -45,6 +45,13 @@ protected:
     // The job's setting of that code name (as GetSource and GetTarget).
     com_qw_dropwell_util_2_3_3::ASetting* JobSetting(
         com_qw_dropwell_util_2_3_3::AQWString const& codeName) const;
+    // Moves the job's setting codeName from the value expected to its own value replacement
+    // (found in any of its lists, valid now or not), with heuristics on; a setting at another
+    // value, or one that offers no such value, is left alone. A missing setting raises
+    // AQWNotFoundException, one without a value AQWNotReadyException.
+    void MoveSettingAway(com_qw_dropwell_util_2_3_3::AQWString const& codeName,
+                         com_qw_dropwell_util_2_3_3::AQWString const& expected,
+                         com_qw_dropwell_util_2_3_3::AQWString const& replacement) const;
 
 private:
     com_qw_dropwell_util_2_3_3::AQWString fSourceCodeName;

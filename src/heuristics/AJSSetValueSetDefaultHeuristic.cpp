@@ -9,7 +9,8 @@ void AJSSetValueSetDefaultHeuristic::Execute(ASettingValueResource, ASettingValu
     GetTarget()->MakeValid(true);
 }
 
-AJSSetValueSetDefaultHeuristic::AClassFactory<AJSSetValueSetDefaultHeuristic> AJSSetValueSetDefaultHeuristic::sFactory("AJSSetValueSetDefaultHeuristic");
+AJSSetValueSetDefaultHeuristic::AClassFactory<AJSSetValueSetDefaultHeuristic>
+    AJSSetValueSetDefaultHeuristic::sFactory("AJSSetValueSetDefaultHeuristic");
 
 namespace {
 const bool sRegistered = (AJSSetValueSetDefaultHeuristic::sFactory.Register(), true);

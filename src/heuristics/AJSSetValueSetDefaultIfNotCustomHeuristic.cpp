@@ -12,7 +12,9 @@ void AJSSetValueSetDefaultIfNotCustomHeuristic::Execute(ASettingValueResource ol
     AJSSetValueSetDefaultHeuristic::Execute(oldValue, newValue);
 }
 
-AJSSetValueSetDefaultIfNotCustomHeuristic::AClassFactory<AJSSetValueSetDefaultIfNotCustomHeuristic> AJSSetValueSetDefaultIfNotCustomHeuristic::sFactory("AJSSetValueSetDefaultIfNotCustomHeuristic");
+AJSSetValueSetDefaultIfNotCustomHeuristic::AClassFactory<AJSSetValueSetDefaultIfNotCustomHeuristic>
+    AJSSetValueSetDefaultIfNotCustomHeuristic::sFactory(
+        "AJSSetValueSetDefaultIfNotCustomHeuristic");
 
 namespace {
 const bool sRegistered = (AJSSetValueSetDefaultIfNotCustomHeuristic::sFactory.Register(), true);

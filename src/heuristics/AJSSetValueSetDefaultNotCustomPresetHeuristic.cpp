@@ -14,7 +14,10 @@ void AJSSetValueSetDefaultNotCustomPresetHeuristic::Execute(ASettingValueResourc
     AJSSetValueSetDefaultHeuristic::Execute(oldValue, newValue);
 }
 
-AJSSetValueSetDefaultNotCustomPresetHeuristic::AClassFactory<AJSSetValueSetDefaultNotCustomPresetHeuristic> AJSSetValueSetDefaultNotCustomPresetHeuristic::sFactory("AJSSetValueSetDefaultNotCustomPresetHeuristic");
+AJSSetValueSetDefaultNotCustomPresetHeuristic::AClassFactory<
+    AJSSetValueSetDefaultNotCustomPresetHeuristic>
+    AJSSetValueSetDefaultNotCustomPresetHeuristic::sFactory(
+        "AJSSetValueSetDefaultNotCustomPresetHeuristic");
 
 namespace {
 const bool sRegistered = (AJSSetValueSetDefaultNotCustomPresetHeuristic::sFactory.Register(), true);

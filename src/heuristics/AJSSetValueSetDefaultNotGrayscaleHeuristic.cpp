@@ -13,7 +13,10 @@ void AJSSetValueSetDefaultNotGrayscaleHeuristic::Execute(ASettingValueResource o
     AJSSetValueSetDefaultHeuristic::Execute(oldValue, newValue);
 }
 
-AJSSetValueSetDefaultNotGrayscaleHeuristic::AClassFactory<AJSSetValueSetDefaultNotGrayscaleHeuristic> AJSSetValueSetDefaultNotGrayscaleHeuristic::sFactory("AJSSetValueSetDefaultNotGrayscaleHeuristic");
+AJSSetValueSetDefaultNotGrayscaleHeuristic::AClassFactory<
+    AJSSetValueSetDefaultNotGrayscaleHeuristic>
+    AJSSetValueSetDefaultNotGrayscaleHeuristic::sFactory(
+        "AJSSetValueSetDefaultNotGrayscaleHeuristic");
 
 namespace {
 const bool sRegistered = (AJSSetValueSetDefaultNotGrayscaleHeuristic::sFactory.Register(), true);

@@ -13,7 +13,8 @@ void AJSSetValueSetDefaultRGBHeuristic::Execute(ASettingValueResource oldValue,
     AJSSetValueSetDefaultHeuristic::Execute(oldValue, newValue);
 }
 
-AJSSetValueSetDefaultRGBHeuristic::AClassFactory<AJSSetValueSetDefaultRGBHeuristic> AJSSetValueSetDefaultRGBHeuristic::sFactory("AJSSetValueSetDefaultRGBHeuristic");
+AJSSetValueSetDefaultRGBHeuristic::AClassFactory<AJSSetValueSetDefaultRGBHeuristic>
+    AJSSetValueSetDefaultRGBHeuristic::sFactory("AJSSetValueSetDefaultRGBHeuristic");
 
 namespace {
 const bool sRegistered = (AJSSetValueSetDefaultRGBHeuristic::sFactory.Register(), true);

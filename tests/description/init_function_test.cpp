@@ -278,6 +278,8 @@ TEST(SimplifiedResolutionFunction, OtherSettingsAndPrintersWithoutResolutions) {
 }
 
 TEST(SimplifiedResolutionFunction, WithoutTheResetHeuristicTheBuildFails) {
+    // The library registers the reset heuristic at load; take it away for this process.
+    ACRJSHeuristic<IJSSVHeuristic>::CRUnregister("AJSSetValueSetDefaultHeuristic");
     ResolutionJob r;
     EXPECT_THROW(r.Run("AJSResolutionSimplifiedInitFunction", "QWOutputResolution"),
                  AQWNotFoundException);

@@ -61,7 +61,7 @@ struct SetValueWatch {
     // A test heuristic run by changes of source.
     void Watch(AJobSettings& job, char const* source) {
         job.AddSetValueHeuristicImp(AQWString("ATestSVHeuristic"), AQWString(source),
-                                   AQWString("watched"));
+                                    AQWString("watched"));
     }
 
     std::vector<std::string> log;

@@ -52,8 +52,8 @@ TEST(SetValueBaseTest, DictionaryRoundTripCarriesTheSourceAndTheCreatorGivesTheT
         CreateByName<IJSSVHeuristic>("AJSSetValueSetDefaultHeuristic", "T", &job.Job());
     first->SetSourceCodeName(AQWString("QWPrintQuality"));
     const ADictionary dictionary = first->GetDictionary();
-    EXPECT_TRUE(Equal(dictionary,
-                      SetValueDictionary("AJSSetValueSetDefaultHeuristic", "QWPrintQuality")));
+    EXPECT_TRUE(
+        Equal(dictionary, SetValueDictionary("AJSSetValueSetDefaultHeuristic", "QWPrintQuality")));
     EXPECT_EQ(AQWString(kSourceNameKey), AQWString("SourceSettingName"));
 
     Owned<IJSSVHeuristic> second = CreateFrom<IJSSVHeuristic>(dictionary, "T2", &job.Job());
@@ -69,8 +69,8 @@ TEST(SetValueBaseTest, ADictionaryWithoutAStringSourceAddsNothing) {
     EXPECT_THROW(job->AddSetValueHeuristic(
                      SetValueDictionary("AJSSetValueSetDefaultHeuristic", nullptr), AQWString("T")),
                  AQWNotFoundException);
-    ADictionary numberSource = HeuristicDictionary("AJSSetValueSetDefaultHeuristic",
-                                                   {{"SourceSettingName", 7}});
+    ADictionary numberSource =
+        HeuristicDictionary("AJSSetValueSetDefaultHeuristic", {{"SourceSettingName", 7}});
     EXPECT_THROW(job->AddSetValueHeuristic(numberSource, AQWString("T")), AQWNotReadyException);
     EXPECT_TRUE(job->GetSetValueHeuristics().empty());
 
@@ -78,9 +78,9 @@ TEST(SetValueBaseTest, ADictionaryWithoutAStringSourceAddsNothing) {
     Owned<IJSSVHeuristic> heuristic =
         CreateByName<IJSSVHeuristic>("AJSSetValueSetDefaultHeuristic", "T", &job.Job());
     heuristic->SetSourceCodeName(AQWString("Before"));
-    EXPECT_THROW(heuristic->ReadDictionary(
-                     SetValueDictionary("AJSSetValueSameAsSourceHeuristic", nullptr)),
-                 AQWNotFoundException);
+    EXPECT_THROW(
+        heuristic->ReadDictionary(SetValueDictionary("AJSSetValueSameAsSourceHeuristic", nullptr)),
+        AQWNotFoundException);
     EXPECT_EQ(heuristic->GetName(), AQWString("AJSSetValueSameAsSourceHeuristic"));
     EXPECT_EQ(heuristic->GetSourceCodeName(), AQWString("Before"));
 }
@@ -177,8 +177,8 @@ TEST(SetDefaultResetTest, ResetsPropagateAlongAChainAndStopWhereTheDefaultIsHeld
 
 TEST(SetDefaultResetTest, AMissingTargetEndsTheChangeWithTheSourceChanged) {
     ChainJob chain;
-    chain.job->AddSetValueHeuristicImp(AQWString("AJSSetValueSetDefaultHeuristic"),
-                                       AQWString("S"), AQWString("Missing"));
+    chain.job->AddSetValueHeuristicImp(AQWString("AJSSetValueSetDefaultHeuristic"), AQWString("S"),
+                                       AQWString("Missing"));
     AttachSetValue(chain.job.Job(), "AJSSetValueSetDefaultHeuristic", "S", "T");
     EXPECT_THROW(Change(chain.s, "s2"), AQWNotFoundException);
     EXPECT_EQ(Current(chain.s), "s2");
