@@ -1,13 +1,17 @@
 // A generated driver bundle of about 10.5 MB of attribute XML over 248 files, loaded through
 // CreateAttributeMgr, beside the same files read and parsed by expat alone and by the
-// platform's XML parser alone; prints the throughputs, their ratios and the memory used per
+// platform's XML parser alone, every baseline reading the files the same plain way; prints the
+// throughputs, the ratios to expat (min and median of the repetitions) and the memory used per
 // MB of XML.
 #include <CoreFoundation/CoreFoundation.h>
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "attributes/ATravineAttribLoadPolicy.h"
 #include "attributes/AttributeMgrHelper.h"
 
@@ -39,9 +44,6 @@ struct Generated {
 };
 
 Generated gBundle;
-double gLoadSeconds = 0;
-double gExpatSeconds = 0;
-double gParserSeconds = 0;
 double gReleaseSeconds = 0;  // the last release of a loaded manager
 long gRSSBeforeKB = 0;
 long gPeakRSSGrowthKB = 0;
@@ -168,6 +170,24 @@ void BM_CreateAttributeMgr(benchmark::State& state) {
     CFRelease(bundle);
 }
 
+// A whole file by one plain read, as a careful reader would: the baselines pay no more for
+// their bytes than the load does.
+std::string ReadWhole(std::string const& path) {
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) std::abort();
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(fd, &bytes[done], bytes.size() - done);
+        if (got <= 0) std::abort();
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    return bytes;
+}
+
 struct Counts {
     long elements = 0;
     long characters = 0;
@@ -185,9 +205,7 @@ void BM_ExpatAlone(benchmark::State& state) {
     for (auto _ : state) {
         Counts counts;
         for (std::string const& file : gBundle.files) {
-            std::ifstream in(file, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+            const std::string bytes = ReadWhole(file);
             XML_Parser parser = XML_ParserCreate(nullptr);
             XML_SetUserData(parser, &counts);
             XML_SetElementHandler(parser, OnStart, OnEnd);
@@ -215,9 +233,7 @@ void BM_PlatformParserAlone(benchmark::State& state) {
     for (auto _ : state) {
         long parsed = 0;
         for (std::string const& file : gBundle.files) {
-            std::ifstream in(file, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+            const std::string bytes = ReadWhole(file);
             CFDataRef data =
                 CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(bytes.data()),
                              static_cast<CFIndex>(bytes.size()));
@@ -237,49 +253,40 @@ void BM_PlatformParserAlone(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gBundle.bytes));
 }
 
-// Seconds per run of each benchmark, for the closing summary.
-class Summary : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (Run const& run : runs) {
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (run.benchmark_name().find("CreateAttributeMgr") != std::string::npos) {
-                gLoadSeconds = seconds;
-            } else if (run.benchmark_name().find("ExpatAlone") != std::string::npos) {
-                gExpatSeconds = seconds;
-            } else if (run.benchmark_name().find("PlatformParser") != std::string::npos) {
-                gParserSeconds = seconds;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
-BENCHMARK(BM_CreateAttributeMgr)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ExpatAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlatformParserAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CreateAttributeMgr)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(qwbench::kRepetitions);
+BENCHMARK(BM_ExpatAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(qwbench::kRepetitions);
+BENCHMARK(BM_PlatformParserAlone)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(qwbench::kRepetitions);
 
 int main(int argc, char** argv) {
     Generate();
     gRSSBeforeKB = MaxRSSKB();  // the loads run first, so the peak they reach is theirs
     benchmark::Initialize(&argc, argv);
-    Summary reporter;
+    qwbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double mb = static_cast<double>(gBundle.bytes) / (1024.0 * 1024.0);
+    const double load = qwbench::RatioReporter::Median(reporter.Times("BM_CreateAttributeMgr"));
+    const double expat = qwbench::RatioReporter::Median(reporter.Times("BM_ExpatAlone"));
+    const double parser = qwbench::RatioReporter::Median(reporter.Times("BM_PlatformParserAlone"));
     std::printf("\nattribute XML: %.2f MB in %zu files\n", mb, gBundle.files.size());
-    if (gLoadSeconds > 0 && gExpatSeconds > 0) {
-        std::printf("CreateAttributeMgr: %.1f MB/s; expat alone: %.1f MB/s; ratio %.2fx\n",
-                    mb / gLoadSeconds, mb / gExpatSeconds, gLoadSeconds / gExpatSeconds);
+    if (load > 0 && expat > 0) {
+        std::printf("CreateAttributeMgr: %.1f MB/s; expat alone: %.1f MB/s (medians)\n", mb / load,
+                    mb / expat);
     }
-    if (gParserSeconds > 0 && gExpatSeconds > 0) {
-        std::printf("platform XML parser alone (no tree): %.1f MB/s, %.2fx expat\n",
-                    mb / gParserSeconds, gParserSeconds / gExpatSeconds);
-    }
-    if (gLoadSeconds > 0) {
-        std::printf("releasing a loaded manager: %.0f ms\n", gReleaseSeconds * 1000.0);
+    if (parser > 0) std::printf("platform XML parser alone (no tree): %.1f MB/s\n", mb / parser);
+    if (load > 0) {
+        std::printf("releasing a loaded manager: %.0f ms (%.0f %% of the load)\n",
+                    gReleaseSeconds * 1000.0, 100.0 * gReleaseSeconds / load);
         std::printf(
             "memory per MB of XML: peak RSS growth %.2f MB, heap held by a loaded manager "
             "%.2f MB\n",
@@ -289,6 +296,14 @@ int main(int argc, char** argv) {
         std::printf(
             "no load ran: the filter must match BM_CreateAttributeMgr (for example "
             "\"CreateAttributeMgr|Alone\")\n");
+    }
+    reporter.PrintRatio("CreateAttributeMgr / expat, same bytes", "BM_CreateAttributeMgr",
+                        "BM_ExpatAlone", "<= 2.5");
+    reporter.PrintRatio("platform parser alone / expat", "BM_PlatformParserAlone", "BM_ExpatAlone",
+                        "-");
+    if (load > 0) {
+        std::printf("ratio %-44s %6.2f  (target <= 6.7)\n", "peak memory of the tree / XML size",
+                    gPeakRSSGrowthKB / 1024.0 / mb);
     }
     std::error_code ignored;
     std::filesystem::remove_all(gBundle.folder, ignored);

@@ -1,5 +1,6 @@
-// A property list of 10,000 mixed values written and read back through the CoreFoundation
-// stand-in, beside the same bytes read and written by libplist alone; prints the time ratios.
+// Property lists of 10,000 and 100,000 mixed values written and read back through the
+// CoreFoundation stand-in, beside the same bytes read and written by libplist alone; prints the
+// time ratios (min and median of the repetitions) last.
 #include <CoreFoundation/CoreFoundation.h>
 #include <benchmark/benchmark.h>
 #include <plist/plist.h>
@@ -10,16 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
+
 namespace {
 
-constexpr int kValues = 10000;
+constexpr int kSizes[] = {10000, 100000};
 
-CFMutableDictionaryRef MakeSample() {
+CFMutableDictionaryRef MakeSample(int values) {
     CFMutableDictionaryRef root = CFDictionaryCreateMutable(
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    for (int i = 0; i < kValues; ++i) {
+    for (int i = 0; i < values; ++i) {
         char key[32];
-        std::snprintf(key, sizeof key, "key%05d", (i * 7919) % 100000);
+        std::snprintf(key, sizeof key, "key%06d", static_cast<int>((i * 7919LL) % 1000003));
         CFStringRef k = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
         CFTypeRef value = nullptr;
         const SInt64 n = static_cast<SInt64>(i) * 1000003 - 5000000;
@@ -74,9 +77,11 @@ CFMutableDictionaryRef MakeSample() {
     return root;
 }
 
-CFPropertyListRef Sample() {
-    static CFPropertyListRef sSample = MakeSample();
-    return sSample;
+CFPropertyListRef Sample(int values) {
+    static std::map<int, CFPropertyListRef> sSamples;
+    CFPropertyListRef& sample = sSamples[values];
+    if (sample == nullptr) sample = MakeSample(values);
+    return sample;
 }
 
 CFDataRef WriteWithStandIn(CFPropertyListRef plist, CFPropertyListFormat format) {
@@ -104,11 +109,12 @@ CFPropertyListRef ReadWithStandIn(CFDataRef data) {
     return plist;
 }
 
-// The stand-in's bytes of the sample, one per format.
-CFDataRef SampleBytes(CFPropertyListFormat format) {
-    static CFDataRef sXML = WriteWithStandIn(Sample(), kCFPropertyListXMLFormat_v1_0);
-    static CFDataRef sBinary = WriteWithStandIn(Sample(), kCFPropertyListBinaryFormat_v1_0);
-    return format == kCFPropertyListXMLFormat_v1_0 ? sXML : sBinary;
+// The stand-in's bytes of the sample, one per format and size.
+CFDataRef SampleBytes(CFPropertyListFormat format, int values) {
+    static std::map<std::pair<CFPropertyListFormat, int>, CFDataRef> sBytes;
+    CFDataRef& bytes = sBytes[{format, values}];
+    if (bytes == nullptr) bytes = WriteWithStandIn(Sample(values), format);
+    return bytes;
 }
 
 plist_t ParseWithLibplist(CFDataRef data) {
@@ -136,11 +142,14 @@ void WriteWithLibplist(plist_t root, CFPropertyListFormat format) {
 CFPropertyListFormat FormatOf(const benchmark::State& state) {
     return state.range(0) == 0 ? kCFPropertyListXMLFormat_v1_0 : kCFPropertyListBinaryFormat_v1_0;
 }
+int ValuesOf(const benchmark::State& state) {
+    return static_cast<int>(state.range(1));
+}
 
 void StandIn_WriteRead(benchmark::State& state) {
     const CFPropertyListFormat format = FormatOf(state);
     for (auto _ : state) {
-        CFDataRef data = WriteWithStandIn(Sample(), format);
+        CFDataRef data = WriteWithStandIn(Sample(ValuesOf(state)), format);
         CFPropertyListRef back = ReadWithStandIn(data);
         benchmark::DoNotOptimize(back);
         CFRelease(back);
@@ -150,7 +159,7 @@ void StandIn_WriteRead(benchmark::State& state) {
 
 void Libplist_WriteRead(benchmark::State& state) {
     const CFPropertyListFormat format = FormatOf(state);
-    CFDataRef data = SampleBytes(format);
+    CFDataRef data = SampleBytes(format, ValuesOf(state));
     for (auto _ : state) {
         plist_t root = ParseWithLibplist(data);
         WriteWithLibplist(root, format);
@@ -161,7 +170,7 @@ void Libplist_WriteRead(benchmark::State& state) {
 void StandIn_Write(benchmark::State& state) {
     const CFPropertyListFormat format = FormatOf(state);
     for (auto _ : state) {
-        CFDataRef data = WriteWithStandIn(Sample(), format);
+        CFDataRef data = WriteWithStandIn(Sample(ValuesOf(state)), format);
         benchmark::DoNotOptimize(data);
         CFRelease(data);
     }
@@ -169,13 +178,13 @@ void StandIn_Write(benchmark::State& state) {
 
 void Libplist_Write(benchmark::State& state) {
     const CFPropertyListFormat format = FormatOf(state);
-    plist_t root = ParseWithLibplist(SampleBytes(format));
+    plist_t root = ParseWithLibplist(SampleBytes(format, ValuesOf(state)));
     for (auto _ : state) WriteWithLibplist(root, format);
     plist_free(root);
 }
 
 void StandIn_Read(benchmark::State& state) {
-    CFDataRef data = SampleBytes(FormatOf(state));
+    CFDataRef data = SampleBytes(FormatOf(state), ValuesOf(state));
     for (auto _ : state) {
         CFPropertyListRef back = ReadWithStandIn(data);
         benchmark::DoNotOptimize(back);
@@ -184,7 +193,7 @@ void StandIn_Read(benchmark::State& state) {
 }
 
 void Libplist_Read(benchmark::State& state) {
-    CFDataRef data = SampleBytes(FormatOf(state));
+    CFDataRef data = SampleBytes(FormatOf(state), ValuesOf(state));
     for (auto _ : state) {
         plist_t root = ParseWithLibplist(data);
         benchmark::DoNotOptimize(root);
@@ -192,57 +201,54 @@ void Libplist_Read(benchmark::State& state) {
     }
 }
 
-BENCHMARK(StandIn_WriteRead)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Libplist_WriteRead)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(StandIn_Write)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Libplist_Write)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(StandIn_Read)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Libplist_Read)->ArgName("binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// Console output plus, at the end, each stand-in time over its libplist time (the median when
-// run with --benchmark_repetitions).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                mMedians[name] = run.real_accumulated_time;
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                mTimes[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
+void Arguments(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"binary", "values"});
+    for (int values : kSizes) {
+        for (int binary : {0, 1}) benchmark->Args({binary, values});
     }
+    benchmark->Unit(benchmark::kMillisecond)->Repetitions(qwbench::kRepetitions);
+}
 
-    void PrintRatios() const {
-        const std::map<std::string, double>& times = mMedians.empty() ? mTimes : mMedians;
-        for (const auto& [name, time] : times) {
-            if (name.rfind("StandIn_", 0) != 0) continue;
-            const auto other = times.find("Libplist_" + name.substr(8));
-            if (other == times.end() || other->second <= 0) continue;
-            std::printf("ratio %-28s stand-in / libplist = %.2f\n", name.substr(8).c_str(),
-                        time / other->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-    std::map<std::string, double> mMedians;
-};
+BENCHMARK(StandIn_WriteRead)->Apply(Arguments);
+BENCHMARK(Libplist_WriteRead)->Apply(Arguments);
+BENCHMARK(StandIn_Write)->Apply(Arguments);
+BENCHMARK(Libplist_Write)->Apply(Arguments);
+BENCHMARK(StandIn_Read)->Apply(Arguments);
+BENCHMARK(Libplist_Read)->Apply(Arguments);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    CFDataRef xml = SampleBytes(kCFPropertyListXMLFormat_v1_0);
-    CFDataRef binary = SampleBytes(kCFPropertyListBinaryFormat_v1_0);
-    std::printf("sample: %d values, %ld bytes XML, %ld bytes binary\n", kValues,
-                CFDataGetLength(xml), CFDataGetLength(binary));
-    RatioReporter reporter;
+    for (int values : kSizes) {
+        std::printf("sample: %d values, %ld bytes XML, %ld bytes binary\n", values,
+                    CFDataGetLength(SampleBytes(kCFPropertyListXMLFormat_v1_0, values)),
+                    CFDataGetLength(SampleBytes(kCFPropertyListBinaryFormat_v1_0, values)));
+    }
+    qwbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    std::printf("\nstand-in time / libplist time on the same content\n");
+    const struct {
+        const char* what;
+        int binary;
+        const char* target;
+    } kRatios[] = {{"Write", 0, "<= 2"},
+                   {"Read", 1, "<= 2"},
+                   {"Read", 0, "no worse than 1.2-1.7"},
+                   {"Write", 1, "no worse than 1.2-1.7"},
+                   {"WriteRead", 0, "-"},
+                   {"WriteRead", 1, "-"}};
+    for (const auto& ratio : kRatios) {
+        for (int values : kSizes) {
+            const std::string args =
+                "/binary:" + std::to_string(ratio.binary) + "/values:" + std::to_string(values);
+            const std::string label = std::string(ratio.binary ? "binary " : "XML ") + ratio.what +
+                                      ", " + std::to_string(values) + " values";
+            reporter.PrintRatio(label, std::string("StandIn_") + ratio.what + args,
+                                std::string("Libplist_") + ratio.what + args, ratio.target);
+        }
+    }
     benchmark::Shutdown();
     return 0;
 }

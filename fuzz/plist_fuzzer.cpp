@@ -1,26 +1,30 @@
 // Property-list bytes read directly and through a stream, written back in both formats and
-// read again: what was read once must read back equal.
-#include "FuzzSupport.h"
-
+// read again: what was read once must read back equal, and the XML bytes we write must be
+// those libplist writes for the content it reads from them (in either form we wrote).
 #include <CoreFoundation/CoreFoundation.h>
+#include <CoreFoundation/Testing.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <string>
 #include <vector>
+
+#include "FuzzSupport.h"
 
 namespace {
 
 using qwfuzz::Owned;
 
-bool HoldsDateOutsideXML(CFPropertyListRef plist) {
+// True when some date of the tree answers true.
+template <class Test>
+bool HoldsDate(CFPropertyListRef plist, Test test) {
     const CFTypeID type = CFGetTypeID(plist);
-    if (type == CFDateGetTypeID()) {
-        const double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(plist));
-        return at < -63113904000.0 || at >= 252423993600.0;  // 0001-01-01, 10000-01-01
-    }
+    if (type == CFDateGetTypeID())
+        return test(CFDateGetAbsoluteTime(static_cast<CFDateRef>(plist)));
     if (type == CFArrayGetTypeID()) {
         auto array = static_cast<CFArrayRef>(plist);
         for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
-            if (HoldsDateOutsideXML(CFArrayGetValueAtIndex(array, i))) return true;
+            if (HoldsDate(CFArrayGetValueAtIndex(array, i), test)) return true;
         }
         return false;
     }
@@ -29,10 +33,46 @@ bool HoldsDateOutsideXML(CFPropertyListRef plist) {
         std::vector<const void*> values(static_cast<size_t>(CFDictionaryGetCount(dictionary)));
         CFDictionaryGetKeysAndValues(dictionary, nullptr, values.data());
         for (const void* value : values) {
-            if (HoldsDateOutsideXML(value)) return true;
+            if (HoldsDate(value, test)) return true;
         }
     }
     return false;
+}
+
+bool HoldsDateOutsideXML(CFPropertyListRef plist) {
+    return HoldsDate(plist, [](double at) {
+        return at < -63113904000.0 || at >= 252423993600.0;  // 0001-01-01, 10000-01-01
+    });
+}
+
+bool HoldsDateFraction(CFPropertyListRef plist) {
+    return HoldsDate(plist, [](double at) { return at != std::floor(at); });
+}
+
+// Our XML bytes are what libplist writes of what it reads from them, and of what it reads from
+// our binary bytes (libplist cuts fractions of seconds differently: those are left out).
+void CrossCheck(CFPropertyListRef plist) {
+    Owned<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, plist));
+    if (xml == nullptr) return;
+    const std::string ours(reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())),
+                           static_cast<size_t>(CFDataGetLength(xml.get())));
+    qwfuzz::Check(
+        qwplatform::testing::LibplistXML(CFDataGetBytePtr(xml.get()), ours.size()) == ours,
+        "our XML is libplist's XML of its content");
+    if (HoldsDateFraction(plist)) return;
+    Owned<CFWriteStreamRef> out(CFWriteStreamCreateWithAllocatedBuffers(nullptr, nullptr));
+    qwfuzz::Check(out != nullptr && CFWriteStreamOpen(out.get()), "write stream opens");
+    qwfuzz::Check(CFPropertyListWriteToStream(plist, out.get(), kCFPropertyListBinaryFormat_v1_0,
+                                              nullptr) > 0,
+                  "binary form written");
+    Owned<CFDataRef> binary(
+        static_cast<CFDataRef>(CFWriteStreamCopyProperty(out.get(), kCFStreamPropertyDataWritten)));
+    CFWriteStreamClose(out.get());
+    qwfuzz::Check(binary != nullptr, "binary bytes");
+    qwfuzz::Check(qwplatform::testing::LibplistXML(
+                      CFDataGetBytePtr(binary.get()),
+                      static_cast<size_t>(CFDataGetLength(binary.get()))) == ours,
+                  "libplist reads our binary form as our XML form");
 }
 
 CFPropertyListRef ReadBack(CFPropertyListRef plist, CFPropertyListFormat format) {
@@ -94,10 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qwfuzz::Check((plist == nullptr) == (streamed == nullptr), "stream and data agree");
     if (plist == nullptr) return 0;
     qwfuzz::Check(CFEqual(plist.get(), streamed.get()), "stream and data read the same");
-    qwfuzz::Check(format == kCFPropertyListXMLFormat_v1_0 ||
-                      format == kCFPropertyListBinaryFormat_v1_0,
-                  "format reported");
+    qwfuzz::Check(
+        format == kCFPropertyListXMLFormat_v1_0 || format == kCFPropertyListBinaryFormat_v1_0,
+        "format reported");
     RoundTrip(plist.get());
+    CrossCheck(plist.get());
     Owned<CFPropertyListRef> copy(CFPropertyListCreateDeepCopy(nullptr, plist.get(), option));
     qwfuzz::Check(copy != nullptr && CFEqual(copy.get(), plist.get()), "deep copy equal");
     return 0;

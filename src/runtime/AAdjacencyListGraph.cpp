@@ -1,26 +1,31 @@
 // AAdjacencyListGraph: storage, id allocation, edge rules, copies and conversions.
 #include "runtime/AAdjacencyListGraph.h"
 
-#include "foundation/AQWExceptions.h"
-
 #include <algorithm>
 #include <tuple>
 #include <utility>
+
+#include "foundation/AQWExceptions.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 
-[[noreturn]] void BadParameter() { throw AQWBadParameterException(); }
-[[noreturn]] void NotFound() { throw AQWNotFoundException(); }
-[[noreturn]] void Internal() { throw AQWInternalException(); }
+[[noreturn]] void BadParameter() {
+    throw AQWBadParameterException();
+}
+[[noreturn]] void NotFound() {
+    throw AQWNotFoundException();
+}
+[[noreturn]] void Internal() {
+    throw AQWInternalException();
+}
 
-} // namespace
+}  // namespace
 
 AAdjacencyListGraph::AAdjacencyListGraph(unsigned long n, bool directed, bool multigraph)
     : fDirected(directed), fMultiGraph(multigraph) {
-    for (unsigned long i = 0; i < n; ++i)
-        AddVertex();
+    for (unsigned long i = 0; i < n; ++i) AddVertex();
 }
 
 AAdjacencyListGraph::AAdjacencyListGraph(const AAdjacencyListGraph& other)
@@ -46,20 +51,19 @@ AAdjacencyListGraph::AAdjacencyListGraph(const AGraph& other)
         const unsigned long id = vertex->GetID();
         if (!fVertices.empty() && fVertices.rbegin()->first >= id && fVertices.count(id) != 0)
             Internal();
-        auto inserted = fVertices.emplace_hint(fVertices.end(), std::piecewise_construct,
-                                               std::forward_as_tuple(id),
-                                               std::forward_as_tuple(id, this));
+        auto inserted =
+            fVertices.emplace_hint(fVertices.end(), std::piecewise_construct,
+                                   std::forward_as_tuple(id), std::forward_as_tuple(id, this));
         inserted->second.SetData(vertex->GetData());
         byID.emplace_back(id, &inserted->second);
-        if (id > fLastVertexID)
-            fLastVertexID = id;
+        if (id > fLastVertexID) fLastVertexID = id;
     }
     std::sort(byID.begin(), byID.end());
     auto find = [&byID](unsigned long id) -> AAdjacencyListGraphVertex* {
-        auto found = std::lower_bound(
-            byID.begin(), byID.end(), id,
-            [](const std::pair<unsigned long, AAdjacencyListGraphVertex*>& entry,
-               unsigned long key) { return entry.first < key; });
+        auto found =
+            std::lower_bound(byID.begin(), byID.end(), id,
+                             [](const std::pair<unsigned long, AAdjacencyListGraphVertex*>& entry,
+                                unsigned long key) { return entry.first < key; });
         return found == byID.end() || found->first != id ? nullptr : found->second;
     };
 
@@ -72,12 +76,10 @@ AAdjacencyListGraph::AAdjacencyListGraph(const AGraph& other)
     for (const AGraphVertex* vertex : vertices) {
         for (const AGraphEdge* edge : vertex->GetOutEdges()) {
             const unsigned long id = edge->GetID();
-            if (id > fLastEdgeID)
-                fLastEdgeID = id;
+            if (id > fLastEdgeID) fLastEdgeID = id;
             AAdjacencyListGraphVertex* source = find(edge->GetSource()->GetID());
             AAdjacencyListGraphVertex* target = find(edge->GetTarget()->GetID());
-            if (!source || !target)
-                BadParameter();
+            if (!source || !target) BadParameter();
             pending.push_back({id, source, target});
         }
     }
@@ -86,12 +88,10 @@ AAdjacencyListGraph::AAdjacencyListGraph(const AGraph& other)
     std::vector<std::pair<AGraphVertexPair, unsigned long> > pairs;
     pairs.reserve(pending.size());
     for (const PendingEdge& edge : pending) {
-        if (!fEdges.empty() && fEdges.rbegin()->first == edge.id)
-            Internal();
-        auto inserted = fEdges.emplace_hint(fEdges.end(), std::piecewise_construct,
-                                            std::forward_as_tuple(edge.id),
-                                            std::forward_as_tuple(edge.id, edge.source,
-                                                                  edge.target));
+        if (!fEdges.empty() && fEdges.rbegin()->first == edge.id) Internal();
+        auto inserted = fEdges.emplace_hint(
+            fEdges.end(), std::piecewise_construct, std::forward_as_tuple(edge.id),
+            std::forward_as_tuple(edge.id, edge.source, edge.target));
         inserted->second.AddToVertices();
         pairs.emplace_back(AGraphVertexPair(edge.source, edge.target), edge.id);
     }
@@ -100,8 +100,7 @@ AAdjacencyListGraph::AAdjacencyListGraph(const AGraph& other)
 }
 
 AAdjacencyListGraph& AAdjacencyListGraph::operator=(const AAdjacencyListGraph& other) {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
     AAdjacencyListGraph copy(other);
     // Swapping keeps every element where it is, so only the owner pointers need rebinding.
     fVertices.swap(copy.fVertices);
@@ -119,10 +118,8 @@ AAdjacencyListGraph::~AAdjacencyListGraph() = default;
 
 // After the maps were copied or swapped in: points every element and index key at this graph.
 void AAdjacencyListGraph::Rebind() {
-    for (auto& entry : fVertices)
-        entry.second.SetGraph(this);
-    for (auto& entry : fEdges)
-        entry.second.SetGraph(this);
+    for (auto& entry : fVertices) entry.second.SetGraph(this);
+    for (auto& entry : fEdges) entry.second.SetGraph(this);
     AGraphPairIndex index;
     for (const auto& entry : fPairIndex) {
         index.emplace_hint(index.end(),
@@ -133,33 +130,40 @@ void AAdjacencyListGraph::Rebind() {
     fPairIndex.swap(index);
 }
 
-bool AAdjacencyListGraph::IsMultiGraph() const { return fMultiGraph; }
+bool AAdjacencyListGraph::IsMultiGraph() const {
+    return fMultiGraph;
+}
 
-bool AAdjacencyListGraph::IsDirected() const { return fDirected; }
+bool AAdjacencyListGraph::IsDirected() const {
+    return fDirected;
+}
 
 bool AAdjacencyListGraph::IsAdjacent(AGraphVertex* v, AGraphVertex* w) {
-    if (!v || !w)
-        return false;
+    if (!v || !w) return false;
     return fPairIndex.count(AGraphVertexPair(v, w)) != 0;
 }
 
 AGraphVertex* AAdjacencyListGraph::AddVertex() {
     const unsigned long id = fLastVertexID + 1;
-    auto inserted = fVertices.emplace_hint(fVertices.end(), std::piecewise_construct,
-                                           std::forward_as_tuple(id),
-                                           std::forward_as_tuple(id, this));
+    auto inserted =
+        fVertices.emplace_hint(fVertices.end(), std::piecewise_construct, std::forward_as_tuple(id),
+                               std::forward_as_tuple(id, this));
     fLastVertexID = id;
     return &inserted->second;
 }
 
 void AAdjacencyListGraph::RemoveVertex(AGraphVertex* v) {
-    if (!v || v->GetGraph() != this)
-        BadParameter();
-    for (auto edge = fEdges.begin(); edge != fEdges.end();) {
-        if (edge->second.GetSource() == v || edge->second.GetTarget() == v)
-            edge = EraseEdge(edge);
-        else
-            ++edge;
+    if (!v || v->GetGraph() != this) BadParameter();
+    // Only the vertex's own edges, in id order (a loop is in both of its sets).
+    std::vector<unsigned long> ids;
+    for (const AGraphEdgeSet* edges : {&v->GetOutEdges(), &v->GetInEdges()}) {
+        for (const AGraphEdge* edge : *edges) ids.push_back(edge->GetID());
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (unsigned long id : ids) {
+        auto edge = fEdges.find(id);
+        if (edge != fEdges.end()) EraseEdge(edge);
     }
     fVertices.erase(v->GetID());
 }
@@ -172,59 +176,52 @@ std::vector<AGraphVertex*> AAdjacencyListGraph::GetVertices() {
     return VertexPointers<AGraphVertex*>(fVertices);
 }
 
-unsigned long AAdjacencyListGraph::NumVertices() const { return fVertices.size(); }
+unsigned long AAdjacencyListGraph::NumVertices() const {
+    return fVertices.size();
+}
 
 AGraphVertex* AAdjacencyListGraph::VertexFromID(unsigned long id) {
     auto found = fVertices.find(id);
-    if (found == fVertices.end())
-        NotFound();
+    if (found == fVertices.end()) NotFound();
     return &found->second;
 }
 
 AGraphEdge* AAdjacencyListGraph::EdgeFromID(unsigned long id) {
     auto found = fEdges.find(id);
-    if (found == fEdges.end())
-        NotFound();
+    if (found == fEdges.end()) NotFound();
     return &found->second;
 }
 
 void AAdjacencyListGraph::AddEdge(AGraphVertex* source, AGraphVertex* target) {
     if (!source || !target || source->GetGraph() != this || target->GetGraph() != this)
         BadParameter();
-    if (!fMultiGraph && IsAdjacent(source, target))
-        BadParameter();
+    if (!fMultiGraph && IsAdjacent(source, target)) BadParameter();
     InsertEdge(CastVertex(source), CastVertex(target));
-    if (!fDirected)
-        InsertEdge(CastVertex(target), CastVertex(source));
+    if (!fDirected) InsertEdge(CastVertex(target), CastVertex(source));
 }
 
 void AAdjacencyListGraph::InsertEdge(AAdjacencyListGraphVertex* source,
                                      AAdjacencyListGraphVertex* target) {
     const unsigned long id = ++fLastEdgeID;
-    if (!fEdges.empty() && fEdges.rbegin()->first >= id && fEdges.count(id) != 0)
-        Internal();
-    auto inserted = fEdges.emplace_hint(fEdges.end(), std::piecewise_construct,
-                                        std::forward_as_tuple(id),
-                                        std::forward_as_tuple(id, source, target));
+    if (!fEdges.empty() && fEdges.rbegin()->first >= id && fEdges.count(id) != 0) Internal();
+    auto inserted =
+        fEdges.emplace_hint(fEdges.end(), std::piecewise_construct, std::forward_as_tuple(id),
+                            std::forward_as_tuple(id, source, target));
     fPairIndex.emplace(AGraphVertexPair(source, target), id);
     inserted->second.AddToVertices();
 }
 
 void AAdjacencyListGraph::RemoveEdge(AGraphVertex* source, AGraphVertex* target) {
-    if (!source || !target)
-        BadParameter();
+    if (!source || !target) BadParameter();
     RemoveNamedEdge(source, target);
-    if (!fDirected)
-        RemoveNamedEdge(target, source);
+    if (!fDirected) RemoveNamedEdge(target, source);
 }
 
 void AAdjacencyListGraph::RemoveNamedEdge(AGraphVertex* source, AGraphVertex* target) {
     auto named = fPairIndex.find(AGraphVertexPair(source, target));
-    if (named == fPairIndex.end())
-        BadParameter();
+    if (named == fPairIndex.end()) BadParameter();
     auto edge = fEdges.find(named->second);
-    if (edge == fEdges.end())
-        BadParameter();
+    if (edge == fEdges.end()) BadParameter();
     EraseEdge(edge);
 }
 
@@ -249,28 +246,24 @@ AAdjacencyListGraph::EdgeMap::iterator AAdjacencyListGraph::EraseEdge(EdgeMap::i
 }
 
 AGraphEdge* AAdjacencyListGraph::EdgeFromVertices(AGraphVertex* source, AGraphVertex* target) {
-    if (!source || !target)
-        BadParameter();
+    if (!source || !target) BadParameter();
     if (fVertices.count(source->GetID()) == 0 || fVertices.count(target->GetID()) == 0)
         BadParameter();
     auto named = fPairIndex.find(AGraphVertexPair(source, target));
-    if (named == fPairIndex.end())
-        NotFound();
+    if (named == fPairIndex.end()) NotFound();
     return EdgeFromID(named->second);
 }
 
 // Mirrors the edges that were there when the conversion began; the reverse edges it adds are
 // not mirrored again.
 void AAdjacencyListGraph::ConvertToUndirected(bool mirrorAll) {
-    if (!fDirected)
-        return;
+    if (!fDirected) return;
     const std::vector<std::pair<AGraphVertexPair, unsigned long> > entries(fPairIndex.begin(),
-                                                                          fPairIndex.end());
+                                                                           fPairIndex.end());
     for (const auto& entry : entries) {
         AGraphVertex* source = entry.first.first;
         AGraphVertex* target = entry.first.second;
-        if (!mirrorAll && IsAdjacent(target, source))
-            continue;
+        if (!mirrorAll && IsAdjacent(target, source)) continue;
         std::any data = EdgeFromID(entry.second)->GetData();
         AddEdge(target, source);
         // The edge just added, also in a multigraph where the index may name an older one.
@@ -279,19 +272,18 @@ void AAdjacencyListGraph::ConvertToUndirected(bool mirrorAll) {
     fDirected = false;
 }
 
-void AAdjacencyListGraph::ConvertToDirected() { fDirected = true; }
+void AAdjacencyListGraph::ConvertToDirected() {
+    fDirected = true;
+}
 
 // Every edge is reversed. Edges are held by value, so each is exactly an
 // AAdjacencyListGraphEdge and its reversal is known: the graph swaps every vertex's two sets
 // and every edge's two ends at once, which leaves the same sets as reversing edge by edge.
 // Index entries are moved to their new keys without reallocating.
 void AAdjacencyListGraph::Transpose() {
-    if (!fDirected)
-        return;
-    for (auto& entry : fVertices)
-        entry.second.SwapEdgeSets();
-    for (auto& entry : fEdges)
-        entry.second.SwapEnds();
+    if (!fDirected) return;
+    for (auto& entry : fVertices) entry.second.SwapEdgeSets();
+    for (auto& entry : fEdges) entry.second.SwapEnds();
     std::vector<AGraphPairIndex::node_type> nodes;
     nodes.reserve(fPairIndex.size());
     while (!fPairIndex.empty()) {
@@ -304,26 +296,23 @@ void AAdjacencyListGraph::Transpose() {
               [&before](const AGraphPairIndex::node_type& a, const AGraphPairIndex::node_type& b) {
                   return before(a.key(), b.key());
               });
-    for (auto& node : nodes)
-        fPairIndex.insert(fPairIndex.end(), std::move(node));
+    for (auto& node : nodes) fPairIndex.insert(fPairIndex.end(), std::move(node));
 }
 
 // Enters (pair, id) entries into the empty pair index in key order; of the entries for one
 // pair, the one of lowest id.
-void AAdjacencyListGraph::FillPairIndex(std::vector<std::pair<AGraphVertexPair, unsigned long> >& pairs) {
+void AAdjacencyListGraph::FillPairIndex(
+    std::vector<std::pair<AGraphVertexPair, unsigned long> >& pairs) {
     const AGraphVertexPairOrder before;
     std::sort(pairs.begin(), pairs.end(),
               [&before](const std::pair<AGraphVertexPair, unsigned long>& a,
                         const std::pair<AGraphVertexPair, unsigned long>& b) {
-                  if (before(a.first, b.first))
-                      return true;
-                  if (before(b.first, a.first))
-                      return false;
+                  if (before(a.first, b.first)) return true;
+                  if (before(b.first, a.first)) return false;
                   return a.second < b.second;
               });
     for (const auto& entry : pairs) {
-        if (!fPairIndex.empty() && !before(fPairIndex.rbegin()->first, entry.first))
-            continue;
+        if (!fPairIndex.empty() && !before(fPairIndex.rbegin()->first, entry.first)) continue;
         fPairIndex.emplace_hint(fPairIndex.end(), entry);
     }
 }
@@ -338,9 +327,8 @@ void AAdjacencyListGraph::Clear() {
 
 AAdjacencyListGraphVertex* AAdjacencyListGraph::CastVertex(AGraphVertex* vertex) {
     auto* cast = dynamic_cast<AAdjacencyListGraphVertex*>(vertex);
-    if (!cast)
-        Internal();
+    if (!cast) Internal();
     return cast;
 }
 
-} // namespace com_qw_dropwell_util_2_3_3
+}  // namespace com_qw_dropwell_util_2_3_3

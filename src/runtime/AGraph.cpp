@@ -1,13 +1,13 @@
 // AGraph: depth-first search and the algorithms built on it.
 #include "runtime/AGraph.h"
 
-#include "foundation/AQWExceptions.h"
-#include "runtime/AAdjacencyListGraph.h"
-
 #include <algorithm>
+#include <any>
 #include <climits>
 #include <sstream>
 #include <utility>
+
+#include "foundation/AQWExceptions.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
 
@@ -30,7 +30,7 @@ struct DFSFrame {
     AGraphEdgeSet::const_iterator end;
 };
 
-} // namespace
+}  // namespace
 
 AGraph::~AGraph() = default;
 
@@ -38,36 +38,11 @@ namespace {
 
 DFSVertexData& Record(std::any& slot) {
     DFSVertexData* record = std::any_cast<DFSVertexData>(&slot);
-    if (!record)
-        throw AQWInternalException(); // a vertex the search did not set up
+    if (!record) throw AQWInternalException();  // a vertex the search did not set up
     return *record;
 }
 
-// Finds vertices by id through one sorted array instead of a lookup per vertex in the graph.
-class AVertexIndex {
-public:
-    explicit AVertexIndex(std::vector<AGraphVertex*> vertices) {
-        fEntries.reserve(vertices.size());
-        for (AGraphVertex* vertex : vertices)
-            fEntries.emplace_back(vertex->GetID(), vertex);
-        std::sort(fEntries.begin(), fEntries.end());
-    }
-    AGraphVertex* Find(unsigned long id) const {
-        auto found = std::lower_bound(
-            fEntries.begin(), fEntries.end(), id,
-            [](const std::pair<unsigned long, AGraphVertex*>& entry, unsigned long key) {
-                return entry.first < key;
-            });
-        if (found == fEntries.end() || found->first != id)
-            throw AQWNotFoundException();
-        return found->second;
-    }
-
-private:
-    std::vector<std::pair<unsigned long, AGraphVertex*> > fEntries;
-};
-
-} // namespace
+}  // namespace
 
 void AGraph::DepthFirstSearch(const AGraphVertexCallback* enter, const AGraphVertexCallback* exit,
                               const std::vector<AGraphVertex*>* order) {
@@ -82,8 +57,7 @@ void AGraph::DepthFirstSearch(const AGraphVertexCallback* enter, const AGraphVer
     unsigned long time = 0;
     try {
         for (AGraphVertex* root : *order) {
-            if (!DFS_Visit(root, nullptr, time, enter, exit))
-                break;
+            if (!DFS_Visit(root, nullptr, time, enter, exit)) break;
         }
     } catch (const AQWBadParameterException&) {
         throw AQWInternalException();
@@ -109,10 +83,8 @@ bool AGraph::DFS_Visit(AGraphVertex* vertex, AGraphVertex* parent, unsigned long
         return !exit || (*exit)(u);
     };
 
-    if (Record(ExtraData(vertex)).state != kUnreached)
-        return true;
-    if (!discover(vertex, parent))
-        return false;
+    if (Record(ExtraData(vertex)).state != kUnreached) return true;
+    if (!discover(vertex, parent)) return false;
     std::vector<DFSFrame> stack;
     const AGraphEdgeSet& first = vertex->GetOutEdges();
     stack.push_back({vertex, first.begin(), first.end()});
@@ -121,17 +93,14 @@ bool AGraph::DFS_Visit(AGraphVertex* vertex, AGraphVertex* parent, unsigned long
         if (top.next == top.end) {
             AGraphVertex* done = top.vertex;
             stack.pop_back();
-            if (!finish(done))
-                return false;
+            if (!finish(done)) return false;
             continue;
         }
         AGraphVertex* target = (*top.next)->GetTarget();
         ++top.next;
-        if (Record(ExtraData(target)).state != kUnreached)
-            continue;
-        AGraphVertex* from = top.vertex; // `top` dangles once the stack grows
-        if (!discover(target, from))
-            return false;
+        if (Record(ExtraData(target)).state != kUnreached) continue;
+        AGraphVertex* from = top.vertex;  // `top` dangles once the stack grows
+        if (!discover(target, from)) return false;
         const AGraphEdgeSet& edges = target->GetOutEdges();
         stack.push_back({target, edges.begin(), edges.end()});
     }
@@ -139,36 +108,141 @@ bool AGraph::DFS_Visit(AGraphVertex* vertex, AGraphVertex* parent, unsigned long
 }
 
 void AGraph::ClearVertexExtraData() const {
-    for (const AGraphVertex* vertex : GetVertices())
-        ExtraData(vertex).reset();
+    for (const AGraphVertex* vertex : GetVertices()) ExtraData(vertex).reset();
 }
 
 bool AGraph::TopologicalSortExitVertex(AGraphVertex* vertex, std::vector<AGraphVertex*>* result) {
-    result->push_back(vertex); // reversed once the search is over
+    result->push_back(vertex);  // reversed once the search is over
     return true;
 }
 
 bool AGraph::ConnectedComponentsEnterVertex(AGraphVertex* vertex,
                                             std::vector<std::vector<AGraphVertex*> >* result) {
-    if (!Record(ExtraData(vertex)).parent)
-        result->emplace_back();
+    if (!Record(ExtraData(vertex)).parent) result->emplace_back();
     result->back().push_back(vertex);
     return true;
 }
 
+// The graph's vertices in id order and their out- or in-neighbours as positions in that order,
+// in edge order, laid out contiguously once per call; the searches run over arrays indexed by
+// position. A neighbour that is not one of the graph's vertices is an internal fault.
+class AGraph::ASearchGraph {
+public:
+    ASearchGraph(std::vector<AGraphVertex*> vertices, bool in)
+        : fVertices(std::move(vertices)), fStart(fVertices.size() + 1, 0) {
+        // Positions by id through a table when the ids are dense (the usual case), else through
+        // the vertices' scratch slots; either way a neighbour must be one of our vertices.
+        const unsigned long lastID = fVertices.empty() ? 0 : fVertices.back()->GetID();
+        const bool dense = lastID <= 4 * fVertices.size() + 64;
+        if (dense) {
+            fByID.assign(lastID + 1, kNone);
+            for (size_t i = 0; i < fVertices.size(); ++i) fByID[fVertices[i]->GetID()] = i;
+        } else {
+            for (size_t i = 0; i < fVertices.size(); ++i) ExtraSlot(fVertices[i]) = i;
+        }
+        try {
+            // Where each vertex's neighbours begin, from the sizes of its edge sets.
+            for (size_t i = 0; i < fVertices.size(); ++i) {
+                const AGraphVertex* vertex = fVertices[i];
+                fStart[i + 1] =
+                    fStart[i] + (in ? vertex->GetInEdges() : vertex->GetOutEdges()).size();
+            }
+            fNeighbours.resize(fStart.back());
+            size_t at = 0;
+            for (const AGraphVertex* vertex : fVertices) {
+                const AGraphEdgeSet& edges = in ? vertex->GetInEdges() : vertex->GetOutEdges();
+                for (const AGraphEdge* edge : edges) {
+                    const AGraphVertex* next = in ? edge->GetSource() : edge->GetTarget();
+                    fNeighbours[at++] = dense ? PositionByID(next) : PositionBySlot(next);
+                }
+            }
+        } catch (...) {
+            if (!dense) Clear();
+            throw;
+        }
+        if (!dense) Clear();
+    }
+
+    size_t Size() const { return fVertices.size(); }
+    AGraphVertex* Vertex(size_t at) const { return fVertices[at]; }
+
+    // A search from each of `roots` not reached yet, along the neighbours; `discover(v, root)`
+    // on each discovery (`root` true for the first vertex of a tree), `finish(v)` when all its
+    // neighbours are done. The order is that of the recursive search.
+    template <class Discover, class Finish>
+    void Search(const std::vector<size_t>& roots, Discover discover, Finish finish) const {
+        std::vector<char> reached(fVertices.size(), 0);
+        std::vector<std::pair<size_t, size_t> > stack;  // vertex, next neighbour index
+        for (size_t root : roots) {
+            if (reached[root]) continue;
+            reached[root] = 1;
+            discover(root, true);
+            stack.emplace_back(root, fStart[root]);
+            while (!stack.empty()) {
+                std::pair<size_t, size_t>& top = stack.back();
+                if (top.second == fStart[top.first + 1]) {
+                    const size_t done = top.first;
+                    stack.pop_back();
+                    finish(done);
+                    continue;
+                }
+                const size_t next = fNeighbours[top.second++];
+                if (reached[next]) continue;
+                reached[next] = 1;
+                discover(next, false);
+                stack.emplace_back(next, fStart[next]);
+            }
+        }
+    }
+
+    // Positions in decreasing finish time of a search rooted in ascending id order.
+    std::vector<size_t> FinishOrder() const {
+        std::vector<size_t> roots(Size());
+        for (size_t i = 0; i < roots.size(); ++i) roots[i] = i;
+        std::vector<size_t> finished;
+        finished.reserve(Size());
+        Search(
+            roots, [](size_t, bool) {}, [&finished](size_t v) { finished.push_back(v); });
+        std::reverse(finished.begin(), finished.end());
+        return finished;
+    }
+
+private:
+    static constexpr size_t kNone = ~size_t{0};
+
+    static std::any& ExtraSlot(const AGraphVertex* vertex) { return ExtraData(vertex); }
+    size_t PositionByID(const AGraphVertex* vertex) const {
+        const unsigned long id = vertex->GetID();
+        if (id >= fByID.size() || fByID[id] == kNone || fVertices[fByID[id]] != vertex)
+            throw AQWInternalException();
+        return fByID[id];
+    }
+    size_t PositionBySlot(const AGraphVertex* vertex) const {
+        const size_t* at = std::any_cast<size_t>(&ExtraSlot(vertex));
+        if (!at || *at >= fVertices.size() || fVertices[*at] != vertex)
+            throw AQWInternalException();
+        return *at;
+    }
+    void Clear() const {
+        for (AGraphVertex* vertex : fVertices) ExtraSlot(vertex).reset();
+    }
+
+    std::vector<AGraphVertex*> fVertices;
+    std::vector<size_t> fStart;       // where each vertex's neighbours begin
+    std::vector<size_t> fNeighbours;  // positions
+    std::vector<size_t> fByID;        // position by id, when the ids are dense
+};
+
 std::vector<AGraphVertex*> AGraph::TopologicalSort() {
+    const ASearchGraph graph(GetVertices(), false);
     std::vector<AGraphVertex*> result;
-    const AGraphVertexCallback exit =
-        std::bind(&AGraph::TopologicalSortExitVertex, this, std::placeholders::_1, &result);
-    DepthFirstSearch(nullptr, &exit, nullptr);
-    ClearVertexExtraData();
-    std::reverse(result.begin(), result.end());
+    result.reserve(graph.Size());
+    for (size_t at : graph.FinishOrder()) result.push_back(graph.Vertex(at));
     return result;
 }
 
 std::vector<std::vector<AGraphVertex*> > AGraph::ConnectedComponents() {
-    if (IsDirected())
-        return StronglyConnectedComponents();
+    if (IsDirected()) return StronglyConnectedComponents();
     std::vector<std::vector<AGraphVertex*> > result;
     const AGraphVertexCallback enter =
         std::bind(&AGraph::ConnectedComponentsEnterVertex, this, std::placeholders::_1, &result);
@@ -177,31 +251,21 @@ std::vector<std::vector<AGraphVertex*> > AGraph::ConnectedComponents() {
     return result;
 }
 
+// A search in topological order over the in-edges (the transposed graph): each tree is one
+// component, its vertices in discovery order.
 std::vector<std::vector<AGraphVertex*> > AGraph::StronglyConnectedComponents() {
-    if (!IsDirected())
-        return ConnectedComponents();
-    const std::vector<AGraphVertex*> order = TopologicalSort();
-
-    AAdjacencyListGraph scratch(static_cast<const AGraph&>(*this));
-    scratch.Transpose();
-    std::vector<AGraphVertex*> scratchOrder;
-    scratchOrder.reserve(order.size());
-    {
-        const AVertexIndex scratchVertices(scratch.GetVertices());
-        for (AGraphVertex* vertex : order)
-            scratchOrder.push_back(scratchVertices.Find(vertex->GetID()));
-    }
-
+    if (!IsDirected()) return ConnectedComponents();
+    const std::vector<AGraphVertex*> vertices = GetVertices();
+    const std::vector<size_t> order = ASearchGraph(vertices, false).FinishOrder();
+    const ASearchGraph transposed(vertices, true);
     std::vector<std::vector<AGraphVertex*> > result;
-    const AGraphVertexCallback enter = std::bind(&AGraph::ConnectedComponentsEnterVertex, &scratch,
-                                                 std::placeholders::_1, &result);
-    scratch.DepthFirstSearch(&enter, nullptr, &scratchOrder);
-    const AVertexIndex ownVertices(GetVertices());
-    for (std::vector<AGraphVertex*>& component : result) {
-        for (AGraphVertex*& vertex : component)
-            vertex = ownVertices.Find(vertex->GetID());
-    }
-    ClearVertexExtraData();
+    transposed.Search(
+        order,
+        [&](size_t v, bool root) {
+            if (root) result.emplace_back();
+            result.back().push_back(transposed.Vertex(v));
+        },
+        [](size_t) {});
     return result;
 }
 
@@ -231,4 +295,4 @@ std::string DumpVertexList(const std::vector<AGraphVertex*>& list) {
     return text.str();
 }
 
-} // namespace com_qw_dropwell_util_2_3_3
+}  // namespace com_qw_dropwell_util_2_3_3

@@ -3,9 +3,6 @@
 #ifndef QW_RUNTIME_AGRAPH_H
 #define QW_RUNTIME_AGRAPH_H
 
-#include "runtime/AGraphEdge.h"
-#include "runtime/AGraphVertex.h"
-
 #include <any>
 #include <functional>
 #include <map>
@@ -13,6 +10,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "runtime/AGraphEdge.h"
+#include "runtime/AGraphVertex.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
 
@@ -32,12 +32,9 @@ struct AGraphVertexPair {
 // Orders (source, target) keys by source id, then target id.
 struct AGraphVertexPairOrder {
     bool operator()(const AGraphVertexPair& a, const AGraphVertexPair& b) const {
-        if (a.firstID != b.firstID)
-            return a.firstID < b.firstID;
-        if (a.secondID != b.secondID)
-            return a.secondID < b.secondID;
-        if (a.first != b.first)
-            return a.first < b.first;
+        if (a.firstID != b.firstID) return a.firstID < b.firstID;
+        if (a.secondID != b.secondID) return a.secondID < b.secondID;
+        if (a.first != b.first) return a.first < b.first;
         return a.second < b.second;
     }
 };
@@ -103,11 +100,14 @@ protected:
                                         std::vector<std::vector<AGraphVertex*> >* result);
 
     static std::any& ExtraData(const AGraphElement* element) { return element->fExtraData; }
+
+    // The vertices and their neighbours laid out for one search (AGraph.cpp).
+    class ASearchGraph;
 };
 
 // "vertex list(" followed by the ids separated by ", " and ")".
 std::string DumpVertexList(const std::vector<AGraphVertex*>& list);
 
-} // namespace com_qw_dropwell_util_2_3_3
+}  // namespace com_qw_dropwell_util_2_3_3
 
 #endif

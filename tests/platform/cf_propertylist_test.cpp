@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -430,6 +431,169 @@ print('ok')
     }
 }
 
+Bytes NestedXML(size_t depth);
+
+// A random tree of every kind, with the edge values of each, nested up to `depth` levels.
+// `fractions`: dates may hold fractions of a second.
+CFPtr RandomTree(std::mt19937_64& random, int depth, bool fractions = true) {
+    const unsigned kind = static_cast<unsigned>(random() % (depth > 0 ? 9 : 7));
+    switch (kind) {
+        case 0: {
+            static const char* const kPieces[] = {"a",
+                                                  "&",
+                                                  "<",
+                                                  ">",
+                                                  "\"",
+                                                  "'",
+                                                  " ",
+                                                  "\t",
+                                                  "\r\n",
+                                                  "]]>",
+                                                  "\xC3\xA9",
+                                                  "\xE2\x82\xAC",
+                                                  "\xF0\x9F\x98\x80",
+                                                  "key",
+                                                  "0"};
+            std::string text;
+            for (unsigned n = static_cast<unsigned>(random() % 6); n > 0; --n) {
+                text += kPieces[random() % (sizeof kPieces / sizeof *kPieces)];
+            }
+            return Str(text.c_str());
+        }
+        case 1:
+            return Int(static_cast<SInt64>(random() >> (random() % 64)) * (random() % 2 ? 1 : -1));
+        case 2: {
+            uint64_t bits = random();
+            double value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            const double kSpecial[] = {0.0, -0.0, 0.1, 1e16, 1e17, 5e-324, 1e21, -2.5, 100.0};
+            if (random() % 2 != 0) value = kSpecial[random() % 9];
+            return Real(value);
+        }
+        case 3:
+            return CFPtr(CFRetain(random() % 2 ? kCFBooleanTrue : kCFBooleanFalse));
+        case 4: {
+            Bytes bytes(random() % 120);
+            for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
+            return Data(bytes);
+        }
+        case 5: {
+            // Whole and fractional seconds from the year 1000 to 9999.
+            const double first = -31589596800.0, last = 252423993599.0;
+            const double at =
+                first + static_cast<double>(random() % 1000000007) / 1000000007.0 * (last - first);
+            return Date(random() % 2 || !fractions ? std::floor(at) : at);
+        }
+        case 6:
+            return Str("");
+        case 7: {
+            CFMutableArrayRef array =
+                CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+            for (unsigned n = static_cast<unsigned>(random() % 5); n > 0; --n) {
+                CFArrayAppendValue(array, RandomTree(random, depth - 1, fractions).get());
+            }
+            return CFPtr(array);
+        }
+        default: {
+            CFMutableDictionaryRef dict =
+                CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                          &kCFTypeDictionaryValueCallBacks);
+            for (unsigned n = static_cast<unsigned>(random() % 5); n > 0; --n) {
+                CFPtr key = RandomTree(random, 0, fractions);
+                if (CFGetTypeID(key.get()) != CFStringGetTypeID()) key = Str("k");
+                CFDictionarySetValue(dict, key.get(),
+                                     RandomTree(random, depth - 1, fractions).get());
+            }
+            return CFPtr(dict);
+        }
+    }
+}
+
+// libplist's own XML for what it reads from `bytes`.
+std::string LibplistXML(const Bytes& bytes) {
+    const std::string text = qwplatform::testing::LibplistXML(bytes.data(), bytes.size());
+    return text.empty() ? "(unreadable)" : text;
+}
+
+// Our XML writer is checked byte for byte against libplist's writer of the same content, over
+// the sample and many random trees (escapes, UTF-8, reals, data lines at every depth, dates).
+TEST(CFPropertyList, XMLBytesAreThoseLibplistWrites) {
+    std::vector<CFPtr> trees;
+    trees.push_back(SampleTree());
+    trees.push_back(Read(NestedXML(40), kCFPropertyListImmutable, nullptr));
+    std::mt19937_64 random(20261227);
+    // Whole seconds only in every other tree: libplist truncates the fractions of binary dates
+    // before 2001 towards zero where XML dates round down.
+    for (int i = 0; i < 400; ++i) trees.push_back(RandomTree(random, 1 + i % 12, i % 2 != 0));
+    for (size_t i = 0; i < trees.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Bytes ours = Write(trees[i].get(), kCFPropertyListXMLFormat_v1_0);
+        ASSERT_FALSE(ours.empty());
+        EXPECT_EQ(LibplistXML(ours), std::string(ours.begin(), ours.end()));
+        // The binary form holds the same content.
+        if (i % 2 == 0) {
+            EXPECT_EQ(LibplistXML(Write(trees[i].get(), kCFPropertyListBinaryFormat_v1_0)),
+                      std::string(ours.begin(), ours.end()));
+        }
+        CFPtr back = ReadData(ours, kCFPropertyListImmutable);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(CFEqual(trees[i].get(), back.get()) ||
+                    LibplistXML(Write(back.get(), kCFPropertyListXMLFormat_v1_0)) ==
+                        std::string(ours.begin(), ours.end()));
+    }
+}
+
+// A tree in which many leaves repeat one content (data, strings, numbers, dates), as writers
+// that share equal objects meet them.
+CFPtr RepetitiveTree() {
+    CFMutableArrayRef root = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    for (int i = 0; i < 3000; ++i) {
+        CFPtr data = Data({1, 2, static_cast<uint8_t>(i % 7)});
+        CFPtr text = Str(i % 3 != 0 ? "same" : "other");
+        CFPtr number = Int(i % 5);
+        CFPtr date = Date(i % 2 != 0 ? 12.5 : 3600.0);
+        CFPtr inner = Array({data.get(), text.get(), number.get(), date.get()});
+        CFArrayAppendValue(root, inner.get());
+    }
+    return CFPtr(root);
+}
+
+// Run as a helper process (the variable set): writes the repetitive tree in both forms to
+// "<path>.xml" and "<path>.bin" and ends before any test runs.
+const bool sWroteForAnotherProcess = [] {
+    const char* path = getenv("QW_PLIST_BYTES_OUT");
+    if (path == nullptr) return false;
+    CFPtr tree = RepetitiveTree();
+    WriteFile(std::string(path) + ".xml", Write(tree.get(), kCFPropertyListXMLFormat_v1_0));
+    WriteFile(std::string(path) + ".bin", Write(tree.get(), kCFPropertyListBinaryFormat_v1_0));
+    std::fflush(nullptr);
+    _exit(0);
+}();
+
+// The same tree always gives the same bytes, in both forms, whatever process writes it (a
+// cache compared by content depends on it).
+TEST(CFPropertyList, TwoProcessesWriteTheSameBytes) {
+    (void)sWroteForAnotherProcess;
+    const TempFolder folder;
+    for (const char* run : {"a", "b", "c"}) {
+        const std::string command = "QW_PLIST_BYTES_OUT=" + folder.Path() + "/" + run + " /proc/" +
+                                    std::to_string(getpid()) + "/exe";
+        ASSERT_EQ(0, std::system(command.c_str()));
+    }
+    CFPtr tree = RepetitiveTree();
+    const Bytes xml = Write(tree.get(), kCFPropertyListXMLFormat_v1_0);
+    const Bytes binary = Write(tree.get(), kCFPropertyListBinaryFormat_v1_0);
+    for (const char* run : {"a", "b", "c"}) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(xml, ReadFile(folder.Path() + "/" + run + ".xml"));
+        const Bytes other = ReadFile(folder.Path() + "/" + run + ".bin");
+        EXPECT_EQ(binary.size(), other.size());
+        EXPECT_TRUE(binary == other);
+    }
+    CFPtr back = ReadData(binary, kCFPropertyListImmutable);
+    EXPECT_TRUE(CFEqual(tree.get(), back.get()));
+}
+
 TEST(CFPropertyList, DictionaryOrderSurvivesAFile) {
     // Keys in an order that is neither sorted nor hash order, nested too.
     CFMutableDictionaryRef root = CFDictionaryCreateMutable(
@@ -684,6 +848,50 @@ Bytes NestedBinary(size_t depth) {
     return list.Build();
 }
 
+// libplist's binary form of what it reads from `bytes` (our XML).
+Bytes LibplistBinary(const Bytes& bytes) {
+    const std::string binary = qwplatform::testing::LibplistBinary(bytes.data(), bytes.size());
+    return Bytes(binary.begin(), binary.end());
+}
+
+// Our binary reader against libplist's writer: what libplist writes of a tree (its own layout,
+// its sharing of equal objects) reads as the tree, in every mutability.
+TEST(CFPropertyList, LibplistBinaryBytesReadAsTheirContent) {
+    std::mt19937_64 random(31);
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        CFPtr tree = i == 0 ? SampleTree() : RandomTree(random, 1 + i % 10, false);
+        const Bytes xml = Write(tree.get(), kCFPropertyListXMLFormat_v1_0);
+        CFPtr expected = ReadData(xml, kCFPropertyListImmutable);
+        ASSERT_TRUE(expected);
+        const Bytes binary = LibplistBinary(xml);
+        ASSERT_FALSE(binary.empty());
+        for (CFOptionFlags option : {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                                     kCFPropertyListMutableContainersAndLeaves}) {
+            CFPtr read = ReadData(binary, option);
+            ASSERT_TRUE(read);
+            EXPECT_TRUE(CFEqual(expected.get(), read.get()));
+            EXPECT_EQ(std::string(xml.begin(), xml.end()),
+                      LibplistXML(Write(read.get(), kCFPropertyListXMLFormat_v1_0)));
+        }
+    }
+    // Forms our writer never uses: 4-byte reals, 16-byte integers, UTF-8 in an ASCII string.
+    BinaryList list;
+    list.objects = {ArrayObject({1, 2, 3}),
+                    {0x22, 0x3F, 0xC0, 0x00, 0x00},
+                    {0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x02},
+                    {0x52, 0xC3, 0xA9}};
+    CFPtr read = ReadData(list.Build(), kCFPropertyListImmutable);
+    ASSERT_TRUE(read);
+    CFPtr expected = ReadData(
+        Text("<plist><array><real>1.5</real><integer>258</integer><string>\xC3\xA9</string>"
+             "</array></plist>"),
+        kCFPropertyListImmutable);
+    EXPECT_TRUE(CFEqual(expected.get(), read.get()));
+    EXPECT_EQ(LibplistXML(Write(expected.get(), kCFPropertyListXMLFormat_v1_0)),
+              LibplistXML(list.Build()));
+}
+
 TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
     CFPtr sample = SampleTree();
     const Bytes xml = Write(sample.get(), kCFPropertyListXMLFormat_v1_0);
@@ -736,6 +944,23 @@ TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
         add("date that is NaN", list.Build());
         list.objects[2] = {0x33, 0xFF, 0xF0, 0, 0, 0, 0, 0, 0};
         add("date at minus infinity", list.Build());
+        list.objects[2] = {0x33, 0x7E, 0x37, 0xE4, 0x3C, 0x88, 0x00, 0x75, 0x9C};  // 1e300
+        add("date far beyond the year 9999", list.Build());
+        list.objects[2] = {0x33, 0xC2, 0x2D, 0x63, 0xC6, 0x22, 0x00, 0x00, 0x00};
+        add("date before the year 1", list.Build());
+        list.objects[2] = {0x61, 0xD8, 0x3D};
+        add("lone high surrogate at the end", list.Build());
+        list.objects[2] = {0x62, 0xD8, 0x3D, 0x00, 0x61};
+        add("high surrogate before a letter", list.Build());
+        list.objects[2] = {0x62, 0x00, 0x61, 0xDE, 0x00};
+        add("lone low surrogate", list.Build());
+    }
+    {
+        // Two keys that differ only in a lone surrogate would read as one.
+        BinaryList list;
+        list.objects = {
+            {0xD2, 1, 2, 3, 3}, {0x61, 0xD8, 0x00}, {0x62, 0xD8, 0x01, 0x00, 0x6B}, {0x09}};
+        add("lone surrogates in keys", list.Build());
     }
     {
         BinaryList list = good;
@@ -886,26 +1111,24 @@ TEST(CFPropertyList, DamagedBytesNeverCrash) {
 
 // Numbers, dates, data and booleans whose text does not parse are refused, not read as 0.
 TEST(CFPropertyList, GarbledValueTextsAreRefused) {
-    const char* const bad[] = {"<integer>12abc</integer>",
-                               "<integer></integer>",
-                               "<integer/>",
-                               "<integer>--1</integer>",
-                               "<integer>0x</integer>",
-                               "<integer>18446744073709551616</integer>",
-                               "<integer>-9223372036854775809</integer>",
-                               "<integer>1.5</integer>",
-                               "<real>1.5x</real>",
-                               "<real></real>",
-                               "<real>e5</real>",
-                               "<real>1e</real>",
-                               "<real>nanx</real>",
-                               "<date>garbage</date>",
-                               "<date>2001-13-01T00:00:00Z</date>",
-                               "<date>2001-01-01T24:00:00Z</date>",
-                               "<date>2001-01-01</date>",
-                               "<date/>",
-                               "<data>!!!</data>",
-                               "<true>x</true>"};
+    const char* const bad[] = {
+        "<integer>12abc</integer>", "<integer></integer>", "<integer/>", "<integer>--1</integer>",
+        "<integer>0x</integer>", "<integer>18446744073709551616</integer>",
+        "<integer>-9223372036854775809</integer>", "<integer>1.5</integer>", "<real>1.5x</real>",
+        "<real></real>", "<real>e5</real>", "<real>1e</real>", "<real>nanx</real>",
+        "<date>garbage</date>", "<date>2001-13-01T00:00:00Z</date>",
+        "<date>2001-01-01T24:00:00Z</date>", "<date>2001-01-01</date>", "<date/>",
+        "<data>!!!</data>", "<true>x</true>",
+        // Comments and CDATA hide nothing from the check.
+        "<integer><!---->12abc</integer>", "<integer>12<!---->abc</integer>",
+        "<integer><![CDATA[12abc]]></integer>", "<real><!-- x -->1.5x</real>",
+        "<date><![CDATA[xx]]></date>", "<date><!---->garbage</date>",
+        "<data><![CDATA[!!!]]></data>", "<data>AAAA<!---->!!!</data>", "<true><![CDATA[x]]></true>",
+        // Days that are not in the calendar, and the year 0.
+        "<date>2001-02-31T00:00:00Z</date>", "<date>2001-02-29T00:00:00Z</date>",
+        "<date>1900-02-29T00:00:00Z</date>", "<date>2001-04-31T00:00:00Z</date>",
+        "<date>2001-01-00T00:00:00Z</date>", "<date>0000-01-01T00:00:00Z</date>",
+        "<date>0000-12-31T23:59:59Z</date>"};
     for (const char* leaf : bad) {
         SCOPED_TRACE(leaf);
         std::string error;
@@ -917,8 +1140,8 @@ TEST(CFPropertyList, GarbledValueTextsAreRefused) {
         // Text after a NUL byte would be lost: such a list reads as nothing.
         static const char kNul[] = "<plist><string>ab\0\0cd</string></plist>";
         std::string error;
-        EXPECT_FALSE(ReadData(Text(std::string(kNul, sizeof kNul - 1)), kCFPropertyListImmutable,
-                              &error));
+        EXPECT_FALSE(
+            ReadData(Text(std::string(kNul, sizeof kNul - 1)), kCFPropertyListImmutable, &error));
         EXPECT_FALSE(error.empty());
     }
     const struct {
@@ -947,10 +1170,61 @@ TEST(CFPropertyList, GarbledValueTextsAreRefused) {
     }
     CFPtr nan = ReadData(Text("<plist><real>NaN</real></plist>"), kCFPropertyListImmutable);
     EXPECT_TRUE(CFEqual(kCFNumberNaN, nan.get()));
+    // Valid text split by comments or wrapped in CDATA reads as the whole text says.
+    const struct {
+        const char* leaf;
+        const char* plain;
+    } split[] = {
+        {"<integer>1<!---->2</integer>", "<integer>12</integer>"},
+        {"<integer><![CDATA[ 12 ]]></integer>", "<integer>12</integer>"},
+        {"<integer>-<?pi x?>3</integer>", "<integer>-3</integer>"},
+        {"<real>1<!-- half -->.5</real>", "<real>1.5</real>"},
+        {"<date>2001-<!---->01-02T03:04:05Z</date>", "<date>2001-01-02T03:04:05Z</date>"},
+        {"<date><![CDATA[2001-01-02T03:04:05Z]]></date>", "<date>2001-01-02T03:04:05Z</date>"},
+        {"<data>QU<!---->JD</data>", "<data>QUJD</data>"},
+        {"<data><![CDATA[QUJD]]></data>", "<data>QUJD</data>"},
+        {"<true><!-- yes --></true>", "<true/>"},
+        {"<string>a<!---->b<![CDATA[<c>]]></string>", "<string>ab&lt;c&gt;</string>"},
+        {"<date>2000-02-29T00:00:00Z</date>", "<date>2000-02-29T00:00:00Z</date>"},
+        {"<date>0001-01-01T00:00:00Z</date>", "<date>0001-01-01T00:00:00Z</date>"},
+        {"<date>9999-12-31T23:59:59Z</date>", "<date>9999-12-31T23:59:59Z</date>"}};
+    for (const auto& c : split) {
+        SCOPED_TRACE(c.leaf);
+        CFPtr read = ReadData(Text(std::string("<plist><array>") + c.leaf + "</array></plist>"),
+                              kCFPropertyListImmutable);
+        CFPtr plain = ReadData(Text(std::string("<plist><array>") + c.plain + "</array></plist>"),
+                               kCFPropertyListImmutable);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(plain);
+        EXPECT_TRUE(CFEqual(plain.get(), read.get()));
+    }
     CFPtr data =
         ReadData(Text("<plist><data>\n\tQUJD\n\tRA==\n</data></plist>"), kCFPropertyListImmutable);
     ASSERT_TRUE(data);
     EXPECT_EQ(4, CFDataGetLength(static_cast<CFDataRef>(data.get())));
+}
+
+// A planted file whose dates one form cannot hold (the year 0 in XML, 1e300 seconds in a
+// binary list) is refused when read, so that whatever reads can be written in both forms.
+TEST(CFPropertyList, WhatIsReadCanBeWrittenInBothForms) {
+    const std::string folder = std::string(QW_SOURCE_DIR) + "/fuzz/regressions/dictionary/";
+    for (const char* name : {"date-year-0000.xml", "date-1e300.bplist"}) {
+        SCOPED_TRACE(name);
+        const Bytes bytes = ReadFile(folder + name);
+        ASSERT_FALSE(bytes.empty());
+        std::string error;
+        EXPECT_FALSE(ReadData(bytes, kCFPropertyListMutableContainersAndLeaves, &error));
+        EXPECT_NE(std::string::npos, error.find("date")) << error;
+    }
+    // The first and last moments of the years 1 to 9999 read and write in both forms.
+    for (double at : {-63113904000.0, 252423993599.75}) {
+        SCOPED_TRACE(at);
+        CFPtr date = Date(at);
+        const Bytes binary = Write(date.get(), kCFPropertyListBinaryFormat_v1_0);
+        CFPtr back = ReadData(binary, kCFPropertyListImmutable);
+        ASSERT_TRUE(back);
+        EXPECT_FALSE(Write(back.get(), kCFPropertyListXMLFormat_v1_0).empty());
+    }
 }
 
 TEST(CFPropertyList, DeepButBoundedNestingIsRead) {

@@ -1,15 +1,16 @@
 // Depth-first search, topological sort, components and the text dumps.
-#include "runtime/AAdjacencyListGraph.h"
-#include "runtime/AGraph.h"
-
-#include "foundation/AQWExceptions.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <sstream>
 #include <utility>
 #include <vector>
+
+#include "foundation/AQWExceptions.h"
+#include "runtime/AAdjacencyListGraph.h"
+#include "runtime/AFilterGraph.h"
+#include "runtime/AGraph.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
 
@@ -20,15 +21,13 @@ using Components = std::vector<Idv>;
 
 Idv Ids(const std::vector<AGraphVertex*>& vertices) {
     Idv ids;
-    for (const AGraphVertex* v : vertices)
-        ids.push_back(v->GetID());
+    for (const AGraphVertex* v : vertices) ids.push_back(v->GetID());
     return ids;
 }
 
 Components Ids(const std::vector<std::vector<AGraphVertex*> >& components) {
     Components result;
-    for (const auto& c : components)
-        result.push_back(Ids(c));
+    for (const auto& c : components) result.push_back(Ids(c));
     return result;
 }
 
@@ -38,13 +37,11 @@ public:
     ProbeGraph(unsigned long n, bool directed,
                std::initializer_list<std::pair<unsigned long, unsigned long> > edges)
         : AAdjacencyListGraph(n, directed, false) {
-        for (const auto& e : edges)
-            AddEdge(VertexFromID(e.first), VertexFromID(e.second));
+        for (const auto& e : edges) AddEdge(VertexFromID(e.first), VertexFromID(e.second));
     }
     bool AnyExtraData() const {
         for (const AGraphVertex* v : GetVertices()) {
-            if (ExtraData(v).has_value())
-                return true;
+            if (ExtraData(v).has_value()) return true;
         }
         return false;
     }
@@ -110,8 +107,7 @@ TEST(GraphAlgorithms, ComponentsAnswerThisGraphsVertices) {
     g.VertexFromID(2)->SetData(9);
     const auto components = g.StronglyConnectedComponents();
     ASSERT_EQ(1u, components.size());
-    for (AGraphVertex* v : components[0])
-        EXPECT_EQ(&g, v->GetGraph());
+    for (AGraphVertex* v : components[0]) EXPECT_EQ(&g, v->GetGraph());
     EXPECT_EQ(9, std::any_cast<int>(g.VertexFromID(2)->GetData()));
 }
 
@@ -157,8 +153,7 @@ TEST(GraphAlgorithms, SearchStopsOnFalseAndTranslatesBadParameter) {
 TEST(GraphAlgorithms, LongChainsDoNotExhaustTheStack) {
     const unsigned long n = 200000;
     AAdjacencyListGraph g(n, true, false);
-    for (unsigned long i = 1; i < n; ++i)
-        g.AddEdge(g.VertexFromID(i), g.VertexFromID(i + 1));
+    for (unsigned long i = 1; i < n; ++i) g.AddEdge(g.VertexFromID(i), g.VertexFromID(i + 1));
     const std::vector<AGraphVertex*> order = g.TopologicalSort();
     ASSERT_EQ(n, order.size());
     EXPECT_EQ(1u, order.front()->GetID());
@@ -179,10 +174,14 @@ TEST(GraphAlgorithms, DumpTexts) {
     ProbeGraph g(2, true, {{1, 2}});
     std::ostringstream text;
     g.Dump(text);
-    EXPECT_EQ("Graph: directed, single graph\n"
-              "\tVertex 1 (" + Address(g.VertexFromID(1)) + "): 2 (empty)\n"
-              "\tVertex 2 (" + Address(g.VertexFromID(2)) + "):  (empty)\n",
-              text.str());
+    EXPECT_EQ(
+        "Graph: directed, single graph\n"
+        "\tVertex 1 (" +
+            Address(g.VertexFromID(1)) +
+            "): 2 (empty)\n"
+            "\tVertex 2 (" +
+            Address(g.VertexFromID(2)) + "):  (empty)\n",
+        text.str());
 
     AAdjacencyListGraph u(3, false, true);
     u.AddEdge(u.VertexFromID(1), u.VertexFromID(3));
@@ -190,11 +189,17 @@ TEST(GraphAlgorithms, DumpTexts) {
     u.VertexFromID(1)->SetData(0);
     std::ostringstream utext;
     u.Dump(utext);
-    EXPECT_EQ("Graph: undirected, multigraph\n"
-              "\tVertex 1 (" + Address(u.VertexFromID(1)) + "): 3, 2 (not empty)\n"
-              "\tVertex 2 (" + Address(u.VertexFromID(2)) + "): 1 (empty)\n"
-              "\tVertex 3 (" + Address(u.VertexFromID(3)) + "): 1 (empty)\n",
-              utext.str());
+    EXPECT_EQ(
+        "Graph: undirected, multigraph\n"
+        "\tVertex 1 (" +
+            Address(u.VertexFromID(1)) +
+            "): 3, 2 (not empty)\n"
+            "\tVertex 2 (" +
+            Address(u.VertexFromID(2)) +
+            "): 1 (empty)\n"
+            "\tVertex 3 (" +
+            Address(u.VertexFromID(3)) + "): 1 (empty)\n",
+        utext.str());
 }
 
 TEST(GraphAlgorithms, DumpVertexListTexts) {
@@ -205,4 +210,99 @@ TEST(GraphAlgorithms, DumpVertexListTexts) {
     EXPECT_EQ("vertex list(4, 7)", DumpVertexList(two));
 }
 
-} // namespace
+}  // namespace
+
+namespace {
+
+// The orders the algorithms answer, worked out by a plain recursive search over the graph's
+// own edge sets: roots in id order, out-edges in edge-id order; components by a search of the
+// in-edges in topological order.
+void Finish(const AGraphVertex* v, std::vector<const AGraphVertex*>& seen, Idv& finished) {
+    seen.push_back(v);
+    for (const AGraphEdge* e : v->GetOutEdges()) {
+        if (std::find(seen.begin(), seen.end(), e->GetTarget()) == seen.end())
+            Finish(e->GetTarget(), seen, finished);
+    }
+    finished.push_back(v->GetID());
+}
+
+void Collect(const AGraphVertex* v, std::vector<const AGraphVertex*>& seen, Idv& component) {
+    seen.push_back(v);
+    component.push_back(v->GetID());
+    for (const AGraphEdge* e : v->GetInEdges()) {
+        if (std::find(seen.begin(), seen.end(), e->GetSource()) == seen.end())
+            Collect(e->GetSource(), seen, component);
+    }
+}
+
+void ExpectPlainOrders(AGraph& graph) {
+    std::vector<AGraphVertex*> vertices = graph.GetVertices();
+    std::vector<const AGraphVertex*> seen;
+    Idv order;
+    for (const AGraphVertex* v : vertices) {
+        if (std::find(seen.begin(), seen.end(), v) == seen.end()) Finish(v, seen, order);
+    }
+    std::reverse(order.begin(), order.end());
+    EXPECT_EQ(order, Ids(graph.TopologicalSort()));
+    seen.clear();
+    Components components;
+    for (unsigned long id : order) {
+        const AGraphVertex* v = graph.VertexFromID(id);
+        if (std::find(seen.begin(), seen.end(), v) != seen.end()) continue;
+        components.emplace_back();
+        Collect(v, seen, components.back());
+    }
+    EXPECT_EQ(components, Ids(graph.StronglyConnectedComponents()));
+}
+
+}  // namespace
+
+// Dense ids, ids left sparse by removals, loops and parallel edges, and a view of a graph: the
+// orders are the same as a plain search gives, and vertex removal leaves every other edge.
+TEST(GraphAlgorithms, OrdersMatchAPlainSearchWhateverTheIds) {
+    AAdjacencyListGraph graph(400, true, true);
+    unsigned long state = 12345;
+    auto next = [&state](unsigned long range) {
+        state = state * 6364136223846793005ul + 1442695040888963407ul;
+        return 1 + (state >> 33) % range;
+    };
+    for (int i = 0; i < 1200; ++i)
+        graph.AddEdge(graph.VertexFromID(next(400)), graph.VertexFromID(next(400)));
+    ExpectPlainOrders(graph);
+    unsigned long edges = 0;
+    for (const AGraphVertex* v : graph.GetVertices()) edges += v->GetOutEdges().size();
+    // Remove most vertices: the ids left are far sparser than the vertices.
+    for (unsigned long id = 1; id <= 400; ++id) {
+        if (id % 10 == 0) continue;
+        AGraphVertex* v = graph.VertexFromID(id);
+        std::vector<const AGraphEdge*> own(v->GetOutEdges().begin(), v->GetOutEdges().end());
+        own.insert(own.end(), v->GetInEdges().begin(), v->GetInEdges().end());
+        std::sort(own.begin(), own.end());
+        edges -= static_cast<unsigned long>(std::unique(own.begin(), own.end()) - own.begin());
+        graph.RemoveVertex(v);
+    }
+    unsigned long left = 0;
+    for (const AGraphVertex* v : graph.GetVertices()) {
+        left += v->GetOutEdges().size();
+        for (const AGraphEdge* e : v->GetOutEdges()) EXPECT_EQ(0u, e->GetTarget()->GetID() % 10);
+    }
+    EXPECT_EQ(edges, left);
+    ExpectPlainOrders(graph);
+
+    AAdjacencyListGraph base(300, true, false);
+    for (int i = 0; i < 900; ++i) {
+        AGraphVertex* a = base.VertexFromID(next(300));
+        AGraphVertex* b = base.VertexFromID(next(300));
+        if (!base.IsAdjacent(a, b)) base.AddEdge(a, b);
+    }
+    std::vector<AGraphVertex*> chosen;
+    for (AGraphVertex* v : base.GetVertices()) {
+        if (v->GetID() % 3 != 0) chosen.push_back(v);
+    }
+    AFilterGraph view(&base, chosen);
+    ExpectPlainOrders(view);
+    for (unsigned long id = 1; id <= 300; id += 7) {
+        if (id % 3 != 0) view.Hide(view.FindVertex(id));
+    }
+    ExpectPlainOrders(view);
+}

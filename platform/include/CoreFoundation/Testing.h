@@ -26,6 +26,11 @@ void SetPreferredLocalizations(const std::vector<std::string>& languages);
 long PlugInInstanceCount(CFUUIDRef factoryID);
 // Why the bundle's last CFBundleLoadExecutable failed (the dlerror() text), or "".
 std::string LastLoadError(CFBundleRef bundle);
+// Property lists as libplist itself reads and writes them, for checking our bytes: its XML
+// (years below 1000 with four digits, as ours) or its binary form of what it reads from the
+// bytes; empty when libplist cannot read them.
+std::string LibplistXML(const void* bytes, size_t length);
+std::string LibplistBinary(const void* bytes, size_t length);
 
 }  // namespace qwplatform::testing
 #pragma GCC visibility pop

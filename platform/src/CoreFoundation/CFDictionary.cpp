@@ -98,6 +98,17 @@ public:
         return mValueCallBacks.equal != nullptr && mValueCallBacks.equal(a, b);
     }
 
+    // Room for `count` entries, made once where the count is known; false when out of memory.
+    bool Reserve(size_t count) noexcept {
+        try {
+            mEntries.reserve(count);
+            mIndex.reserve(count);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
     // Adds an absent key at the end.
     void Insert(const void* key, const void* value, const char* call) noexcept {
         CheckKey(key, call);
@@ -254,6 +265,10 @@ CFMutableDictionaryRef CopyDictionary(CFDictionaryRef theDict, bool isMutable, c
 
 }  // namespace
 
+bool qwplatform::detail::DictionaryKeysEqualByValue(CFDictionaryRef dictionary) noexcept {
+    return DictOf(dictionary, "CFDictionaryGetKeysAndValues").KeyCallBacks().equal == &CFEqual;
+}
+
 bool qwplatform::detail::DictionaryIsMutable(CFTypeRef cf) noexcept {
     const ADictionary* object = AsKind<ADictionary>(cf);
     return object != nullptr && object->IsMutable();
@@ -282,6 +297,10 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void
     CFMutableDictionaryRef dict = NewDictionary(keyCallBacks, valueCallBacks, false);
     if (dict == nullptr) return nullptr;
     auto& object = RequireMutableKind<ADictionary>(dict, call);
+    if (!object.Reserve(static_cast<size_t>(numValues))) {
+        CFRelease(dict);
+        return nullptr;
+    }
     for (CFIndex k = 0; k < numValues; ++k) {
         const long at = object.Find(keys[k]);
         if (at >= 0)

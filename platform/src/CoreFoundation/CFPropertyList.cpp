@@ -1,14 +1,17 @@
-// Property lists in the XML and binary formats: libplist reads and writes the bytes, this file
-// converts its trees to and from CoreFoundation objects.
+// Property lists in the XML and binary formats: both forms are written here straight from the
+// objects, and the binary form is read here straight from its offset table; libplist reads the
+// XML form, into trees converted here.
 #include <CoreFoundation/CFArray.h>
 #include <CoreFoundation/CFDate.h>
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFPropertyList.h>
+#include <CoreFoundation/Testing.h>
 #include <locale.h>
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CoreFoundation/CFString-private.h"
@@ -66,19 +70,6 @@ bool IsFloatType(CFNumberType type) {
            type == kCFNumberFloatType || type == kCFNumberDoubleType;
 }
 
-// UTF-8 of a whole string; false for text UTF-8 cannot hold or a NUL libplist would cut at.
-bool ToUTF8(CFStringRef string, std::string& out, std::string& error) {
-    if (!qwplatform::detail::StringToUTF8(string, out, "CFPropertyListCreateXMLData")) {
-        error = "string not representable in UTF-8";
-        return false;
-    }
-    if (out.find('\0') != std::string::npos) {
-        error = "string holds a NUL character";
-        return false;
-    }
-    return true;
-}
-
 // A new string from strict UTF-8, mutable on request; null when the bytes are invalid.
 CFTypeRef CreateFromUTF8(const char* text, size_t length, bool mutableLeaf) {
     std::u16string units;
@@ -90,28 +81,29 @@ CFTypeRef CreateFromUTF8(const char* text, size_t length, bool mutableLeaf) {
 
 // libplist's date calls split a date into 32-bit seconds and truncated microseconds, losing
 // the sign of a fraction in (-1, 0) and dates beyond 32-bit seconds: dates other than whole
-// seconds in range travel through a one-object binary list, which holds the exact double.
-constexpr size_t kDateListLength = 8 + 9 + 1 + 32;
+// seconds in range are read back through a one-object binary list, which holds the exact double.
 constexpr double kFirstXMLDate = -63113904000.0;   // 0001-01-01
 constexpr double kEndOfXMLDates = 252423993600.0;  // 10000-01-01
 
-plist_t NewExactDate(double at) {
-    uint8_t bytes[kDateListLength] = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x33};
-    uint64_t bits = 0;
-    std::memcpy(&bits, &at, sizeof bits);
-    for (size_t i = 0; i < 8; ++i) bytes[9 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-    bytes[17] = 8;        // the offset table: one object, at 8
-    bytes[18 + 6] = 1;    // offset size
-    bytes[18 + 7] = 1;    // reference size
-    bytes[18 + 15] = 1;   // one object; the top object is object 0
-    bytes[18 + 31] = 17;  // where the offset table starts
-    plist_t node = nullptr;
-    plist_from_bin(reinterpret_cast<const char*>(bytes), sizeof bytes, &node);
-    if (node != nullptr && plist_get_node_type(node) != PLIST_DATE) {
-        plist_free(node);
-        node = nullptr;
+// True for a finite time in the years the XML form holds (1 to 9999).
+bool IsXMLDate(double at) {
+    const double whole = std::floor(at);
+    return whole >= kFirstXMLDate && whole < kEndOfXMLDates;
+}
+
+// A date read from either form. A date that is no time at all (NaN, infinite) would never
+// equal itself, and one the XML writer cannot hold would make every later write of the tree
+// fail: both are refused.
+CFTypeRef CreateReadDate(double at, std::string& error) {
+    if (!std::isfinite(at)) {
+        error = "date is not a finite time";
+        return nullptr;
     }
-    return node;
+    if (!IsXMLDate(at)) {
+        error = "date out of range";
+        return nullptr;
+    }
+    return CFDateCreate(kCFAllocatorDefault, at);
 }
 
 bool ExactDate(plist_t node, double& at) {
@@ -142,116 +134,531 @@ bool ExactDate(plist_t node, double& at) {
     return found;
 }
 
-// ---- CoreFoundation objects to libplist nodes ----
+// ---- CoreFoundation objects to XML ----
 
-plist_t ToNode(CFTypeRef object, bool xml, size_t depth, std::string& error);
-
-plist_t ArrayToNode(CFArrayRef array, bool xml, size_t depth, std::string& error) {
-    PlistOwner node(plist_new_array());
-    const CFIndex count = CFArrayGetCount(array);
-    for (CFIndex i = 0; i < count; ++i) {
-        plist_t child = ToNode(CFArrayGetValueAtIndex(array, i), xml, depth + 1, error);
-        if (child == nullptr) return nullptr;
-        plist_array_append_item(node.get(), child);
-    }
-    return node.release();
-}
-
-plist_t DictionaryToNode(CFDictionaryRef dictionary, bool xml, size_t depth, std::string& error) {
-    PlistOwner node(plist_new_dict());
-    const CFIndex count = CFDictionaryGetCount(dictionary);
-    std::vector<const void*> keys(static_cast<size_t>(count));
-    std::vector<const void*> values(static_cast<size_t>(count));
-    CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
-    std::string key;
-    for (CFIndex i = 0; i < count; ++i) {
-        if (keys[i] == nullptr || CFGetTypeID(keys[i]) != CFStringGetTypeID()) {
+// A dictionary's keys must be strings of distinct texts.
+bool CheckKeys(CFDictionaryRef dictionary, const std::vector<const void*>& keys,
+               std::string& error) {
+    for (const void* key : keys) {
+        if (key == nullptr || CFGetTypeID(key) != CFStringGetTypeID()) {
             error = "dictionary key is not a string";
-            return nullptr;
-        }
-        if (!ToUTF8(static_cast<CFStringRef>(keys[i]), key, error)) return nullptr;
-        plist_t child = ToNode(values[i], xml, depth + 1, error);
-        if (child == nullptr) return nullptr;
-        plist_dict_set_item(node.get(), key.c_str(), child);
-        // Keys compared by address can repeat a text, which one file key cannot hold twice.
-        if (plist_dict_get_size(node.get()) != static_cast<uint32_t>(i + 1)) {
-            error = "dictionary holds one key text twice";
-            return nullptr;
+            return false;
         }
     }
-    return node.release();
+    // Keys compared by address can repeat a text, which one file key cannot hold twice.
+    if (keys.size() > 1 && !qwplatform::detail::DictionaryKeysEqualByValue(dictionary)) {
+        std::vector<std::u16string_view> texts;
+        texts.reserve(keys.size());
+        for (const void* key : keys) {
+            texts.push_back(qwplatform::detail::StringUnits(static_cast<CFStringRef>(key),
+                                                            "CFPropertyListWriteToStream"));
+        }
+        std::sort(texts.begin(), texts.end());
+        if (std::adjacent_find(texts.begin(), texts.end()) != texts.end()) {
+            error = "dictionary holds one key text twice";
+            return false;
+        }
+    }
+    return true;
 }
 
-plist_t ToNode(CFTypeRef object, bool xml, size_t depth, std::string& error) {
-    if (object == nullptr) {
-        error = "null object in a property list";
-        return nullptr;
+// Writes the XML form straight from the objects into one buffer, byte for byte what libplist
+// writes for the same tree (but years below 1000, which get their four digits).
+class AXMLWriter {
+public:
+    // False with a reason when the tree holds something a property list cannot.
+    bool Write(CFPropertyListRef plist, std::string& error) {
+        mOut.clear();
+        mOut.append(kHeader);
+        if (!Object(plist, 0, error)) return false;
+        mOut.append("</plist>\n");
+        return true;
     }
-    const CFTypeID type = CFGetTypeID(object);
-    if (type == CFStringGetTypeID()) {
-        std::string text;
-        if (!ToUTF8(static_cast<CFStringRef>(object), text, error)) return nullptr;
-        return plist_new_string(text.c_str());
+    const std::string& Bytes() const { return mOut; }
+
+private:
+    static constexpr std::string_view kHeader =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
+
+    void Indent(size_t depth) { mOut.append(depth, '\t'); }
+
+    // The string's text, escaped, in UTF-8.
+    bool Text(CFStringRef string, std::string& error) {
+        const std::u16string_view units =
+            qwplatform::detail::StringUnits(string, "CFPropertyListCreateXMLData");
+        for (size_t i = 0; i < units.size(); ++i) {
+            const char16_t unit = units[i];
+            if (unit < 0x80) {
+                if (unit == 0) {
+                    error = "string holds a NUL character";
+                    return false;
+                }
+                if (unit == '&') {
+                    mOut.append("&amp;");
+                } else if (unit == '<') {
+                    mOut.append("&lt;");
+                } else if (unit == '>') {
+                    mOut.append("&gt;");
+                } else {
+                    mOut.push_back(static_cast<char>(unit));
+                }
+                continue;
+            }
+            uint32_t code = unit;
+            if (unit >= 0xD800 && unit <= 0xDFFF) {
+                const bool paired = unit < 0xDC00 && i + 1 < units.size() &&
+                                    units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+                if (!paired) {
+                    error = "string not representable in UTF-8";
+                    return false;
+                }
+                code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+            }
+            if (code < 0x800) {
+                mOut.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            } else if (code < 0x10000) {
+                mOut.push_back(static_cast<char>(0xE0 | (code >> 12)));
+                mOut.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            } else {
+                mOut.push_back(static_cast<char>(0xF0 | (code >> 18)));
+                mOut.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+                mOut.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            }
+            mOut.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+        return true;
     }
-    if (type == CFNumberGetTypeID()) {
-        const CFNumberRef number = static_cast<CFNumberRef>(object);
+
+    void Leaf(const char* tag, std::string_view text) {
+        mOut.push_back('<');
+        mOut.append(tag);
+        mOut.push_back('>');
+        mOut.append(text);
+        mOut.append("</");
+        mOut.append(tag);
+        mOut.append(">\n");
+    }
+
+    void Number(CFNumberRef number) {
+        char text[64];
         if (IsFloatType(CFNumberGetType(number))) {
             Float64 value = 0;
             CFNumberGetValue(number, kCFNumberFloat64Type, &value);
-            return plist_new_real(value);
+            std::string_view written;
+            if (std::isnan(value)) {
+                written = "nan";
+            } else if (std::isinf(value)) {
+                written = value > 0 ? "+infinity" : "-infinity";
+            } else if (value == 0) {
+                written = "0.0";
+            } else {
+                // The shortest form libplist uses: 17 significant digits, as "%.17g".
+                const auto done =
+                    std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+                written = std::string_view(text, static_cast<size_t>(done.ptr - text));
+            }
+            Leaf("real", written);
+            return;
         }
         SInt64 value = 0;
         CFNumberGetValue(number, kCFNumberSInt64Type, &value);
-        return plist_new_uint(static_cast<uint64_t>(value));
+        const auto done = std::to_chars(text, text + sizeof text, value);
+        Leaf("integer", std::string_view(text, static_cast<size_t>(done.ptr - text)));
     }
-    if (type == CFBooleanGetTypeID()) {
-        return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(object)) ? 1 : 0);
-    }
-    if (type == CFDataGetTypeID()) {
-        const CFDataRef data = static_cast<CFDataRef>(object);
-        return plist_new_data(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
-                              static_cast<uint64_t>(CFDataGetLength(data)));
-    }
-    if (type == CFDateGetTypeID()) {
-        double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(object));
-        if (!std::isfinite(at)) {
-            error = "date out of range";
-            return nullptr;
+
+    void Data(CFDataRef data, size_t depth) {
+        static const char kDigits[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const UInt8* bytes = CFDataGetBytePtr(data);
+        const size_t length = static_cast<size_t>(CFDataGetLength(data));
+        mOut.append("<data>\n");
+        // Lines of at most 76 columns less the indentation, which stops growing at 8 tabs.
+        const size_t indent = std::min<size_t>(depth, 8);
+        const size_t perLine = ((76 - indent * 8) / 4) * 3;
+        for (size_t at = 0; at < length; at += perLine) {
+            Indent(indent);
+            const size_t end = std::min(length, at + perLine);
+            size_t i = at;
+            for (; i + 3 <= end; i += 3) {
+                const uint32_t group =
+                    uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+                const char quad[4] = {kDigits[group >> 18], kDigits[(group >> 12) & 0x3F],
+                                      kDigits[(group >> 6) & 0x3F], kDigits[group & 0x3F]};
+                mOut.append(quad, 4);
+            }
+            if (i < end) {
+                const uint32_t group =
+                    uint32_t{bytes[i]} << 16 | (i + 1 < end ? uint32_t{bytes[i + 1]} << 8 : 0);
+                const char quad[4] = {kDigits[group >> 18], kDigits[(group >> 12) & 0x3F],
+                                      i + 1 < end ? kDigits[(group >> 6) & 0x3F] : '=', '='};
+                mOut.append(quad, 4);
+            }
+            mOut.push_back('\n');
         }
-        if (xml) {
-            // XML dates hold whole seconds of the years 1 to 9999.
-            at = std::floor(at);
-            if (at < kFirstXMLDate || at >= kEndOfXMLDates) {
+        Indent(depth);
+        mOut.append("</data>\n");
+    }
+
+    // Whole seconds of the years 1 to 9999, in UTC.
+    void Date(double at) {
+        const int64_t seconds = static_cast<int64_t>(std::floor(at)) + kSecondsFrom1970To2001;
+        int64_t days = seconds / 86400;
+        int64_t rest = seconds % 86400;
+        if (rest < 0) {
+            rest += 86400;
+            --days;
+        }
+        // Days since 1970-01-01 to a civil date (proleptic Gregorian calendar).
+        const int64_t shifted = days + 719468;
+        const int64_t era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+        const int64_t dayOfEra = shifted - era * 146097;
+        const int64_t yearOfEra =
+            (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+        const int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+        const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+        const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+        char text[24];
+        auto put = [&text](size_t at, int64_t value, size_t digits) {
+            for (size_t i = digits; i-- > 0; value /= 10)
+                text[at + i] = static_cast<char>('0' + value % 10);
+        };
+        std::memcpy(text, "0000-00-00T00:00:00Z", 20);
+        put(0, year, 4);
+        put(5, month, 2);
+        put(8, day, 2);
+        put(11, rest / 3600, 2);
+        put(14, rest / 60 % 60, 2);
+        put(17, rest % 60, 2);
+        Leaf("date", std::string_view(text, 20));
+    }
+
+    bool Object(CFTypeRef object, size_t depth, std::string& error) {
+        if (object == nullptr) {
+            error = "null object in a property list";
+            return false;
+        }
+        const CFTypeID type = CFGetTypeID(object);
+        if (type == CFStringGetTypeID()) {
+            mOut.append("<string>");
+            if (!Text(static_cast<CFStringRef>(object), error)) return false;
+            mOut.append("</string>\n");
+            return true;
+        }
+        if (type == CFNumberGetTypeID()) {
+            Number(static_cast<CFNumberRef>(object));
+            return true;
+        }
+        if (type == CFBooleanGetTypeID()) {
+            mOut.append(CFBooleanGetValue(static_cast<CFBooleanRef>(object)) ? "<true/>\n"
+                                                                             : "<false/>\n");
+            return true;
+        }
+        if (type == CFDataGetTypeID()) {
+            Data(static_cast<CFDataRef>(object), depth);
+            return true;
+        }
+        if (type == CFDateGetTypeID()) {
+            const double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(object));
+            if (!std::isfinite(at) || !IsXMLDate(at)) {
                 error = "date out of range";
-                return nullptr;
+                return false;
+            }
+            Date(at);
+            return true;
+        }
+        if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) {
+            if (depth >= kMaxPropertyListDepth) {
+                error = "property list nested too deeply";
+                return false;
+            }
+            return type == CFArrayGetTypeID()
+                       ? Array(static_cast<CFArrayRef>(object), depth, error)
+                       : Dictionary(static_cast<CFDictionaryRef>(object), depth, error);
+        }
+        error = "object cannot be part of a property list";
+        return false;
+    }
+
+    bool Array(CFArrayRef array, size_t depth, std::string& error) {
+        const CFIndex count = CFArrayGetCount(array);
+        if (count == 0) {
+            mOut.append("<array/>\n");
+            return true;
+        }
+        mOut.append("<array>\n");
+        for (CFIndex i = 0; i < count; ++i) {
+            Indent(depth + 1);
+            if (!Object(CFArrayGetValueAtIndex(array, i), depth + 1, error)) return false;
+        }
+        Indent(depth);
+        mOut.append("</array>\n");
+        return true;
+    }
+
+    bool Dictionary(CFDictionaryRef dictionary, size_t depth, std::string& error) {
+        const CFIndex count = CFDictionaryGetCount(dictionary);
+        if (count == 0) {
+            mOut.append("<dict/>\n");
+            return true;
+        }
+        std::vector<const void*> keys(static_cast<size_t>(count));
+        std::vector<const void*> values(static_cast<size_t>(count));
+        CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+        if (!CheckKeys(dictionary, keys, error)) return false;
+        mOut.append("<dict>\n");
+        for (CFIndex i = 0; i < count; ++i) {
+            Indent(depth + 1);
+            mOut.append("<key>");
+            if (!Text(static_cast<CFStringRef>(keys[i]), error)) return false;
+            mOut.append("</key>\n");
+            Indent(depth + 1);
+            if (!Object(values[i], depth + 1, error)) return false;
+        }
+        Indent(depth);
+        mOut.append("</dict>\n");
+        return true;
+    }
+
+    static constexpr int64_t kSecondsFrom1970To2001 = 978307200;
+    std::string mOut;
+};
+
+// ---- CoreFoundation objects to the binary form ----
+
+// Writes the binary form straight from the objects. Leaves of one content are written once
+// and shared, found by their bytes, so the same tree always gives the same bytes.
+class ABinaryWriter {
+public:
+    bool Write(CFPropertyListRef plist, std::string& error) {
+        mObjects.clear();
+        mLeaves.clear();
+        mRefs.clear();
+        mShared.clear();
+        uint64_t top = 0;
+        if (!Flatten(plist, 0, top, error)) return false;
+        const uint64_t count = mObjects.size();
+        const size_t refSize = Width(count - 1);
+        mOut.assign("bplist00");
+        std::vector<uint64_t> offsets;
+        offsets.reserve(count);
+        for (const AObject& object : mObjects) {
+            offsets.push_back(mOut.size());
+            if (object.kind == 0) {
+                mOut.append(mLeaves, object.start, object.length);
+                continue;
+            }
+            const uint64_t entries = object.kind == 0xD ? object.length / 2 : object.length;
+            Marker(object.kind, entries);
+            for (size_t i = 0; i < object.length; ++i) Put(mOut, mRefs[object.start + i], refSize);
+        }
+        const uint64_t table = mOut.size();
+        const size_t offsetSize = Width(table);
+        for (uint64_t offset : offsets) Put(mOut, offset, offsetSize);
+        mOut.append(6, '\0');
+        mOut.push_back(static_cast<char>(offsetSize));
+        mOut.push_back(static_cast<char>(refSize));
+        Put(mOut, count, 8);
+        Put(mOut, top, 8);
+        Put(mOut, table, 8);
+        return true;
+    }
+    const std::string& Bytes() const { return mOut; }
+
+private:
+    // A leaf (kind 0: its bytes in mLeaves) or a container (0xA, 0xD: its references in mRefs,
+    // a dictionary's keys before its values).
+    struct AObject {
+        unsigned kind;
+        size_t start;
+        size_t length;
+    };
+
+    static size_t Width(uint64_t value) {
+        return value < 0x100 ? 1 : value < 0x10000 ? 2 : value < 0x100000000ULL ? 4 : 8;
+    }
+    static void Put(std::string& out, uint64_t value, size_t width) {
+        for (size_t i = width; i-- > 0;) out.push_back(static_cast<char>(value >> (8 * i)));
+    }
+    void Marker(unsigned kind, uint64_t count) { Marker(mOut, kind, count); }
+    static void Marker(std::string& out, unsigned kind, uint64_t count) {
+        if (count < 15) {
+            out.push_back(static_cast<char>(kind << 4 | count));
+            return;
+        }
+        out.push_back(static_cast<char>(kind << 4 | 0xF));
+        const size_t width = Width(count);
+        out.push_back(static_cast<char>(0x10 | (width == 1   ? 0
+                                                : width == 2 ? 1
+                                                : width == 4 ? 2
+                                                             : 3)));
+        Put(out, count, width);
+    }
+
+    // The leaf whose bytes were just appended to mLeaves from `start`: an earlier equal one
+    // when there is one.
+    uint64_t Leaf(size_t start) {
+        std::string key = mLeaves.substr(start);
+        const auto found = mShared.find(key);
+        if (found != mShared.end()) {
+            mLeaves.resize(start);
+            return found->second;
+        }
+        const uint64_t index = mObjects.size();
+        mObjects.push_back(AObject{0, start, mLeaves.size() - start});
+        mShared.emplace(std::move(key), index);
+        return index;
+    }
+
+    bool String(CFStringRef string, uint64_t& index, std::string& error) {
+        const std::u16string_view units =
+            qwplatform::detail::StringUnits(string, "CFPropertyListWriteToStream");
+        bool ascii = true;
+        for (size_t i = 0; i < units.size(); ++i) {
+            const char16_t unit = units[i];
+            if (unit == 0) {
+                error = "string holds a NUL character";
+                return false;
+            }
+            if (unit >= 0x80) ascii = false;
+            if (unit >= 0xD800 && unit <= 0xDFFF) {
+                const bool paired = unit < 0xDC00 && i + 1 < units.size() &&
+                                    units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+                if (!paired) {
+                    error = "string not representable in UTF-8";
+                    return false;
+                }
+                ++i;
             }
         }
-        if (at == std::floor(at) && at > INT32_MIN && at <= INT32_MAX) {
-            return plist_new_date(static_cast<int32_t>(at), 0);
+        const size_t start = mLeaves.size();
+        Marker(mLeaves, ascii ? 0x5 : 0x6, units.size());
+        for (char16_t unit : units) {
+            if (!ascii) mLeaves.push_back(static_cast<char>(unit >> 8));
+            mLeaves.push_back(static_cast<char>(unit & 0xFF));
         }
-        plist_t node = NewExactDate(at);
-        if (node == nullptr) error = "date could not be written";
-        return node;
+        index = Leaf(start);
+        return true;
     }
-    if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) {
+
+    bool Flatten(CFTypeRef object, size_t depth, uint64_t& index, std::string& error) {
+        if (object == nullptr) {
+            error = "null object in a property list";
+            return false;
+        }
+        const CFTypeID type = CFGetTypeID(object);
+        const size_t start = mLeaves.size();
+        if (type == CFStringGetTypeID()) {
+            return String(static_cast<CFStringRef>(object), index, error);
+        }
+        if (type == CFNumberGetTypeID()) {
+            const CFNumberRef number = static_cast<CFNumberRef>(object);
+            if (IsFloatType(CFNumberGetType(number))) {
+                Float64 value = 0;
+                CFNumberGetValue(number, kCFNumberFloat64Type, &value);
+                uint64_t bits = 0;
+                std::memcpy(&bits, &value, sizeof bits);
+                mLeaves.push_back(0x23);
+                Put(mLeaves, bits, 8);
+            } else {
+                SInt64 value = 0;
+                CFNumberGetValue(number, kCFNumberSInt64Type, &value);
+                // Negative values take 8 bytes; others the fewest of 1, 2, 4 or 8.
+                const uint64_t bits = static_cast<uint64_t>(value);
+                const size_t width = value < 0 ? 8 : Width(bits);
+                mLeaves.push_back(static_cast<char>(0x10 | (width == 1   ? 0
+                                                            : width == 2 ? 1
+                                                            : width == 4 ? 2
+                                                                         : 3)));
+                Put(mLeaves, bits, width);
+            }
+            index = Leaf(start);
+            return true;
+        }
+        if (type == CFBooleanGetTypeID()) {
+            mLeaves.push_back(CFBooleanGetValue(static_cast<CFBooleanRef>(object)) ? 0x09 : 0x08);
+            index = Leaf(start);
+            return true;
+        }
+        if (type == CFDataGetTypeID()) {
+            const CFDataRef data = static_cast<CFDataRef>(object);
+            const size_t length = static_cast<size_t>(CFDataGetLength(data));
+            Marker(mLeaves, 0x4, length);
+            mLeaves.append(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), length);
+            index = Leaf(start);
+            return true;
+        }
+        if (type == CFDateGetTypeID()) {
+            const double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(object));
+            if (!std::isfinite(at)) {
+                error = "date out of range";
+                return false;
+            }
+            uint64_t bits = 0;
+            std::memcpy(&bits, &at, sizeof bits);
+            mLeaves.push_back(0x33);
+            Put(mLeaves, bits, 8);
+            index = Leaf(start);
+            return true;
+        }
+        if (type != CFArrayGetTypeID() && type != CFDictionaryGetTypeID()) {
+            error = "object cannot be part of a property list";
+            return false;
+        }
         if (depth >= kMaxPropertyListDepth) {
             error = "property list nested too deeply";
-            return nullptr;
+            return false;
         }
-        return type == CFArrayGetTypeID()
-                   ? ArrayToNode(static_cast<CFArrayRef>(object), xml, depth, error)
-                   : DictionaryToNode(static_cast<CFDictionaryRef>(object), xml, depth, error);
+        index = mObjects.size();
+        mObjects.push_back(AObject{type == CFArrayGetTypeID() ? 0xAu : 0xDu, 0, 0});
+        std::vector<uint64_t> children;
+        if (type == CFArrayGetTypeID()) {
+            const CFArrayRef array = static_cast<CFArrayRef>(object);
+            const CFIndex count = CFArrayGetCount(array);
+            children.resize(static_cast<size_t>(count));
+            for (CFIndex i = 0; i < count; ++i) {
+                if (!Flatten(CFArrayGetValueAtIndex(array, i), depth + 1,
+                             children[static_cast<size_t>(i)], error)) {
+                    return false;
+                }
+            }
+        } else {
+            const CFDictionaryRef dictionary = static_cast<CFDictionaryRef>(object);
+            const size_t count = static_cast<size_t>(CFDictionaryGetCount(dictionary));
+            std::vector<const void*> keys(count);
+            std::vector<const void*> values(count);
+            CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+            if (!CheckKeys(dictionary, keys, error)) return false;
+            children.resize(2 * count);
+            for (size_t i = 0; i < count; ++i) {
+                if (!String(static_cast<CFStringRef>(keys[i]), children[i], error)) return false;
+            }
+            for (size_t i = 0; i < count; ++i) {
+                if (!Flatten(values[i], depth + 1, children[count + i], error)) return false;
+            }
+        }
+        mObjects[index].start = mRefs.size();
+        mObjects[index].length = children.size();
+        mRefs.insert(mRefs.end(), children.begin(), children.end());
+        return true;
     }
-    error = "object cannot be part of a property list";
-    return nullptr;
-}
 
-// ---- libplist nodes to CoreFoundation objects ----
+    std::vector<AObject> mObjects;
+    std::string mLeaves;
+    std::vector<uint64_t> mRefs;
+    std::unordered_map<std::string, uint64_t> mShared;
+    std::string mOut;
+};
+
+// ---- libplist nodes to CoreFoundation objects (the XML form) ----
 
 // How the bytes are turned into objects.
 struct ReadOptions {
     CFOptionFlags mutability;
-    bool binary;
 };
 
 CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::string& error);
@@ -394,24 +801,17 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
             return data;
         }
         case PLIST_DATE: {
-            // XML dates are whole seconds, exact in the split when in range; binary dates may
-            // hold any double, which the split truncates to microseconds.
+            // XML dates are whole seconds, exact in the split when in range.
             int32_t seconds = 0;
             int32_t micros = 0;
             plist_get_date_val(node, &seconds, &micros);
             double at = seconds;
-            const bool exact =
-                !options.binary && micros == 0 && seconds != 0 && seconds != INT32_MIN;
+            const bool exact = micros == 0 && seconds != 0 && seconds != INT32_MIN;
             if (!exact && !ExactDate(node, at)) {
                 error = "date could not be read";
                 return nullptr;
             }
-            // A date that is no time at all (NaN, infinite) would never equal itself.
-            if (!std::isfinite(at)) {
-                error = "date is not a finite time";
-                return nullptr;
-            }
-            return CFDateCreate(kCFAllocatorDefault, at);
+            return CreateReadDate(at, error);
         }
         case PLIST_ARRAY:
         case PLIST_DICT:
@@ -428,6 +828,183 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
     error = "unsupported object in the property list";
     return nullptr;
 }
+
+// ---- the binary form to CoreFoundation objects ----
+
+// Reads a binary list straight from its offset table into objects. The bytes passed
+// CheckBinaryPropertyList first: offsets, lengths, references, depth, cycles and keys are sound.
+class ABinaryReader {
+public:
+    ABinaryReader(const UInt8* bytes, size_t length, CFOptionFlags mutability)
+        : mBytes(bytes),
+          mMutability(mutability),
+          mOffsetSize(bytes[length - 32 + 6]),
+          mRefSize(bytes[length - 32 + 7]),
+          mTable(static_cast<size_t>(Get(bytes + length - 32 + 24, 8))),
+          mTop(Get(bytes + length - 32 + 16, 8)) {}
+
+    CFPropertyListRef Read(std::string& error) { return Object(mTop, error); }
+
+private:
+    static uint64_t Get(const UInt8* p, size_t n) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < n; ++i) value = (value << 8) | p[i];
+        return value;
+    }
+
+    // The object's marker; `content` gets where its content starts, `count` its length.
+    UInt8 Locate(uint64_t index, const UInt8*& content, uint64_t& count) const {
+        const UInt8* at = mBytes + Get(mBytes + mTable + index * mOffsetSize, mOffsetSize);
+        const UInt8 marker = *at++;
+        count = marker & 0x0F;
+        if (count == 0x0F && (marker >> 4) >= 0x4 && (marker >> 4) != 0x8) {
+            const size_t width = size_t{1} << (*at++ & 0x0F);
+            count = Get(at, width);
+            at += width;
+        }
+        content = at;
+        return marker;
+    }
+
+    CFTypeRef String(UInt8 kind, const UInt8* content, uint64_t count, std::string& error) {
+        const bool mutableLeaf = mMutability == kCFPropertyListMutableContainersAndLeaves;
+        std::u16string units;
+        if (kind == 0x6) {
+            units.resize(static_cast<size_t>(count));
+            for (size_t i = 0; i < units.size(); ++i) {
+                units[i] = static_cast<char16_t>(content[2 * i] << 8 | content[2 * i + 1]);
+            }
+        } else {
+            const size_t length = static_cast<size_t>(count);
+            size_t i = 0;
+            while (i < length && content[i] < 0x80) ++i;
+            if (i == length) {
+                units.assign(content, content + length);  // the ASCII case
+            } else if (!qwplatform::detail::DecodeUTF8(
+                           std::string_view(reinterpret_cast<const char*>(content), length),
+                           units)) {
+                error = "string is not valid UTF-8";
+                return nullptr;
+            }
+        }
+        return qwplatform::detail::Make<qwplatform::detail::AString>(std::move(units), mutableLeaf);
+    }
+
+    CFTypeRef Object(uint64_t index, std::string& error) {
+        const UInt8* content = nullptr;
+        uint64_t count = 0;
+        const UInt8 marker = Locate(index, content, count);
+        const UInt8 kind = marker >> 4;
+        switch (kind) {
+            case 0x0:
+                if (marker == 0x08 || marker == 0x09) {
+                    return CFRetain(marker == 0x09 ? kCFBooleanTrue : kCFBooleanFalse);
+                }
+                break;
+            case 0x1: {
+                // 1, 2 and 4 bytes unsigned, 8 bytes the value's bits, 16 bytes the low 8.
+                const size_t width = size_t{1} << (marker & 0x0F);
+                const SInt64 value =
+                    static_cast<SInt64>(width == 16 ? Get(content + 8, 8) : Get(content, width));
+                return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value);
+            }
+            case 0x2: {
+                Float64 value = 0;
+                if ((marker & 0x0F) == 2) {
+                    const uint32_t bits = static_cast<uint32_t>(Get(content, 4));
+                    float single = 0;
+                    std::memcpy(&single, &bits, sizeof single);
+                    value = single;
+                } else {
+                    const uint64_t bits = Get(content, 8);
+                    std::memcpy(&value, &bits, sizeof value);
+                }
+                return CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &value);
+            }
+            case 0x3: {
+                const uint64_t bits = Get(content, 8);
+                double at = 0;
+                std::memcpy(&at, &bits, sizeof at);
+                return CreateReadDate(at, error);
+            }
+            case 0x4: {
+                const CFIndex length = static_cast<CFIndex>(count);
+                if (mMutability != kCFPropertyListMutableContainersAndLeaves) {
+                    return CFDataCreate(kCFAllocatorDefault, content, length);
+                }
+                CFMutableDataRef data = CFDataCreateMutable(kCFAllocatorDefault, 0);
+                if (data != nullptr && length > 0) CFDataAppendBytes(data, content, length);
+                return data;
+            }
+            case 0x5:
+            case 0x6:
+                return String(kind, content, count, error);
+            case 0xA:
+                return Array(content, static_cast<size_t>(count), error);
+            case 0xD:
+                return Dictionary(content, static_cast<size_t>(count), error);
+            default:
+                break;
+        }
+        error = "unsupported object in the property list";
+        return nullptr;
+    }
+
+    CFTypeRef Array(const UInt8* refs, size_t count, std::string& error) {
+        std::vector<CFOwner> owners(count);
+        std::vector<const void*> values(count);
+        for (size_t i = 0; i < count; ++i) {
+            owners[i].reset(Object(Get(refs + i * mRefSize, mRefSize), error));
+            if (!owners[i]) return nullptr;
+            values[i] = owners[i].get();
+        }
+        if (mMutability == kCFPropertyListImmutable) {
+            return CFArrayCreate(kCFAllocatorDefault, values.data(), static_cast<CFIndex>(count),
+                                 &kCFTypeArrayCallBacks);
+        }
+        CFMutableArrayRef array =
+            CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+        if (array == nullptr) return nullptr;
+        for (const void* value : values) CFArrayAppendValue(array, value);
+        return array;
+    }
+
+    CFTypeRef Dictionary(const UInt8* refs, size_t count, std::string& error) {
+        std::vector<CFOwner> owners(2 * count);
+        std::vector<const void*> keys(count);
+        std::vector<const void*> values(count);
+        for (size_t i = 0; i < count; ++i) {
+            owners[i].reset(Object(Get(refs + i * mRefSize, mRefSize), error));
+            if (!owners[i]) return nullptr;
+            keys[i] = owners[i].get();
+        }
+        for (size_t i = 0; i < count; ++i) {
+            owners[count + i].reset(Object(Get(refs + (count + i) * mRefSize, mRefSize), error));
+            if (!owners[count + i]) return nullptr;
+            values[i] = owners[count + i].get();
+        }
+        // In file order: a repeated key keeps its first place and takes its last value.
+        const CFIndex n = static_cast<CFIndex>(count);
+        if (mMutability == kCFPropertyListImmutable) {
+            return CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(), n,
+                                      &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks);
+        }
+        CFMutableDictionaryRef dictionary =
+            CFDictionaryCreateMutable(kCFAllocatorDefault, n, &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks);
+        if (dictionary == nullptr) return nullptr;
+        for (CFIndex i = 0; i < n; ++i) CFDictionarySetValue(dictionary, keys[i], values[i]);
+        return dictionary;
+    }
+
+    const UInt8* mBytes;
+    CFOptionFlags mMutability;
+    size_t mOffsetSize;
+    size_t mRefSize;
+    size_t mTable;
+    uint64_t mTop;
+};
 
 // ---- bytes ----
 
@@ -454,14 +1031,23 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
         bytes += 3;
         length -= 3;
     }
-    const bool checked = binary ? qwplatform::detail::CheckBinaryPropertyList(bytes, length, error)
-                                : qwplatform::detail::CheckXMLPropertyList(bytes, length, error);
+    std::string text;
+    const bool checked = binary
+                             ? qwplatform::detail::CheckBinaryPropertyList(bytes, length, error)
+                             : qwplatform::detail::CheckXMLPropertyList(bytes, length, error, text);
     if (!checked) return nullptr;
     // The XML reader converts numbers with the C library, which reads to a terminator: give it
     // a NUL after the last byte.
-    std::string text;
+    if (binary) {
+        CFPropertyListRef result = ABinaryReader(bytes, length, options).Read(error);
+        if (result != nullptr && format != nullptr) *format = kCFPropertyListBinaryFormat_v1_0;
+        return result;
+    }
     const char* input = reinterpret_cast<const char*>(bytes);
-    if (!binary && !terminated) {
+    if (!text.empty()) {
+        input = text.c_str();
+        length = text.size();
+    } else if (!terminated) {
         text.assign(input, length);
         input = text.c_str();
     }
@@ -473,80 +1059,33 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
         root.reset(node);
     }
     if (!root) {
-        error = binary ? "malformed binary property list" : "malformed XML property list";
+        error = "malformed XML property list";
         return nullptr;
     }
-    CFPropertyListRef result = FromNode(root.get(), ReadOptions{options, binary}, 0, error);
-    if (result != nullptr && format != nullptr) {
-        *format = binary ? kCFPropertyListBinaryFormat_v1_0 : kCFPropertyListXMLFormat_v1_0;
-    }
+    CFPropertyListRef result = FromNode(root.get(), ReadOptions{options}, 0, error);
+    if (result != nullptr && format != nullptr) *format = kCFPropertyListXMLFormat_v1_0;
     return result;
 }
 
-// Bytes written by libplist, freed with the call that matches the writer.
+// The bytes of one property list in either form.
 class ASerialized {
 public:
     explicit ASerialized(bool xml) : mXML(xml) {}
-    ~ASerialized() {
-        if (mBytes == nullptr) return;
-        if (mXML) {
-            plist_to_xml_free(mBytes);
-        } else {
-            plist_to_bin_free(mBytes);
-        }
-    }
-    ASerialized(const ASerialized&) = delete;
-    ASerialized& operator=(const ASerialized&) = delete;
 
-    const UInt8* Bytes() const {
-        return reinterpret_cast<const UInt8*>(mPadded.empty() ? mBytes : mPadded.data());
-    }
-    size_t Length() const { return mPadded.empty() ? mLength : mPadded.size(); }
+    const UInt8* Bytes() const { return reinterpret_cast<const UInt8*>(Text().data()); }
+    size_t Length() const { return Text().size(); }
 
     // False with a reason when the tree holds something a property list cannot.
     bool Write(CFPropertyListRef plist, std::string& error) {
-        PlistOwner root(ToNode(plist, mXML, 0, error));
-        if (!root) return false;
-        uint32_t length = 0;
-        {
-            CLocaleScope locale;
-            if (mXML) {
-                plist_to_xml(root.get(), &mBytes, &length);
-            } else {
-                plist_to_bin(root.get(), &mBytes, &length);
-            }
-        }
-        if (mBytes == nullptr) {
-            error = "property list could not be written";
-            return false;
-        }
-        mLength = length;
-        if (mXML) PadShortYears();
-        return true;
+        return mXML ? mXMLWriter.Write(plist, error) : mBinaryWriter.Write(plist, error);
     }
 
 private:
-    // libplist writes the years 1 to 999 with fewer than four digits, which readers refuse.
-    void PadShortYears() {
-        const std::string_view text(mBytes, mLength);
-        constexpr std::string_view kOpen = "<date>";
-        size_t copied = 0;
-        for (size_t at = text.find(kOpen); at != std::string_view::npos;
-             at = text.find(kOpen, at + 1)) {
-            const size_t year = at + kOpen.size();
-            const size_t dash = text.find('-', year);
-            if (dash == std::string_view::npos || dash - year >= 4) continue;
-            mPadded.append(text.substr(copied, year - copied));
-            mPadded.append(4 - (dash - year), '0');
-            copied = year;
-        }
-        if (copied != 0) mPadded.append(text.substr(copied));
-    }
+    const std::string& Text() const { return mXML ? mXMLWriter.Bytes() : mBinaryWriter.Bytes(); }
 
     bool mXML;
-    std::string mPadded;
-    char* mBytes = nullptr;
-    size_t mLength = 0;
+    AXMLWriter mXMLWriter;
+    ABinaryWriter mBinaryWriter;
 };
 
 bool IsSupportedFormat(CFPropertyListFormat format) {
@@ -775,4 +1314,54 @@ extern "C" CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef alloc,
     } catch (const std::exception&) {  // allocation failures
         return nullptr;
     }
+}
+
+namespace {
+
+// libplist's reading of the bytes, written again by libplist in the form asked for.
+std::string LibplistRewrite(const void* bytes, size_t length, bool xml) {
+    if (length == 0 || length > UINT32_MAX) return std::string();
+    CLocaleScope locale;
+    plist_t root = nullptr;
+    plist_from_memory(static_cast<const char*>(bytes), static_cast<uint32_t>(length), &root);
+    if (root == nullptr) return std::string();
+    PlistOwner owner(root);
+    char* written = nullptr;
+    uint32_t size = 0;
+    if (xml) {
+        plist_to_xml(root, &written, &size);
+    } else {
+        plist_to_bin(root, &written, &size);
+    }
+    if (written == nullptr) return std::string();
+    std::string text(written, size);
+    if (xml) {
+        plist_to_xml_free(written);
+    } else {
+        plist_to_bin_free(written);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string qwplatform::testing::LibplistXML(const void* bytes, size_t length) {
+    const std::string text = LibplistRewrite(bytes, length, true);
+    // libplist writes the years 1 to 999 with fewer than four digits.
+    std::string padded;
+    size_t copied = 0;
+    constexpr std::string_view kOpen = "<date>";
+    for (size_t at = text.find(kOpen); at != std::string::npos; at = text.find(kOpen, at + 1)) {
+        const size_t year = at + kOpen.size();
+        const size_t dash = text.find('-', year);
+        if (dash == std::string::npos || dash - year >= 4) continue;
+        padded.append(text, copied, year - copied);
+        padded.append(4 - (dash - year), '0');
+        copied = year;
+    }
+    return padded.append(text, copied, std::string::npos);
+}
+
+std::string qwplatform::testing::LibplistBinary(const void* bytes, size_t length) {
+    return LibplistRewrite(bytes, length, false);
 }

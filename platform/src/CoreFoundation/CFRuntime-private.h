@@ -211,6 +211,9 @@ bool StringToUTF8(CFStringRef string, std::string& out, const char* call) noexce
 // The "%@" text of any object (null: "(null)"), in UTF-8.
 std::string DescribeUTF8(CFTypeRef cf);
 
+// True when the dictionary compares its keys with CFEqual (two keys never share one text).
+bool DictionaryKeysEqualByValue(CFDictionaryRef dictionary) noexcept;
+
 // Interns a CFSTR literal's text (the bytes after the marker): one immortal string per text.
 const ACFObject* InternLiteral(const char* text) noexcept;
 

@@ -3,6 +3,7 @@
 #include <CoreFoundation/CFData.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -17,9 +18,15 @@ namespace qwplatform::detail {
 namespace {
 
 // Interned CFSTR texts: by literal address first (fast), then by text.
+// A literal's text address and its interned string.
+struct ALiteralEntry {
+    const char* text;
+    const AString* string;
+};
+
 struct AInternTable {
     std::shared_mutex mutex;
-    std::unordered_map<const char*, const AString*> byAddress;
+    std::unordered_map<const char*, ALiteralEntry> byAddress;  // entries never move or go
     std::unordered_map<std::string, const AString*> byText;
 };
 
@@ -138,12 +145,25 @@ bool EncodeUTF8(std::u16string_view units, std::string& out, bool lossy) {
     return true;
 }
 
+// Literals already resolved, by the address of their text, without the table's lock: each
+// slot points at an entry of the table, which lives to the end of the process.
+constexpr size_t kLiteralSlots = 1024;
+std::atomic<const ALiteralEntry*> sLiteralSlots[kLiteralSlots];
+
 const ACFObject* InternLiteral(const char* text) noexcept {
+    const auto bits = reinterpret_cast<uintptr_t>(text);
+    std::atomic<const ALiteralEntry*>& cached =
+        sLiteralSlots[((bits >> 3) * 0x9E3779B97F4A7C15ULL >> 40) % kLiteralSlots];
+    const ALiteralEntry* entry = cached.load(std::memory_order_acquire);
+    if (entry != nullptr && entry->text == text) return entry->string;
     AInternTable& table = Interned();
     {
         std::shared_lock<std::shared_mutex> lock(table.mutex);
         auto found = table.byAddress.find(text);
-        if (found != table.byAddress.end()) return found->second;
+        if (found != table.byAddress.end()) {
+            cached.store(&found->second, std::memory_order_release);
+            return found->second.string;
+        }
     }
     try {
         std::unique_lock<std::shared_mutex> lock(table.mutex);
@@ -156,7 +176,8 @@ const ACFObject* InternLiteral(const char* text) noexcept {
             string->MakeImmortal();
             slot = string;
         }
-        table.byAddress.emplace(text, slot);
+        const auto added = table.byAddress.emplace(text, ALiteralEntry{text, slot});
+        cached.store(&added.first->second, std::memory_order_release);
         return slot;
     } catch (const std::bad_alloc&) {
         Abort("CFSTR", "out of memory");

@@ -14,7 +14,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,7 +62,9 @@ public:
     std::vector<void*> items;  // the document's item, then each open element's
     std::string pendingText;
     std::string cdataText;
-    std::unordered_map<std::string, CFStringRef> names;  // tag and attribute names and values
+    // Tag and attribute names and values, keyed by texts that `nameTexts` owns.
+    std::unordered_map<std::string_view, CFStringRef> names;
+    std::deque<std::string> nameTexts;
     // Elements with the same attributes share one immutable dictionary and order array.
     std::unordered_map<std::string, struct AttributeSet> attributeSets;
 };
@@ -86,22 +90,20 @@ CFStringRef NewString(const std::string& text) {
 }
 
 // Borrowed: the parse keeps one string per distinct name.
-CFStringRef InternedName(Parser p, const std::string& name) {
+CFStringRef InternedName(Parser p, std::string_view name) {
     auto found = p->names.find(name);
     if (found != p->names.end()) return found->second;
-    CFStringRef s = NewString(name);
+    CFStringRef s = NewString(name.data(), name.size());
     if (s == nullptr) return nullptr;
-    p->names.emplace(name, s);
+    p->nameTexts.emplace_back(name);
+    p->names.emplace(p->nameTexts.back(), s);
     return s;
-}
-
-CFStringRef InternedName(Parser p, const char* name) {
-    return InternedName(p, std::string(name));
 }
 
 void ReleaseCaches(Parser p) {
     for (auto& entry : p->names) CFRelease(entry.second);
     p->names.clear();
+    p->nameTexts.clear();
     for (auto& entry : p->attributeSets) {
         if (entry.second.values != nullptr) CFRelease(entry.second.values);
         if (entry.second.order != nullptr) CFRelease(entry.second.order);

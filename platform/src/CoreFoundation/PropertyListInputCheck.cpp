@@ -244,7 +244,12 @@ bool IsReal(std::string_view text) {
     return i == rest.size();
 }
 
-// YYYY-MM-DDTHH:MM:SSZ with each field in range.
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// YYYY-MM-DDTHH:MM:SSZ naming a real day of the years 1 to 9999 (the years the XML writer
+// holds), with each time field in range.
 bool IsDate(std::string_view text) {
     static const char kPattern[] = "dddd-dd-ddTdd:dd:ddZ";
     if (text.size() != sizeof kPattern - 1) return false;
@@ -252,10 +257,12 @@ bool IsDate(std::string_view text) {
         if (kPattern[i] == 'd' ? !IsDigit(text[i]) : text[i] != kPattern[i]) return false;
     }
     auto field = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
-    const int month = field(5), day = field(8), hour = field(11), minute = field(14),
-              second = field(17);
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 &&
-           second <= 60;
+    const int year = field(0) * 100 + field(2), month = field(5), day = field(8), hour = field(11),
+              minute = field(14), second = field(17);
+    static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12) return false;
+    const int days = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+    return day >= 1 && day <= days && hour <= 23 && minute <= 59 && second <= 60;
 }
 
 bool IsBase64(std::string_view text) {
@@ -267,10 +274,13 @@ bool IsBase64(std::string_view text) {
     return true;
 }
 
+bool IsTextLeaf(XMLKind kind) {
+    return kind == XMLKind::kString || kind == XMLKind::kKey;
+}
+
 // The text of a leaf element: libplist reads garbled numbers, dates and data as some value
 // (0, 1970, empty data) instead of failing.
 bool CheckLeafText(XMLKind kind, std::string_view text, std::string& error) {
-    if (text.find('<') != std::string_view::npos) return true;  // comments or CDATA: libplist's
     switch (kind) {
         case XMLKind::kInteger:
             return IsInteger(Trim(text), error);
@@ -295,14 +305,71 @@ bool CheckLeafText(XMLKind kind, std::string_view text, std::string& error) {
     }
 }
 
+// The character data of a leaf's raw content: comments and processing instructions dropped,
+// CDATA sections unwrapped. The content was already found to hold no element and only
+// terminated markup.
+std::string LeafContent(std::string_view raw) {
+    std::string content;
+    while (!raw.empty()) {
+        const size_t open = raw.find('<');
+        content.append(raw.substr(0, open));
+        if (open == std::string_view::npos) break;
+        raw.remove_prefix(open);
+        std::string_view terminator = "-->";
+        size_t skip = 4;
+        if (raw.substr(0, 9) == "<![CDATA[") {
+            terminator = "]]>";
+            skip = 9;
+        } else if (raw.substr(0, 2) == "<?") {
+            terminator = "?>";
+            skip = 2;
+        }
+        const size_t close = raw.find(terminator, skip);
+        if (close == std::string_view::npos) break;
+        if (terminator == "]]>") content.append(raw.substr(skip, close - skip));
+        raw.remove_prefix(close + terminator.size());
+    }
+    return content;
+}
+
 // libplist reads strings as C strings: a NUL would cut the text (and aborts it in a key).
 bool HoldsNul(const BinaryList& list, const Children& string) {
     const uint8_t* text = list.bytes + string.payload;
-    if (string.kind == 0x5) return std::memchr(text, 0, static_cast<size_t>(string.length)) != nullptr;
+    if (string.kind == 0x5)
+        return std::memchr(text, 0, static_cast<size_t>(string.length)) != nullptr;
     for (uint64_t i = 0; i < string.length; ++i) {
         if (text[2 * i] == 0 && text[2 * i + 1] == 0) return true;
     }
     return false;
+}
+
+// A UTF-16 string with a high surrogate not followed by a low one, or a low one alone: no
+// text, and libplist would drop the unit, so two different strings could read as one.
+bool HoldsLoneSurrogate(const BinaryList& list, const Children& string) {
+    if (string.kind != 0x6) return false;
+    const uint8_t* text = list.bytes + string.payload;
+    for (uint64_t i = 0; i < string.length; ++i) {
+        const unsigned unit = (unsigned{text[2 * i]} << 8) | text[2 * i + 1];
+        if (unit < 0xD800 || unit > 0xDFFF) continue;
+        if (unit >= 0xDC00 || i + 1 == string.length) return true;
+        const unsigned next = (unsigned{text[2 * i + 2]} << 8) | text[2 * i + 3];
+        if (next < 0xDC00 || next > 0xDFFF) return true;
+        ++i;
+    }
+    return false;
+}
+
+// The checks every string, key or value, passes.
+bool CheckString(const BinaryList& list, const Children& string, std::string& error) {
+    if (HoldsNul(list, string)) {
+        error = "string holds a NUL character";
+        return false;
+    }
+    if (HoldsLoneSurrogate(list, string)) {
+        error = "string holds a lone UTF-16 surrogate";
+        return false;
+    }
+    return true;
 }
 
 // Keys must be ASCII or UTF-16 strings without a NUL.
@@ -313,9 +380,11 @@ bool CheckKey(const BinaryList& list, uint64_t index, std::string& error) {
         error = "dictionary key is not a string";
         return false;
     }
-    if (!HoldsNul(list, key)) return true;
-    error = "dictionary key holds a NUL character";
-    return false;
+    if (HoldsNul(list, key)) {
+        error = "dictionary key holds a NUL character";
+        return false;
+    }
+    return CheckString(list, key, error);
 }
 
 struct Frame {
@@ -373,8 +442,7 @@ bool CheckBinaryPropertyList(const uint8_t* bytes, size_t length, std::string& e
     auto enter = [&](uint64_t object) {
         Children children;
         if (!ParseObject(list, object, children, error)) return false;
-        if ((children.kind == 0x5 || children.kind == 0x6) && HoldsNul(list, children)) {
-            error = "string holds a NUL character";
+        if ((children.kind == 0x5 || children.kind == 0x6) && !CheckString(list, children, error)) {
             return false;
         }
         if (children.count == 0) {
@@ -442,7 +510,9 @@ bool CheckBinaryPropertyList(const uint8_t* bytes, size_t length, std::string& e
     return true;
 }
 
-bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& error) {
+bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& error,
+                          std::string& rewritten) {
+    rewritten.clear();
     // XML has no NUL character; libplist would read such text only up to it.
     if (std::memchr(bytes, 0, length) != nullptr) {
         error = "NUL byte in an XML property list";
@@ -471,6 +541,14 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
         const char* content;  // just after the start tag
     };
     std::vector<Element> open;
+    // Leaves other than strings whose content holds comments or CDATA: libplist reads only
+    // part of such content, so each is given to it as its plain text.
+    struct Rewrite {
+        const char* start;
+        const char* end;
+        std::string content;
+    };
+    std::vector<Rewrite> rewrites;
     const uint64_t maxNodes = MaxExpandedNodes(length);
     uint64_t elements = 0;
     const char* p = text;
@@ -536,10 +614,13 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
                 error = "dictionary key without a value";
                 return false;
             }
-            if (!CheckLeafText(
-                    element.kind,
-                    std::string_view(element.content, static_cast<size_t>(p - element.content)),
-                    error)) {
+            const std::string_view raw(element.content, static_cast<size_t>(p - element.content));
+            if (IsLeaf(element.kind) && !IsTextLeaf(element.kind) &&
+                raw.find('<') != std::string_view::npos) {
+                std::string content = LeafContent(raw);
+                if (!CheckLeafText(element.kind, content, error)) return false;
+                rewrites.push_back(Rewrite{element.content, p, std::move(content)});
+            } else if (!CheckLeafText(element.kind, raw, error)) {
                 return false;
             }
             open.pop_back();
@@ -595,6 +676,15 @@ bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& erro
     if (!open.empty()) {
         error = "unclosed element <" + std::string(open.back().name) + ">";
         return false;
+    }
+    if (!rewrites.empty()) {
+        const char* copied = text;
+        for (const Rewrite& rewrite : rewrites) {
+            rewritten.append(copied, rewrite.start);
+            rewritten.append(rewrite.content);
+            copied = rewrite.end;
+        }
+        rewritten.append(copied, end);
     }
     return true;
 }

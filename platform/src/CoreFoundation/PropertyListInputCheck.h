@@ -18,9 +18,15 @@ bool LooksLikeBinaryPropertyList(const uint8_t* bytes, size_t length);
 // Both answer true when libplist may be given the bytes, else false with a reason in `error`.
 // The XML check also refuses what libplist would read leniently, dropping parts or inventing
 // values: a key without a value or a value without a key, unknown elements, two top-level
-// objects, and numbers, dates, data or booleans whose text does not parse.
+// objects, numbers, dates, data or booleans whose text (comments dropped, CDATA unwrapped)
+// does not parse, dates that name no day of the years 1 to 9999, and binary strings holding
+// a NUL or a lone UTF-16 surrogate.
 bool CheckBinaryPropertyList(const uint8_t* bytes, size_t length, std::string& error);
-bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& error);
+// `rewritten` is left empty when libplist may read the bytes as they are; otherwise it gets
+// the bytes to give it instead, each number, date, data or boolean holding markup replaced
+// by its plain text (libplist reads only part of such content).
+bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& error,
+                          std::string& rewritten);
 
 }  // namespace qwplatform::detail
 
