@@ -227,7 +227,7 @@ public:
     // in one FindValidSolution, all walks together. When they run out, the cycle's search
     // answers the lightest subset found so far, else raises AQWNotFoundException; later
     // searches of that cycle in the same call raise at once.
-    static constexpr unsigned long kComponentAttemptBudget = 20000;
+    static constexpr unsigned long kComponentAttemptBudget = 3000;
 
     void ComputeValidationMap();
     // The lightest change set among the walks, each starting at one component at or before
@@ -249,8 +249,7 @@ public:
     ComponentSolution FindComponentSolution(AFilterGraph* view);
     bool FindComponentSubsetSolution(AFilterGraph* view, std::vector<AGraphVertex*> subset,
                                      ComponentSolution& found) const;
-    bool FindComponentSubsetPartitionSolution(AFilterGraph* view,
-                                              std::vector<AGraphVertex*> subset,
+    bool FindComponentSubsetPartitionSolution(AFilterGraph* view, std::vector<AGraphVertex*> subset,
                                               std::vector<std::vector<AGraphVertex*> > parts,
                                               long index, ComponentSolution& found) const;
     // Every k-element subset of the vertices that pass the predicate, in lexicographic order

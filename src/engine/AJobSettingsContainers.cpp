@@ -80,7 +80,8 @@ void AJobSettings::WriteToContainer(bool includeApplicationSettings, ISettingsCo
             write = false;
             if (baseline != nullptr) {
                 try {
-                    write = setting->GetValue() != baseline->GetSettingValue(setting->GetCodeName());
+                    write =
+                        setting->GetValue() != baseline->GetSettingValue(setting->GetCodeName());
                 } catch (...) {
                     write = false;
                 }

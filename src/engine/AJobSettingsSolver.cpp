@@ -23,8 +23,9 @@ unsigned long gAttemptCount = 0;
 struct ABudgetSpent {};
 
 unsigned long SaturatingAdd(unsigned long a, unsigned long b) {
-    return a > std::numeric_limits<unsigned long>::max() - b ? std::numeric_limits<unsigned long>::max()
-                                                             : a + b;
+    return a > std::numeric_limits<unsigned long>::max() - b
+               ? std::numeric_limits<unsigned long>::max()
+               : a + b;
 }
 
 std::vector<AGraphVertex*> const& MemberList(AGraphVertex const* componentVertex) {
@@ -55,7 +56,8 @@ std::vector<AGraphVertex*> SubsetAt(std::vector<AGraphVertex*> const& candidates
                                     std::vector<std::size_t> const& positions) {
     std::vector<AGraphVertex*> subset;
     subset.reserve(positions.size());
-    for (std::size_t i = positions.size(); i > 0; --i) subset.push_back(candidates[positions[i - 1]]);
+    for (std::size_t i = positions.size(); i > 0; --i)
+        subset.push_back(candidates[positions[i - 1]]);
     return subset;
 }
 
@@ -69,7 +71,8 @@ struct AJobSettings::SolverBudgets {
     };
     Entry& For(unsigned long key) {
         auto found = fEntries.find(key);
-        if (found == fEntries.end()) found = fEntries.emplace(key, Entry{gAttemptBudget, false}).first;
+        if (found == fEntries.end())
+            found = fEntries.emplace(key, Entry{gAttemptBudget, false}).first;
         return found->second;
     }
     std::map<unsigned long, Entry> fEntries;
@@ -426,10 +429,16 @@ void ResetComponentAttemptBudget() {
         com_qw_dropwell_util_2_3_3::AJobSettings::kComponentAttemptBudget;
 }
 
-unsigned long ComponentAttemptBudget() { return com_qw_dropwell_util_2_3_3::gAttemptBudget; }
+unsigned long ComponentAttemptBudget() {
+    return com_qw_dropwell_util_2_3_3::gAttemptBudget;
+}
 
-unsigned long ComponentAttemptCount() { return com_qw_dropwell_util_2_3_3::gAttemptCount; }
+unsigned long ComponentAttemptCount() {
+    return com_qw_dropwell_util_2_3_3::gAttemptCount;
+}
 
-void ResetComponentAttemptCount() { com_qw_dropwell_util_2_3_3::gAttemptCount = 0; }
+void ResetComponentAttemptCount() {
+    com_qw_dropwell_util_2_3_3::gAttemptCount = 0;
+}
 
 }  // namespace qwengine::testing

@@ -60,7 +60,9 @@ inline void SetCurrent(ASetting* setting, char const* name) {
     setting->SetValue(Value(name), false, false);
 }
 
-inline std::string Current(ASetting const* setting) { return Code(setting->GetValue()); }
+inline std::string Current(ASetting const* setting) {
+    return Code(setting->GetValue());
+}
 
 // An enabled-state value as the companions hold them.
 inline ASettingValueResource StateValue(com_qw_dropwell_util_2_3_3::EnabledState state) {
@@ -78,9 +80,10 @@ inline ASettingValueResource StateValue(com_qw_dropwell_util_2_3_3::EnabledState
 inline ASetting* SetState(ASetting* setting, com_qw_dropwell_util_2_3_3::EnabledState state) {
     ASetting* companion = setting->GetEnabledStateSetting(true);
     ValuePick<ASettingValueResource> all;
-    for (uint32_t s : {0x10001u, 0x10002u, 0x10004u, 0x20001u, 0x20002u, 0x20004u, 0x40002u,
-                       0x40004u}) {
-        all.values().push_back(StateValue(static_cast<com_qw_dropwell_util_2_3_3::EnabledState>(s)));
+    for (uint32_t s :
+         {0x10001u, 0x10002u, 0x10004u, 0x20001u, 0x20002u, 0x20004u, 0x40002u, 0x40004u}) {
+        all.values().push_back(
+            StateValue(static_cast<com_qw_dropwell_util_2_3_3::EnabledState>(s)));
     }
     all.defaultVal() = StateValue(state);
     companion->SetDefaultValidValues(all);

@@ -20,18 +20,24 @@ typedef std::map<std::vector<int>, std::pair<std::vector<int>, int> > Table;
 struct ACase {
     int members = 0;
     bool upstream = false;
-    std::vector<int> counts;   // values per member
-    std::vector<int> weights;  // per member
-    std::vector<int> current;  // per member, then the upstream setting
-    std::vector<Table> tables; // per member: other members' values (+ upstream's) -> pick
+    std::vector<int> counts;    // values per member
+    std::vector<int> weights;   // per member
+    std::vector<int> current;   // per member, then the upstream setting
+    std::vector<Table> tables;  // per member: other members' values (+ upstream's) -> pick
     int upstreamCount = 0;
     int upstreamDefault = 0;
     int upstreamWeight = 0;
 };
 
-std::string MemberName(int i) { return "M" + std::to_string(i); }
-std::string ValueName(int i, int v) { return "m" + std::to_string(i) + "v" + std::to_string(v); }
-std::string UpstreamValue(int v) { return "u" + std::to_string(v); }
+std::string MemberName(int i) {
+    return "M" + std::to_string(i);
+}
+std::string ValueName(int i, int v) {
+    return "m" + std::to_string(i) + "v" + std::to_string(v);
+}
+std::string UpstreamValue(int v) {
+    return "u" + std::to_string(v);
+}
 
 std::vector<int> KeyFor(ACase const& c, int member, std::vector<int> const& values) {
     std::vector<int> key;

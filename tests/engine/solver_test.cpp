@@ -51,9 +51,8 @@ AChain BuildChain(AJobSettings& job, unsigned long pWeight, unsigned long qWeigh
 // D=d0. B is conditioned on A, C and D; C and D on A and B. A holds a1 at a ticket weight.
 void BuildTwoConstraints(AJobSettings& job, bool cdFirst) {
     std::map<std::string, ASetting*> s;
-    const std::vector<std::string> order =
-        cdFirst ? std::vector<std::string>{"C", "D", "A", "B"}
-                : std::vector<std::string>{"A", "B", "C", "D"};
+    const std::vector<std::string> order = cdFirst ? std::vector<std::string>{"C", "D", "A", "B"}
+                                                   : std::vector<std::string>{"A", "B", "C", "D"};
     for (std::string const& name : order) {
         const std::string lower(1, static_cast<char>(name[0] - 'A' + 'a'));
         const std::string v0 = lower + "0";
@@ -97,9 +96,10 @@ std::set<std::string> CupsChanges(char const* fixture) {
     return changed;
 }
 
-// A cycle X0..X(n-1), each member depending on all others, every member's only valid value
-// v1 and its default v0: no subset repairs it.
-std::vector<ASetting*> BuildHopelessCycle(AJobSettings& job, int n) {
+// A cycle X0..X(n-1) of two values each, every member depending on all the others, whose
+// valid values member i's rule gives (the others' positions in member order as key).
+std::vector<ASetting*> BuildCycle(AJobSettings& job, int n,
+                                  std::function<ConditionRule(int)> const& ruleFor) {
     std::vector<ASetting*> members;
     for (int i = 0; i < n; ++i) {
         const std::string name = "X" + std::to_string(i);
@@ -112,37 +112,27 @@ std::vector<ASetting*> BuildHopelessCycle(AJobSettings& job, int n) {
         for (int j = 0; j < n; ++j) {
             if (j != i) others.push_back(members[j]);
         }
-        Condition(job, members[i], others, [](std::vector<int> const&) { return Allowed({1}, 0); });
+        Condition(job, members[i], others, ruleFor(i));
     }
     return members;
 }
 
-// A cycle X0..X(n-1) that X0 alone repairs: X0 is always valid and defaults to v1; the others
-// are valid in every value while X0 holds v1, else only in v1, with the unhelpful default v0.
+// Every member's only valid value is v1 and its default v0: no subset repairs the cycle.
+std::vector<ASetting*> BuildHopelessCycle(AJobSettings& job, int n) {
+    return BuildCycle(job, n,
+                      [](int) { return [](std::vector<int> const&) { return Allowed({1}, 0); }; });
+}
+
+// X0 alone repairs the cycle: X0 is always valid and defaults to v1; the others are valid in
+// every value while X0 (their first dependency) holds v1, else only in v1, with the
+// unhelpful default v0.
 std::vector<ASetting*> BuildRepairableCycle(AJobSettings& job, int n) {
-    std::vector<ASetting*> members;
-    for (int i = 0; i < n; ++i) {
-        const std::string name = "X" + std::to_string(i);
-        const std::string v0 = "x" + std::to_string(i) + "v0";
-        const std::string v1 = "x" + std::to_string(i) + "v1";
-        members.push_back(AddSetting(job, name.c_str(), {v0.c_str(), v1.c_str()}));
-    }
-    for (int i = 0; i < n; ++i) {
-        std::vector<ASetting*> others;
-        for (int j = 0; j < n; ++j) {
-            if (j != i) others.push_back(members[j]);
-        }
-        if (i == 0) {
-            Condition(job, members[i], others,
-                      [](std::vector<int> const&) { return Allowed({0, 1}, 1); });
-        } else {
-            // X0 is the first dependency of every other member.
-            Condition(job, members[i], others, [](std::vector<int> const& k) {
-                return k[0] == 1 ? Allowed({0, 1}, 0) : Allowed({1}, 0);
-            });
-        }
-    }
-    return members;
+    return BuildCycle(job, n, [](int i) -> ConditionRule {
+        if (i == 0) return [](std::vector<int> const&) { return Allowed({0, 1}, 1); };
+        return [](std::vector<int> const& k) {
+            return k[0] == 1 ? Allowed({0, 1}, 0) : Allowed({1}, 0);
+        };
+    });
 }
 
 class SolverBudgetTest : public ::testing::Test {
@@ -173,7 +163,10 @@ TEST(SolverWalks, StartIsChosenByWeightAndEqualWeightsGoToTheHigherStart) {
         unsigned long p, q;
         char const* expected;
     } const rows[] = {
-        {1, 2, "P=p0"}, {2, 1, "Q=q1"}, {3, 3, "Q=q1"}, {19, 20, "P=p0"},
+        {1, 2, "P=p0"},
+        {2, 1, "Q=q1"},
+        {3, 3, "Q=q1"},
+        {19, 20, "P=p0"},
         // Weights at the top of their range are summed without wrapping.
         {std::numeric_limits<unsigned long>::max(), 1, "Q=q1"},
         {1, std::numeric_limits<unsigned long>::max(), "P=p0"},
@@ -402,22 +395,26 @@ TEST(SolverWalks, NoTemporaryValueStaysWhenAHeuristicThrows) {
     RegisterTestHeuristics();
     int calls = 0;
     int throwAt = 0;
+    // The search with C's heuristic failing at its call number at.
+    auto search = [&](int at, AJobSettings::Solution& solution) {
+        AJobSettings job(false);
+        BuildTwoConstraints(job, false);
+        job.SettingFromCodeName(AQWString("C"))
+            ->AddGetValidValuesHeuristic(AQWString("ATestGVVHeuristic"));
+        calls = 0;
+        throwAt = at;
+        const bool found = job.FindValidSolution(solution, false);
+        throwAt = 0;
+        EXPECT_TRUE(NoTemporaryValues(job));
+        return found;
+    };
     Hooks().getValidValues = [&](IJSHeuristic*, ValuePick<unsigned int>&) {
         if (++calls == throwAt) throw AQWBadParameterException();
     };
     for (int at = 1; at <= 40; ++at) {
         SCOPED_TRACE(at);
-        AJobSettings job(false);
-        BuildTwoConstraints(job, false);
-        job.SettingFromCodeName(AQWString("C"))->AddGetValidValuesHeuristic(
-            AQWString("ATestGVVHeuristic"));
-        calls = 0;
-        throwAt = at;
         AJobSettings::Solution solution;
-        const bool found = job.FindValidSolution(solution, false);
-        throwAt = 0;
-        EXPECT_TRUE(NoTemporaryValues(job));
-        if (found) {
+        if (search(at, solution)) {
             EXPECT_EQ("B=b1", Describe(solution));
         } else {
             EXPECT_TRUE(solution.empty());
@@ -429,16 +426,9 @@ TEST(SolverWalks, NoTemporaryValueStaysWhenAHeuristicThrows) {
     };
     int found = 0;
     for (int at = 1; at <= 40; ++at) {
-        AJobSettings job(false);
-        BuildTwoConstraints(job, false);
-        job.SettingFromCodeName(AQWString("C"))->AddGetValidValuesHeuristic(
-            AQWString("ATestGVVHeuristic"));
-        calls = 0;
-        throwAt = at;
+        SCOPED_TRACE(at);
         AJobSettings::Solution solution;
-        found += job.FindValidSolution(solution, false) ? 1 : 0;
-        throwAt = 0;
-        EXPECT_TRUE(NoTemporaryValues(job));
+        found += search(at, solution) ? 1 : 0;
     }
     EXPECT_GT(found, 0);
     Hooks().getValidValues = nullptr;
@@ -550,8 +540,8 @@ TEST(SolverSubsets, AllSubsetsComeInLexicographicOrderOfPositions) {
         return out;
     };
     auto all = [](AGraphVertex const*) { return true; };
-    EXPECT_EQ("[1][2][3][4]", text(AJobSettings::ComputeAllSubsets(vertices.begin(),
-                                                                    vertices.end(), 1, all)));
+    EXPECT_EQ("[1][2][3][4]",
+              text(AJobSettings::ComputeAllSubsets(vertices.begin(), vertices.end(), 1, all)));
     EXPECT_EQ("[21][31][41][32][42][43]",
               text(AJobSettings::ComputeAllSubsets(vertices.begin(), vertices.end(), 2, all)));
     EXPECT_EQ("[321][421][431][432]",
@@ -564,4 +554,9 @@ TEST(SolverSubsets, AllSubsetsComeInLexicographicOrderOfPositions) {
     std::vector<AGraphVertex*> heavy(vertices.begin(), vertices.begin() + 2);
     job.SettingFromCodeName(AQWString("V1"))->SetWeight(std::numeric_limits<unsigned long>::max());
     EXPECT_EQ(std::numeric_limits<unsigned long>::max(), AJobSettings::VertexSetWeight(heavy));
+    job.SettingFromCodeName(AQWString("V2"))->SetWeight(std::numeric_limits<unsigned long>::max());
+    AJobSettings::Solution solution;
+    solution[AQWString("V1")] = Value("v");
+    solution[AQWString("V2")] = Value("v");
+    EXPECT_EQ(std::numeric_limits<unsigned long>::max(), job.SolutionWeight(solution));
 }
