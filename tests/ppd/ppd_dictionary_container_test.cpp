@@ -292,6 +292,32 @@ TEST(PPDDictionaryStandard, FailedWritesOverPrintSettingsAreReported) {
     pc::ResetPrintCore();
 }
 
+TEST(PPDDictionaryStandard, FailedWritesOverATicketAreReported) {
+    namespace pc = qwplatform::testing;
+    PMTicketRef ticket = nullptr;
+    ASSERT_EQ(0, PMTicketCreate(nullptr, kPMPrintSettingsTicket, &ticket));
+    auto container = Adopt(Container::Create(ticket));
+    ASSERT_TRUE(container);
+    AJob job;
+    ASetting* s = job.AddNamed<ASettingValue>("Plain", {"A", "B"});
+    ASetting* tumble = job.AddNamed<ASettingValue>(CodeOf(kQWTumbleMode), {"simplex"});
+    pc::InjectFailure(pc::ACall::kTicketSetItem, -1);
+    EXPECT_FALSE(container->WriteSettingValue(*s, Named<ASettingValue>("B")));
+    EXPECT_EQ("(false)", ReadOr(*container, *s));
+    pc::InjectFailure(pc::ACall::kTicketSetItem, -1);
+    EXPECT_FALSE(container->WriteSettingValue(
+        *tumble, ASettingValueResource(AIntegerValue::CreateFromParameters(3))));
+    EXPECT_TRUE(container->WriteSettingValue(*s, Named<ASettingValue>("B")));
+    EXPECT_EQ("B", ReadOr(*container, *s));
+    // A removal succeeds when the option is gone afterwards, also when it was never there.
+    EXPECT_TRUE(container->WriteSettingValue(*s, ASettingValueResource()));
+    EXPECT_EQ("(false)", ReadOr(*container, *s));
+    EXPECT_TRUE(container->WriteSettingValue(*s, ASettingValueResource()));
+    container.Reset(nullptr);
+    PMTicketRelease(ticket);
+    pc::ResetPrintCore();
+}
+
 // ---- derived options
 
 TEST(PPDDictionaryDerived, PaperSizesByPPDName) {
