@@ -69,8 +69,11 @@ public:
     int64_t AddRef() const override { return 1; }
     int64_t Release() const override { return 1; }
 
+    // Printing Manager statuses the read skips, a value not found (skipped), statuses that
+    // end the read, and foreign exceptions.
     static void Throw(unsigned kind) {
-        static const OstrelError codes[] = {-9589, -9583, -30893, -43, -50, -108};
+        static const OstrelError codes[] = {-9589, -9583, -30893, 0, -50, -108};
+        if (kind == 3) throw AQWNotFoundException();
         if (kind < 6) throw AQWException(codes[kind], nullptr, 0, nullptr);
         if (kind == 6) throw std::runtime_error("container");
         throw 1;

@@ -227,7 +227,7 @@ public:
     // in one FindValidSolution, all walks together. When they run out, the cycle's search
     // answers the lightest subset found so far, else raises AQWNotFoundException; later
     // searches of that cycle in the same call raise at once.
-    static constexpr unsigned long kComponentAttemptBudget = 3000;
+    static constexpr unsigned long kComponentAttemptBudget = 3500;
 
     void ComputeValidationMap();
     // The lightest change set among the walks, each starting at one component at or before
@@ -289,6 +289,9 @@ private:
     SetValueHeuristics fSetValueHeuristics;
     // The nesting of set-value runs under way.
     mutable unsigned int fSetValueDepth;
+    // The set-value heuristics whose Execute is under way, outermost first: a nested change
+    // does not run them again, so a cycle of heuristics comes to rest.
+    mutable std::vector<IJSSVHeuristic const*> fRunningSetValueHeuristics;
     // The attempts left per cycle during one FindValidSolution; null outside one.
     struct SolverBudgets;
     SolverBudgets* fSolverBudgets = nullptr;
