@@ -12,6 +12,9 @@
 #include <functional>
 
 #include "containers/ASharedObject.h"
+#include "containers/ContainersTestSupport.h"
+#include "engine/AJobSettings.h"
+#include "engine/ASetting.h"
 #include "engine/ISettingsContainer.h"
 #include "foundation/AQWInternalException.h"
 #include "foundation/AQWNotReadyException.h"
@@ -20,6 +23,8 @@
 #include "session/APrintSessionImplFactory.h"
 #include "session/DescriptionCopies.h"
 #include "session/SessionTestSupport.h"
+#include "values/ABooleanValue.h"
+#include "values/ASettingValue.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
 using filetest::String;
@@ -416,4 +421,53 @@ TEST(PrintSessionContainer, VersionAndParts) {
     container = noSettings.QueryPrintSettingsContainer();
     ASSERT_NE(nullptr, container);
     container->Release();
+}
+
+TEST(PrintSessionContainer, ReadsOptionsThenPPDDefaultsAndWritesOptionsOnly) {
+    using containertest::Code;
+    using containertest::Named;
+    APPDOwner ppd = OpenPPD(std::string(QW_FIXTURES_DIR) + "/ppd/qw-sample.ppd");
+    ASSERT_TRUE(ppd);
+    APMOwned<PMPrintSession> pm(CreateSession());
+    APMOwned<PMPrintSettings> settings(CreatePrintSettings());
+    APrintSession session =
+        Wrap(APrintSessionImplFactory::Create(pm.get(), settings.get(), nullptr, ppd.get()));
+    ASharedObjectPtr<ISettingsContainer> container;
+    container.Reset(session.QueryPrintSettingsContainer());
+    ASSERT_TRUE(container);
+
+    AJobSettings job(false);
+    auto add = [&](char const* code, char const* type, std::vector<ASettingValueResource> v) {
+        auto setting = std::make_unique<ASetting>(AQWString(code), AQWString(code), false);
+        setting->SetTypeTag(AQWString(type));
+        setting->SetDefaultValidValues(ValuePick<ASettingValueResource>(v, v[0]));
+        ASetting* raw = setting.get();
+        job.AddSetting(setting.release());
+        return raw;
+    };
+    ASetting* plain = add("Plain", ASettingValue::kTypeName,
+                          {Named<ASettingValue>("A", 1), Named<ASettingValue>("B", 2)});
+    ASetting* tray = add("QWLowerTrayInstalled", ABooleanValue::kTypeName,
+                         {ASettingValueResource(ABooleanValue::CreateFromParameters(false)),
+                          ASettingValueResource(ABooleanValue::CreateFromParameters(true))});
+    ASSERT_EQ(noErr, PMPrintSettingsSetValue(settings.get(), CFSTR("Plain"), CFSTR("B"), false));
+
+    ASettingValueResource value;
+    ASSERT_TRUE(container->ReadSettingValue(*plain, value));
+    EXPECT_EQ("B", Code(value));
+    ASSERT_TRUE(container->ReadSettingValue(*tray, value));
+    EXPECT_EQ(Code(ASettingValueResource(ABooleanValue::CreateFromParameters(true))), Code(value));
+
+    EXPECT_TRUE(container->WriteSettingValue(*plain, Named<ASettingValue>("A", 1)));
+    CFTypeRef stored = nullptr;
+    ASSERT_EQ(noErr, PMPrintSettingsGetValue(settings.get(), CFSTR("Plain"), &stored));
+    EXPECT_EQ("A", String(static_cast<CFStringRef>(stored)));
+    // The PPD's default is read, never written.
+    EXPECT_TRUE(container->WriteSettingValue(
+        *tray, ASettingValueResource(ABooleanValue::CreateFromParameters(false))));
+    ASSERT_TRUE(container->ReadSettingValue(*plain, value));
+    EXPECT_EQ("A", Code(value));
+    ppd_option_t* option = ppdFindOption(ppd.get(), "QWLowerTrayInstalled");
+    ASSERT_NE(nullptr, option);
+    EXPECT_STREQ("True", option->defchoice);
 }
