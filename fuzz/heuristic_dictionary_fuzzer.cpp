@@ -54,6 +54,10 @@ ASettingValueResource Size(char const* codeName, double width, double height) {
     return size;
 }
 
+ASettingValueResource Integer(int n) {
+    return ASettingValueResource(AIntegerValue::CreateFromParameters(n));
+}
+
 ASettingValueResource Source(char const* codeName, PMRect range, bool ignore) {
     ASettingValueResource source(ACRSettingValue::Create(APaperSource::kTypeName));
     value_cast<APaperSource>(source)->SetCodeName(AQWString(codeName));
@@ -78,7 +82,12 @@ std::unique_ptr<AJobSettings> BuildJob() {
     std::unique_ptr<AJobSettings> job(new AJobSettings(false));
     Add(*job, "QWPhysicalPaperSize",
         {Size("letter", 612, 792), Size("custom", 600, 800), Size("custom-borderless", 0, 0)}, 1);
-    Add(*job, "QWPaperInfo", {Size("letter", 612, 792), Size("custom", 600, 800)}, 1);
+    ASettingValueResource borderless = Size("letter-borderless", 612, 792);
+    value_cast<APaperSize>(borderless)->SetFullBleed(true);
+    Add(*job, "QWPaperInfo",
+        {Size("letter", 612, 792), Size("custom", 600, 800), borderless,
+         Size("custom-borderless", 0, 0)},
+        1);
     ASetting* duplex = Add(*job, "QWDuplex", {Plain("false"), Plain("true")}, 1);
     ASetting* companion = duplex->GetEnabledStateSetting(true);
     companion->SetDefaultValidValues(ValuePick<ASettingValueResource>(
@@ -92,6 +101,16 @@ std::unique_ptr<AJobSettings> BuildJob() {
          Source("manual", PMRect{1, 1, 2, 2}, true)});
     Add(*job, "QWPaperType", {Plain("plain"), Plain("dummy-1"), Plain("photo")});
     Add(*job, "QWColorMode", {Plain("colorsync"), Plain("application-managed"), Plain("gray")});
+    // What the GetValue heuristics read: manual borderless on, a selected size with a twin,
+    // the status values, the system versions and a setting for the margin range.
+    Add(*job, "QWSelectedPhysicalPaperSize", {Size("letter", 612, 792), borderless});
+    Add(*job, "QWManualBorderless", {Plain("true"), Plain("false")});
+    Add(*job, "QWInvalidPaperSize", {Plain("false"), Plain("true")});
+    Add(*job, "QWPhysicalPaperSizeIsManualBorderless", {Plain("true"), Plain("false")});
+    Add(*job, "QWPhysicalPaperSizeHasBorderlessAnalog", {Plain("false"), Plain("true")});
+    Add(*job, "QWManualBorderlessStatus", {Integer(0), Integer(1), Integer(2), Integer(3)});
+    Add(*job, "QWOSVersion", {Integer(103), Integer(104), Integer(105)});
+    Add(*job, "QWMarginsRange", {Integer(0), Integer(1), Integer(2)});
     return job;
 }
 
@@ -164,7 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Exercise<IJSGVVHeuristic>(dictionary, {"QWDuplex", "QWDuplexEnabledState", "QWDuplexFeed",
                                            "QWPaperSource", "QWPaperType"});
     Exercise<IJSGAVVHeuristic>(dictionary, {"QWPaperType", "QWColorMode"});
-    Exercise<IJSGVHeuristic>(dictionary, {"QWPhysicalPaperSize"});
+    Exercise<IJSGVHeuristic>(dictionary,
+                             {"QWPhysicalPaperSize", "QWPaperInfo", "QWSelectedPhysicalPaperSize",
+                              "QWPhysicalPaperSizeHasBorderlessAnalog", "QWManualBorderlessStatus",
+                              "QWOSVersion", "QWMarginsRange"});
     Exercise<IJSRFJTHeuristic>(dictionary, {"QWPhysicalPaperSize"});
     Exercise<IJSSVHeuristic>(dictionary, {"QWPaperType"});
     return 0;

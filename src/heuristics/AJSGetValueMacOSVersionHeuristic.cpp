@@ -4,8 +4,8 @@
 #include <CoreServices/CoreServices.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <string>
@@ -85,15 +85,15 @@ void AJSGetValueMacOSVersionHeuristic::InitializeMatchingOSVersion() {
     // name visits; the search "n, n + step, ..." can only end at one of them, so it goes
     // straight to the nearest on its side and ends at once when there is none.
     std::set<int> numbers;
-    setting->FindMatchingValue(ASettingValueResource(),
-                               [&numbers](ASettingValueResource const& candidate,
-                                          ASettingValueResource const&) {
-                                   int number = 0;
-                                   if (IntegerOfCodeName(candidate, number)) {
-                                       numbers.insert(number);
-                                   }
-                                   return false;
-                               });
+    setting->FindMatchingValue(
+        ASettingValueResource(),
+        [&numbers](ASettingValueResource const& candidate, ASettingValueResource const&) {
+            int number = 0;
+            if (IntegerOfCodeName(candidate, number)) {
+                numbers.insert(number);
+            }
+            return false;
+        });
     std::set<int>::const_iterator nearest;
     if (n <= 103) {
         nearest = numbers.lower_bound(n);

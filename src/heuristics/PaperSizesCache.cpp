@@ -67,8 +67,7 @@ bool PaperSizesCache::GetBorderlessAnalog(ASettingValueResource const& size,
 }
 
 void PaperSizesCache::Recalculate(ASettingValueResource const& size, AJobSettings const& job) {
-    ASetting const* paperInfo =
-        job.SettingFromCodeName(AQWString(kSettingCodeNames[kQWPaperInfo]));
+    ASetting const* paperInfo = job.SettingFromCodeName(AQWString(kSettingCodeNames[kQWPaperInfo]));
     const std::map<unsigned int, ASettingValueResource> all = paperInfo->GetAllValidValues(true);
     std::vector<ASettingValueResource> candidates;
     candidates.reserve(all.size());

@@ -1,6 +1,8 @@
 #include "ppd/APPDDictionarySettingsContainer.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "containers/AKeyValueAccessorFactory.h"
@@ -84,6 +86,12 @@ bool OptionText(IKeyValueAccessor& accessor, CFStringRef key, AQWString* text) {
     return true;
 }
 
+// The option's text in the container's store, or false.
+bool OptionTextOf(ISettingsContainer const& container, CFStringRef key, AQWString* text) {
+    ASharedObjectPtr<IKeyValueAccessor> accessor = AccessorOf(container);
+    return accessor && OptionText(*accessor, key, text);
+}
+
 // A new value of the setting's class set from the option text; empty for an unknown class.
 ASettingValueResource ParseOption(ASetting const& setting, AQWString const& text) {
     ASettingValueResource parsed(ACRSettingValue::Create(setting.GetTypeTag().GetCString()));
@@ -99,6 +107,23 @@ ASettingValueResource CompletedCopy(ASettingValueResource const& candidate,
     if (!copy.empty())
         copy.get()->FinalizeFromUniqueName(text);
     return copy;
+}
+
+// The setting's value an option text names: its first valid value equal to the parsed value
+// (or for which `alsoMatches` holds), or its current value when it has no valid values.
+ASettingValueResource CandidateFor(
+    ASetting const& setting, ASettingValueResource const& parsed,
+    std::function<bool(ASettingValueResource const&)> const& alsoMatches = nullptr) {
+    std::map<unsigned int, ASettingValueResource> const valid = setting.GetAllValidValues(true);
+    if (valid.empty())
+        return setting.GetValue();
+    for (auto const& entry : valid) {
+        if (!parsed.empty() && entry.second == parsed)
+            return entry.second;
+        if (alsoMatches && !entry.second.empty() && alsoMatches(entry.second))
+            return entry.second;
+    }
+    return ASettingValueResource();
 }
 
 bool PassBack(ASettingValueResource const& copy, ASettingValueResource& value) {
@@ -269,23 +294,11 @@ void Self::UnregisterAll() {
 
 bool Self::StandardReader(ASetting const& setting, AQWString const& key,
                           ASettingValueResource& value) const {
-    ASharedObjectPtr<IKeyValueAccessor> accessor = AccessorOf(*this);
     AQWString text;
-    if (!accessor || !OptionText(*accessor, key.GetCFString(), &text))
+    if (!OptionTextOf(*this, key.GetCFString(), &text))
         return false;
     ASettingValueResource const parsed = ParseOption(setting, text);
-    ASettingValueResource candidate;
-    std::map<unsigned int, ASettingValueResource> const valid = setting.GetAllValidValues(true);
-    if (valid.empty()) {
-        candidate = setting.GetValue();
-    } else {
-        for (auto const& entry : valid) {
-            if (!parsed.empty() && entry.second == parsed) {
-                candidate = entry.second;
-                break;
-            }
-        }
-    }
+    ASettingValueResource const candidate = CandidateFor(setting, parsed);
     if (candidate.empty())
         return false;
     return PassBack(CompletedCopy(candidate, text), value);
@@ -314,33 +327,20 @@ bool Self::StandardProber(ASetting const&, AQWString const& key) const {
 
 bool Self::ReadPaperSize(ASetting const& setting, AQWString const& key,
                          ASettingValueResource& value) const {
-    ASharedObjectPtr<IKeyValueAccessor> accessor = AccessorOf(*this);
     AQWString text;
-    if (!accessor || !OptionText(*accessor, key.GetCFString(), &text))
+    if (!OptionTextOf(*this, key.GetCFString(), &text))
         return false;
     ASettingValueResource const parsed = ParseOption(setting, text);
     if (parsed.empty())
         return false;
+    // "media" names a paper size by its unique name or by its PPD page-size name.
     AQWString const parsedName = parsed.ToCodeString();
-    ASettingValueResource candidate;
-    std::map<unsigned int, ASettingValueResource> const valid = setting.GetAllValidValues(true);
-    if (valid.empty()) {
-        candidate = setting.GetValue();
-    } else {
-        AQWString const ppdNameTag(kPaperSizePPDNameTag);
-        for (auto const& entry : valid) {
-            if (entry.second == parsed) {
-                candidate = entry.second;
-                break;
-            }
+    AQWString const ppdNameTag(kPaperSizePPDNameTag);
+    ASettingValueResource const candidate =
+        CandidateFor(setting, parsed, [&](ASettingValueResource const& size) {
             AQWString ppdName;
-            if (!entry.second.empty() &&
-                entry.second.get()->GetStringForKey(ppdNameTag, ppdName) && ppdName == parsedName) {
-                candidate = entry.second;
-                break;
-            }
-        }
-    }
+            return size.get()->GetStringForKey(ppdNameTag, ppdName) && ppdName == parsedName;
+        });
     if (candidate.empty())
         return false;
     return PassBack(CompletedCopy(candidate, text), value);
@@ -348,23 +348,11 @@ bool Self::ReadPaperSize(ASetting const& setting, AQWString const& key,
 
 bool Self::ReadMediaType(ASetting const& setting, AQWString const& key,
                          ASettingValueResource& value) const {
-    ASharedObjectPtr<IKeyValueAccessor> accessor = AccessorOf(*this);
     AQWString text;
-    if (!accessor || !OptionText(*accessor, key.GetCFString(), &text))
+    if (!OptionTextOf(*this, key.GetCFString(), &text))
         return false;
     ASettingValueResource const parsed = ParseOption(setting, text);
-    ASettingValueResource candidate;
-    std::map<unsigned int, ASettingValueResource> const valid = setting.GetAllValidValues(true);
-    if (valid.empty()) {
-        candidate = setting.GetValue();
-    } else {
-        for (auto const& entry : valid) {
-            if (!parsed.empty() && entry.second == parsed) {
-                candidate = entry.second;
-                break;
-            }
-        }
-    }
+    ASettingValueResource candidate = CandidateFor(setting, parsed);
     if (candidate.empty()) {
         // A user's custom media: learnt when its placeholder and original media are values.
         if (parsed.empty())
@@ -388,9 +376,8 @@ bool Self::ReadMediaType(ASetting const& setting, AQWString const& key,
 
 bool Self::ReadCutMedia(ASetting const& setting, AQWString const& key,
                         ASettingValueResource& value) const {
-    ASharedObjectPtr<IKeyValueAccessor> accessor = AccessorOf(*this);
     AQWString text;
-    if (!accessor || !OptionText(*accessor, key.GetCFString(), &text))
+    if (!OptionTextOf(*this, key.GetCFString(), &text))
         return false;
     CFStringRef codeName = nullptr;
     if (text == kCUPSValueNone)
@@ -419,9 +406,8 @@ bool Self::WriteCutMedia(ASetting const&, AQWString const& key,
 
 bool Self::ReadColorMatching(ASetting const& setting, AQWString const& key,
                              ASettingValueResource& value) const {
-    ASharedObjectPtr<IKeyValueAccessor> accessor = AccessorOf(*this);
     AQWString text;
-    if (!accessor || !OptionText(*accessor, key.GetCFString(), &text))
+    if (!OptionTextOf(*this, key.GetCFString(), &text))
         return false;
     CFStringRef codeName = nullptr;
     if (text == CFSTR("AP_ColorSyncColorMatching"))

@@ -62,6 +62,7 @@ struct AEveryClassJob {
     std::vector<ASetting*> settings;
     // The first value of each setting, in the order of settings.
     std::vector<ASettingValueResource> firsts;
+    std::vector<ASettingValueResource> seconds;
 
     AEveryClassJob() {
         Add("ASettingValue", Named<ASettingValue>("plain"), Named<ASettingValue>("other"));
@@ -97,6 +98,7 @@ struct AEveryClassJob {
         job->AddSetting(setting.release());
         settings.push_back(raw);
         firsts.push_back(first);
+        seconds.push_back(second);
         return raw;
     }
 };

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "HeuristicTestSupport.h"
 #include "engine/AJobSettings.h"
 #include "engine/ASetting.h"
 #include "engine/EnabledState.h"
-#include "HeuristicTestSupport.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/QWSettingValue.h"
 #include "foundation/AQWString.h"
@@ -53,6 +53,20 @@ inline ASettingValueResource Paper(PaperSpec const& spec, double margin = 9.0) {
     size->SetAutoDuplex(spec.autoDuplex);
     size->SetManualDuplex(spec.manualDuplex);
     return value;
+}
+
+// The sizes most tests use: letter with both duplex flags and its twin, A4 and its twin.
+inline ASettingValueResource Letter() {
+    return Paper({"na-letter", 612, 792, false, false, true, true});
+}
+inline ASettingValueResource LetterBorderless() {
+    return Paper({"na-letter-borderless", 612, 792, true, false, true, true});
+}
+inline ASettingValueResource A4() {
+    return Paper({"iso-a4", 595, 842});
+}
+inline ASettingValueResource A4Borderless() {
+    return Paper({"iso-a4-borderless", 595, 842, true});
 }
 
 // A paper size with its own page rectangle.

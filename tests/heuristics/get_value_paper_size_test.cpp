@@ -29,15 +29,6 @@ const char* const kGetValueClasses[] = {
     "AJSGetValueHasBorderlessAnalogHeuristic", "AJSGetMarginsRangeHeuristic",
     "AJSGetValueMacOSVersionHeuristic"};
 
-ASettingValueResource Letter() {
-    return Paper({"na-letter", 612, 792, false, false, true, true});
-}
-ASettingValueResource LetterBorderless() {
-    return Paper({"na-letter-borderless", 612, 792, true, false, true, true});
-}
-ASettingValueResource A4() {
-    return Paper({"iso-a4", 595, 842});
-}
 ASettingValueResource Banner() {
     return Paper({"banner", 612, 3000, false, true});
 }
@@ -63,7 +54,9 @@ ASetting* AddPaperInfo(AJobSettings& job, bool withCustomBorderless = true) {
 void AddManualBorderless(AJobSettings& job, std::string const& state) {
     if (state == "missing") return;
     AddValues(job, "QWManualBorderless", {Bool(true), Bool(false)},
-              state == "true" ? 0 : state == "false" ? 1 : -1);
+              state == "true"    ? 0
+              : state == "false" ? 1
+                                 : -1);
 }
 
 // What the setting hands out after the heuristic of that class has been added to it.
@@ -84,8 +77,8 @@ TEST(GetValueHeuristicsTest, TheSevenClassesAreRegisteredAsGetValueHeuristicsOnl
         EXPECT_EQ(heuristic->GetName(), AQWString(name));
         EXPECT_NE(dynamic_cast<AJSGetValueHeuristic*>(heuristic), nullptr);
         // The dictionary form names the class and recreates it.
-        IJSGVHeuristic* again = ACRJSHeuristic<IJSGVHeuristic>::Create(
-            heuristic->GetDictionary(), AQWString("QWTarget"), &job);
+        IJSGVHeuristic* again = ACRJSHeuristic<IJSGVHeuristic>::Create(heuristic->GetDictionary(),
+                                                                       AQWString("QWTarget"), &job);
         EXPECT_EQ(again->GetName(), AQWString(name));
         again->Release();
         heuristic->Release();
@@ -298,10 +291,12 @@ TEST(GetValueHeuristicsTest, TheStatusFollowsItsRulesInOrder) {
         [](StatusJob& r) { r.selected = "letter-borderless", r.expected = 1; });
     add("custom borderless selected: judged later",
         [](StatusJob& r) { r.selected = "custom-borderless"; });
-    add("custom borderless selected, not manual",
-        [](StatusJob& r) { r.selected = "custom-borderless", r.isManual = "false", r.expected = 2; });
+    add("custom borderless selected, not manual", [](StatusJob& r) {
+        r.selected = "custom-borderless", r.isManual = "false", r.expected = 2;
+    });
     add("selection missing: 2", [](StatusJob& r) { r.selected = "missing", r.expected = 2; });
-    add("selection no paper size: 2", [](StatusJob& r) { r.selected = "not-paper", r.expected = 2; });
+    add("selection no paper size: 2",
+        [](StatusJob& r) { r.selected = "not-paper", r.expected = 2; });
     // Rule 6: the size allows manual borderless printing.
     add("not manual borderless", [](StatusJob& r) { r.isManual = "false", r.expected = 2; });
     add("manual flag empty: goes on", [](StatusJob& r) { r.isManual = ""; });

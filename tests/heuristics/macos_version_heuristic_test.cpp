@@ -1,9 +1,8 @@
 // The system-version GetValue heuristic: the version number, the search direction, the value
 // found once, the bounded search.
-#include <gtest/gtest.h>
-
 #include <CoreServices/CoreServices.h>
 #include <CoreServices/Testing.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -116,9 +115,8 @@ TEST(MacOSVersionHeuristicTest, ACloneAndAHeuristicWithoutItsSettingSearchAgain)
     heuristic->Execute(value);
     EXPECT_EQ(Code(value), "i105");
     auto clone = heuristic_test::CloneOf<IJSGVHeuristic>(heuristic.get());
-    EXPECT_TRUE(dynamic_cast<AJSGetValueMacOSVersionHeuristic*>(clone.get())
-                    ->GetMatchingValue()
-                    .empty());
+    EXPECT_TRUE(
+        dynamic_cast<AJSGetValueMacOSVersionHeuristic*>(clone.get())->GetMatchingValue().empty());
     ASettingValueResource cloned;
     clone->Execute(cloned);
     EXPECT_EQ(Code(cloned), "i105");
@@ -136,8 +134,8 @@ TEST(MacOSVersionHeuristicTest, ACloneAndAHeuristicWithoutItsSettingSearchAgain)
 
     // Without a job: the value comes back and Gestalt is not asked.
     platform::ResetGestaltCallCount();
-    auto jobless = heuristic_test::CreateByName<IJSGVHeuristic>(
-        "AJSGetValueMacOSVersionHeuristic", "QWOSVersion", &job);
+    auto jobless = heuristic_test::CreateByName<IJSGVHeuristic>("AJSGetValueMacOSVersionHeuristic",
+                                                                "QWOSVersion", &job);
     jobless->SetJobSettings(nullptr);
     ASettingValueResource kept = Integer(2);
     jobless->Execute(kept);

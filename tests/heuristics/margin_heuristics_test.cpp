@@ -31,9 +31,9 @@ typedef AJSGetMarginsRangeHeuristic::ARangeBounds ARangeBounds;
 
 // A 600 x 800 point size with these margins (top, left, bottom, right).
 ASettingValueResource WithMargins(PMRect margins) {
-    return PaperWithRects("sized", PMRect{0, 0, 800, 600},
-                          PMRect{margins.top, margins.left, 800 - margins.bottom,
-                                 600 - margins.right});
+    return PaperWithRects(
+        "sized", PMRect{0, 0, 800, 600},
+        PMRect{margins.top, margins.left, 800 - margins.bottom, 600 - margins.right});
 }
 
 // A margins-range dictionary for the paper setting with these ranges numbered from 1.
@@ -117,8 +117,7 @@ TEST(MarginsRangeHeuristicTest, WithoutAPaperSizeTheResultIsZero) {
     const std::vector<Row> rows = {
         {"the paper setting missing", "QWPhysicalPaperSize", false, ASettingValueResource()},
         {"an empty paper setting name", "", true, WithMargins({5, 5, 5, 5})},
-        {"the paper setting without a value", "QWPhysicalPaperSize", true,
-         ASettingValueResource()},
+        {"the paper setting without a value", "QWPhysicalPaperSize", true, ASettingValueResource()},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
@@ -194,12 +193,10 @@ TEST(MarginsRangeHeuristicTest, TheCountAndThePaperSettingNameDecideWhatIsRead) 
         {"no paper setting name drops every range",
          [](ADictionary& d) { d.RemoveItem(AQWString(kGetMarginsRangePaperSettingNameKey)); }, "",
          ""},
-        {"count 0", [](ADictionary& d) { d.SetData(AQWString("RangesCount"), 0); }, "",
-         "QWPaper"},
+        {"count 0", [](ADictionary& d) { d.SetData(AQWString("RangesCount"), 0); }, "", "QWPaper"},
         {"count -1", [](ADictionary& d) { d.SetData(AQWString("RangesCount"), -1); }, "",
          "QWPaper"},
-        {"no count", [](ADictionary& d) { d.RemoveItem(AQWString("RangesCount")); }, "",
-         "QWPaper"},
+        {"no count", [](ADictionary& d) { d.RemoveItem(AQWString("RangesCount")); }, "", "QWPaper"},
         {"count 1 of 2", [](ADictionary& d) { d.SetData(AQWString("RangesCount"), 1); }, "0-10",
          "QWPaper"},
         {"a huge count reads the ranges present",
@@ -268,8 +265,8 @@ TEST(MarginsRangeHeuristicTest, ADictionaryAndACloneCarryTheSettings) {
     auto clone = CloneOf<IJSGVHeuristic>(heuristic.get());
     EXPECT_TRUE(Equal(clone->GetDictionary(), dictionary));
     // Made by name: no paper setting, no ranges.
-    auto plain = heuristic_test::CreateByName<IJSGVHeuristic>("AJSGetMarginsRangeHeuristic", "Q",
-                                                              &job);
+    auto plain =
+        heuristic_test::CreateByName<IJSGVHeuristic>("AJSGetMarginsRangeHeuristic", "Q", &job);
     const ADictionary empty = plain->GetDictionary();
     EXPECT_EQ(Number(empty, "RangesCount"), 0);
     EXPECT_TRUE(empty.ContainsKey(AQWString(kGetMarginsRangePaperSettingNameKey)));
@@ -278,10 +275,9 @@ TEST(MarginsRangeHeuristicTest, ADictionaryAndACloneCarryTheSettings) {
 TEST(MarginHeuristicTest, OnlyTheNumbersThatAreNotZeroAreWritten) {
     AJobSettings job(false);
     auto heuristic = CreateFrom<IJSGVHeuristic>(
-        HeuristicDictionary("AJSGetValueMarginHeuristic",
-                            {{"RollFeederMarginDelta", 5},
-                             {"MaxPrintSwathWidth", 0},
-                             {"TwoSidedSideMarginDelta", -7}}),
+        HeuristicDictionary("AJSGetValueMarginHeuristic", {{"RollFeederMarginDelta", 5},
+                                                           {"MaxPrintSwathWidth", 0},
+                                                           {"TwoSidedSideMarginDelta", -7}}),
         "QWMargins", &job);
     ADictionary written = heuristic->GetDictionary();
     EXPECT_EQ(CFDictionaryGetCount(written.GetCFDictionary()), 3);

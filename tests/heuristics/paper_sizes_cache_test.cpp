@@ -1,8 +1,7 @@
 // The borderless counterpart cache: how often the logical paper sizes are scanned, custom
 // sizes of other dimensions, failed scans, the twin tolerance by system version, clones.
-#include <gtest/gtest.h>
-
 #include <CoreServices/Testing.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -18,18 +17,6 @@ using namespace get_value_test;
 
 namespace {
 
-ASettingValueResource Letter() {
-    return Paper({"na-letter", 612, 792, false, false, true, true});
-}
-ASettingValueResource LetterBorderless() {
-    return Paper({"na-letter-borderless", 612, 792, true, false, true, true});
-}
-ASettingValueResource A4() {
-    return Paper({"iso-a4", 595, 842});
-}
-ASettingValueResource A4Borderless() {
-    return Paper({"iso-a4-borderless", 595, 842, true});
-}
 ASettingValueResource Custom(double width, double height) {
     return heuristic_test::PaperSize("custom", width, height);
 }
@@ -164,11 +151,11 @@ TEST_F(PaperSizesCacheTest, TheTwinToleranceFollowsTheSystemVersion) {
         bool found;
     };
     const Row rows[] = {
-        {0x1015, 615, true},    // before 10.2: 5 points
-        {0x1015, 618, false},   // 6 points
-        {0x1020, 615, false},   // from 10.2 on: 1 point
-        {0x1058, 613.4, true},  // rounded: 613 against 612
-        {0x1058, 613.6, false}, // rounded: 614
+        {0x1015, 615, true},     // before 10.2: 5 points
+        {0x1015, 618, false},    // 6 points
+        {0x1020, 615, false},    // from 10.2 on: 1 point
+        {0x1058, 613.4, true},   // rounded: 613 against 612
+        {0x1058, 613.6, false},  // rounded: 614
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(::testing::Message() << std::hex << row.version << " " << row.twinWidth);

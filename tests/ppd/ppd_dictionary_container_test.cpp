@@ -338,6 +338,27 @@ TEST(PPDDictionaryDerived, PaperSizesByPPDName) {
     }
 }
 
+TEST(PPDDictionaryDerived, CustomSizeCompletedOnTheCopy) {
+    for (std::string const& code : {CodeOf(kQWPaperInfo), std::string("SizeWithoutRow")}) {
+        AStore store;
+        AJob job;
+        ASetting* size = job.Add(code, APaperSize::kTypeName,
+                                 {Named<APaperSize>("na-letter", 1), Named<APaperSize>("custom", 2)});
+        store.Set(code == "SizeWithoutRow" ? code : "media", "Custom.300x400");
+        ASettingValueResource value;
+        ASSERT_TRUE(store.container->ReadSettingValue(*size, value)) << code;
+        EXPECT_EQ("custom", Code(value));
+        PMRect const rect = value_cast<APaperSize>(value)->GetPaperRect();
+        EXPECT_EQ(300, rect.right) << code;
+        EXPECT_EQ(400, rect.bottom) << code;
+        // The setting's own custom size is untouched.
+        PMRect const own =
+            value_cast<APaperSize>(size->FindValueMatchingCodeName(AQWString("custom")))
+                ->GetPaperRect();
+        EXPECT_EQ(0, own.right) << code;
+    }
+}
+
 TEST(PPDDictionaryDerived, CustomMediaLearnedAndRefused) {
     auto makeJob = [](AJob& job) {
         ASettingValueResource dummy = Named<APaperType>("dummy-photo", 1);
