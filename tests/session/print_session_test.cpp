@@ -471,3 +471,28 @@ TEST(PrintSessionContainer, ReadsOptionsThenPPDDefaultsAndWritesOptionsOnly) {
     ASSERT_NE(nullptr, option);
     EXPECT_STREQ("True", option->defchoice);
 }
+
+TEST(PrintSessionTickets, TemplateAndPrinterInfoUnderTheirKeys) {
+    APMOwned<PMPrintSession> pm(CreateSession());
+    IPrintSessionImpl* impl = APrintSessionImplFactory::Create(pm.get());
+    APrintSession session = Wrap(impl);
+    APrintSessionImpl& base = ImplOf(impl);
+    EXPECT_FALSE(base.IsTemplatePresent());
+    EXPECT_EQ(-30891, CodeOf([&] { base.GetJobTemplate(); }));
+    EXPECT_EQ(-30891, CodeOf([&] { base.GetPrinterInfoTicket(); }));
+
+    const int16_t small = 3;
+    CF_auto_ptr<CFNumberRef> sint16(CFNumberCreate(nullptr, kCFNumberSInt16Type, &small));
+    SetSessionData(pm.get(), CFSTR("PMJobTemplateTicket"), sint16.get());
+    SetSessionData(pm.get(), CFSTR("PMPrinterInfoTicket"), sint16.get());
+    EXPECT_TRUE(base.IsTemplatePresent());
+    EXPECT_EQ(-30889, CodeOf([&] { base.GetJobTemplate(); }));
+    EXPECT_EQ(-30889, CodeOf([&] { base.GetPrinterInfoTicket(); }));
+
+    ATemplateOwner pmTemplate = NewTemplate();
+    SetSessionTemplate(pm.get(), pmTemplate.get());
+    ATicketOwner info = NewTicket(kPMPrintSettingsTicket);
+    SetSessionTicket(pm.get(), CFSTR("PMPrinterInfoTicket"), info.get());
+    EXPECT_EQ(info.get(), base.GetPrinterInfoTicket().GetPMTicketRef());
+    EXPECT_NO_THROW(base.GetJobTemplate());
+}
