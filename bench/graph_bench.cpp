@@ -300,30 +300,24 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("\nours / the reference on the same graph\n");
-    for (const char* algorithm : {"StronglyConnectedComponents", "TopologicalSort"}) {
-        for (const char* shape : kShapeNames) {
-            for (long size : kSizes) {
-                const std::string args = std::string("/") + shape + "/" + std::to_string(size);
-                reporter.PrintRatio(
-                    std::string(algorithm) + " " + shape + " " + std::to_string(size),
-                    std::string("BM_") + algorithm + args, std::string("REF_") + algorithm + args,
-                    "<= 3");
+    // One ratio line per algorithm, shape and size: `prefix` timings against the reference.
+    auto printRatios = [&reporter](const char* heading, const char* prefix, const char* suffix) {
+        std::printf("\n%s / the reference on the same graph\n", heading);
+        for (const char* algorithm : {"StronglyConnectedComponents", "TopologicalSort"}) {
+            for (const char* shape : kShapeNames) {
+                for (long size : kSizes) {
+                    const std::string args =
+                        std::string("/") + shape + "/" + std::to_string(size);
+                    reporter.PrintRatio(
+                        std::string(algorithm) + " " + shape + " " + std::to_string(size) + suffix,
+                        prefix + std::string(algorithm) + args,
+                        std::string("REF_") + algorithm + args, "<= 3");
+                }
             }
         }
-    }
-    std::printf("\nthe first call after a change / the reference on the same graph\n");
-    for (const char* algorithm : {"StronglyConnectedComponents", "TopologicalSort"}) {
-        for (const char* shape : kShapeNames) {
-            for (long size : kSizes) {
-                const std::string args = std::string("/") + shape + "/" + std::to_string(size);
-                reporter.PrintRatio(
-                    std::string(algorithm) + " " + shape + " " + std::to_string(size) + " changed",
-                    std::string("CHANGED_") + algorithm + args,
-                    std::string("REF_") + algorithm + args, "<= 3");
-            }
-        }
-    }
+    };
+    printRatios("ours", "BM_", "");
+    printRatios("the first call after a change", "CHANGED_", " changed");
     benchmark::Shutdown();
     return 0;
 }
