@@ -3,7 +3,9 @@
 // the same graph: arrays of out- and in-neighbours in edge order, searched with arrays indexed
 // by vertex. Two shapes: "random" (edges between any two vertices: the large sizes also pay for
 // cache misses) and "local" (edges to one of the next 32 ids). Prints, per size, the time per
-// element (vertices + edges) and the ratio to the reference (min and median of the repetitions).
+// element (vertices + edges) and the ratio to the reference (min and median of the repetitions),
+// both for repeated calls on an unchanged graph (which keeps the layout of its searches) and for
+// the first call after a change (which lays the graph out again).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -159,7 +161,17 @@ void CheckSameResults(AAdjacencyListGraph& graph, const ReferenceGraph& referenc
 struct Fixture {
     std::unique_ptr<AAdjacencyListGraph> graph;
     std::unique_ptr<ReferenceGraph> reference;
+    std::pair<unsigned long, unsigned long> absent;  // ids of two vertices with no edge between
 };
+
+// Two vertices with no edge from the first to the second.
+std::pair<unsigned long, unsigned long> AbsentEdge(AAdjacencyListGraph& graph,
+                                                   unsigned long vertices) {
+    for (unsigned long to = 2; to <= vertices; ++to) {
+        if (!graph.IsAdjacent(graph.VertexFromID(1), graph.VertexFromID(to))) return {1, to};
+    }
+    std::abort();
+}
 
 Fixture& FixtureFor(unsigned long vertices, Shape shape) {
     static std::vector<std::pair<std::pair<unsigned long, Shape>, Fixture> > sFixtures;
@@ -167,7 +179,9 @@ Fixture& FixtureFor(unsigned long vertices, Shape shape) {
         if (entry.first == std::make_pair(vertices, shape)) return entry.second;
     }
     const auto edges = MakeEdges(vertices, shape);
-    Fixture fixture{MakeGraph(vertices, edges), std::make_unique<ReferenceGraph>(vertices, edges)};
+    Fixture fixture{MakeGraph(vertices, edges), std::make_unique<ReferenceGraph>(vertices, edges),
+                    {}};
+    fixture.absent = AbsentEdge(*fixture.graph, vertices);
     CheckSameResults(*fixture.graph, *fixture.reference);
     sFixtures.emplace_back(std::make_pair(vertices, shape), std::move(fixture));
     return sFixtures.back().second;
@@ -202,6 +216,31 @@ void BM_TopologicalSort(benchmark::State& state, Shape shape) {
     Measure(state, [&graph] { return graph.TopologicalSort(); });
 }
 
+// The graph keeps the layout of its searches until it changes; these time the first call after
+// a change (an edge added and removed again, which leaves the results as they were).
+template <class Algorithm>
+void MeasureAfterChange(benchmark::State& state, Shape shape, Algorithm algorithm) {
+    Fixture& fixture = FixtureOf(state, shape);
+    AAdjacencyListGraph& graph = *fixture.graph;
+    AGraphVertex* source = graph.VertexFromID(fixture.absent.first);
+    AGraphVertex* target = graph.VertexFromID(fixture.absent.second);
+    Measure(state, [&] {
+        graph.AddEdge(source, target);
+        graph.RemoveEdge(source, target);
+        return algorithm(graph);
+    });
+}
+
+void CHANGED_StronglyConnectedComponents(benchmark::State& state, Shape shape) {
+    MeasureAfterChange(state, shape,
+                       [](AAdjacencyListGraph& graph) { return graph.StronglyConnectedComponents(); });
+}
+
+void CHANGED_TopologicalSort(benchmark::State& state, Shape shape) {
+    MeasureAfterChange(state, shape,
+                       [](AAdjacencyListGraph& graph) { return graph.TopologicalSort(); });
+}
+
 void REF_StronglyConnectedComponents(benchmark::State& state, Shape shape) {
     const ReferenceGraph& reference = *FixtureOf(state, shape).reference;
     Measure(state, [&reference] { return reference.StronglyConnectedComponents(); });
@@ -222,12 +261,16 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 
 QW_GRAPH_BENCHMARK(BM_StronglyConnectedComponents, kRandom, random);
 QW_GRAPH_BENCHMARK(REF_StronglyConnectedComponents, kRandom, random);
+QW_GRAPH_BENCHMARK(CHANGED_StronglyConnectedComponents, kRandom, random);
 QW_GRAPH_BENCHMARK(BM_StronglyConnectedComponents, kLocal, local);
 QW_GRAPH_BENCHMARK(REF_StronglyConnectedComponents, kLocal, local);
+QW_GRAPH_BENCHMARK(CHANGED_StronglyConnectedComponents, kLocal, local);
 QW_GRAPH_BENCHMARK(BM_TopologicalSort, kRandom, random);
 QW_GRAPH_BENCHMARK(REF_TopologicalSort, kRandom, random);
+QW_GRAPH_BENCHMARK(CHANGED_TopologicalSort, kRandom, random);
 QW_GRAPH_BENCHMARK(BM_TopologicalSort, kLocal, local);
 QW_GRAPH_BENCHMARK(REF_TopologicalSort, kLocal, local);
+QW_GRAPH_BENCHMARK(CHANGED_TopologicalSort, kLocal, local);
 
 }  // namespace
 
@@ -243,27 +286,38 @@ int main(int argc, char** argv) {
                 const std::string args = std::string("/") + shape + "/" + std::to_string(size);
                 const double ours = qwbench::RatioReporter::Median(
                     reporter.Times(std::string("BM_") + algorithm + args));
+                const double changed = qwbench::RatioReporter::Median(
+                    reporter.Times(std::string("CHANGED_") + algorithm + args));
                 const double theirs = qwbench::RatioReporter::Median(
                     reporter.Times(std::string("REF_") + algorithm + args));
-                if (ours <= 0 || theirs <= 0) continue;
+                if (ours <= 0 || theirs <= 0 || changed <= 0) continue;
                 const double elements = static_cast<double>(size) * (1 + kEdgesPerVertex);
-                std::printf("%-28s %-7s %7ld vertices: ours %7.1f ns, reference %6.1f ns\n",
-                            algorithm, shape, size, ours * 1e9 / elements, theirs * 1e9 / elements);
+                std::printf(
+                    "%-28s %-7s %7ld vertices: ours %7.1f ns, after a change %7.1f ns, "
+                    "reference %6.1f ns\n",
+                    algorithm, shape, size, ours * 1e9 / elements, changed * 1e9 / elements,
+                    theirs * 1e9 / elements);
             }
         }
     }
-    std::printf("\nours / the reference on the same graph\n");
-    for (const char* algorithm : {"StronglyConnectedComponents", "TopologicalSort"}) {
-        for (const char* shape : kShapeNames) {
-            for (long size : kSizes) {
-                const std::string args = std::string("/") + shape + "/" + std::to_string(size);
-                reporter.PrintRatio(
-                    std::string(algorithm) + " " + shape + " " + std::to_string(size),
-                    std::string("BM_") + algorithm + args, std::string("REF_") + algorithm + args,
-                    "<= 3");
+    // One ratio line per algorithm, shape and size: `prefix` timings against the reference.
+    auto printRatios = [&reporter](const char* heading, const char* prefix, const char* suffix) {
+        std::printf("\n%s / the reference on the same graph\n", heading);
+        for (const char* algorithm : {"StronglyConnectedComponents", "TopologicalSort"}) {
+            for (const char* shape : kShapeNames) {
+                for (long size : kSizes) {
+                    const std::string args =
+                        std::string("/") + shape + "/" + std::to_string(size);
+                    reporter.PrintRatio(
+                        std::string(algorithm) + " " + shape + " " + std::to_string(size) + suffix,
+                        prefix + std::string(algorithm) + args,
+                        std::string("REF_") + algorithm + args, "<= 3");
+                }
             }
         }
-    }
+    };
+    printRatios("ours", "BM_", "");
+    printRatios("the first call after a change", "CHANGED_", " changed");
     benchmark::Shutdown();
     return 0;
 }

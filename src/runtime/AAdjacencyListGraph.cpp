@@ -118,6 +118,7 @@ AAdjacencyListGraph::~AAdjacencyListGraph() = default;
 
 // After the maps were copied or swapped in: points every element and index key at this graph.
 void AAdjacencyListGraph::Rebind() {
+    DropSearchLayouts();
     for (auto& entry : fVertices) entry.second.SetGraph(this);
     for (auto& entry : fEdges) entry.second.SetGraph(this);
     AGraphPairIndex index;
@@ -149,6 +150,7 @@ AGraphVertex* AAdjacencyListGraph::AddVertex() {
         fVertices.emplace_hint(fVertices.end(), std::piecewise_construct, std::forward_as_tuple(id),
                                std::forward_as_tuple(id, this));
     fLastVertexID = id;
+    DropSearchLayouts();
     return &inserted->second;
 }
 
@@ -165,6 +167,7 @@ void AAdjacencyListGraph::RemoveVertex(AGraphVertex* v) {
         auto edge = fEdges.find(id);
         if (edge != fEdges.end()) EraseEdge(edge);
     }
+    DropSearchLayouts();
     fVertices.erase(v->GetID());
 }
 
@@ -282,6 +285,7 @@ void AAdjacencyListGraph::ConvertToDirected() {
 // Index entries are moved to their new keys without reallocating.
 void AAdjacencyListGraph::Transpose() {
     if (!fDirected) return;
+    DropSearchLayouts();
     for (auto& entry : fVertices) entry.second.SwapEdgeSets();
     for (auto& entry : fEdges) entry.second.SwapEnds();
     std::vector<AGraphPairIndex::node_type> nodes;
@@ -318,6 +322,7 @@ void AAdjacencyListGraph::FillPairIndex(
 }
 
 void AAdjacencyListGraph::Clear() {
+    DropSearchLayouts();
     fPairIndex.clear();
     fEdges.clear();
     fVertices.clear();

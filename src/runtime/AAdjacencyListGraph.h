@@ -44,7 +44,13 @@ public:
     // Adds an edge from source to target without the checks of AddEdge.
     void InsertEdge(AAdjacencyListGraphVertex* source, AAdjacencyListGraphVertex* target);
 
+protected:
+    // The layouts of a search are kept until the vertices or the edges change.
+    bool KeepsSearchLayouts() const override { return true; }
+
 private:
+    friend class AAdjacencyListGraphVertex;  // tells the graph when its edge sets change
+
     using VertexMap = std::map<unsigned long, AAdjacencyListGraphVertex>;
     using EdgeMap = std::map<unsigned long, AAdjacencyListGraphEdge>;
 

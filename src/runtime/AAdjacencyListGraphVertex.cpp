@@ -23,17 +23,34 @@ AAdjacencyListGraphVertex::~AAdjacencyListGraphVertex() = default;
 
 AGraph* AAdjacencyListGraphVertex::GetGraph() const { return fGraph; }
 
-void AAdjacencyListGraphVertex::AddOutEdge(AGraphEdge* edge) { fOutEdges.insert(edge); }
+void AAdjacencyListGraphVertex::AddOutEdge(AGraphEdge* edge) {
+    fOutEdges.insert(edge);
+    fGraph->DropSearchLayouts();
+}
 
-void AAdjacencyListGraphVertex::AddInEdge(AGraphEdge* edge) { fInEdges.insert(edge); }
+void AAdjacencyListGraphVertex::AddInEdge(AGraphEdge* edge) {
+    fInEdges.insert(edge);
+    fGraph->DropSearchLayouts();
+}
 
-void AAdjacencyListGraphVertex::RemoveOutEdge(AGraphEdge* edge) { fOutEdges.erase(edge); }
+void AAdjacencyListGraphVertex::RemoveOutEdge(AGraphEdge* edge) {
+    fOutEdges.erase(edge);
+    fGraph->DropSearchLayouts();
+}
 
-void AAdjacencyListGraphVertex::RemoveInEdge(AGraphEdge* edge) { fInEdges.erase(edge); }
+void AAdjacencyListGraphVertex::RemoveInEdge(AGraphEdge* edge) {
+    fInEdges.erase(edge);
+    fGraph->DropSearchLayouts();
+}
 
 const AGraphEdgeSet& AAdjacencyListGraphVertex::GetOutEdges() const { return fOutEdges; }
 
 const AGraphEdgeSet& AAdjacencyListGraphVertex::GetInEdges() const { return fInEdges; }
+
+void AAdjacencyListGraphVertex::SwapEdgeSets() {
+    fOutEdges.swap(fInEdges);
+    fGraph->DropSearchLayouts();
+}
 
 void AAdjacencyListGraphVertex::SetGraph(AAdjacencyListGraph* graph) {
     AGraphEdgeSet out = Rebound(fOutEdges, graph);
@@ -41,6 +58,7 @@ void AAdjacencyListGraphVertex::SetGraph(AAdjacencyListGraph* graph) {
     fOutEdges.swap(out);
     fInEdges.swap(in);
     fGraph = graph;
+    fGraph->DropSearchLayouts();
 }
 
 } // namespace com_qw_dropwell_util_2_3_3

@@ -24,7 +24,7 @@ public:
     // Binds the vertex to `graph`, replacing each edge by the edge of `graph` with its id.
     virtual void SetGraph(AAdjacencyListGraph* graph);
     // Out-edges become in-edges and the reverse: the owner's transposition of every edge.
-    void SwapEdgeSets() { fOutEdges.swap(fInEdges); }
+    void SwapEdgeSets();
 
 private:
     AGraphEdgeSet fOutEdges;

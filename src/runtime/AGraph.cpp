@@ -233,11 +233,19 @@ private:
     std::vector<size_t> fByID;        // position by id, when the ids are dense
 };
 
+std::shared_ptr<const AGraph::ASearchGraph> AGraph::SearchLayout(bool in) {
+    std::shared_ptr<const ASearchGraph>& kept = fSearchLayouts[in ? 1 : 0];
+    if (kept) return kept;
+    auto layout = std::make_shared<const ASearchGraph>(GetVertices(), in);
+    if (KeepsSearchLayouts()) kept = layout;
+    return layout;
+}
+
 std::vector<AGraphVertex*> AGraph::TopologicalSort() {
-    const ASearchGraph graph(GetVertices(), false);
+    const std::shared_ptr<const ASearchGraph> graph = SearchLayout(false);
     std::vector<AGraphVertex*> result;
-    result.reserve(graph.Size());
-    for (size_t at : graph.FinishOrder()) result.push_back(graph.Vertex(at));
+    result.reserve(graph->Size());
+    for (size_t at : graph->FinishOrder()) result.push_back(graph->Vertex(at));
     return result;
 }
 
@@ -255,15 +263,14 @@ std::vector<std::vector<AGraphVertex*> > AGraph::ConnectedComponents() {
 // component, its vertices in discovery order.
 std::vector<std::vector<AGraphVertex*> > AGraph::StronglyConnectedComponents() {
     if (!IsDirected()) return ConnectedComponents();
-    const std::vector<AGraphVertex*> vertices = GetVertices();
-    const std::vector<size_t> order = ASearchGraph(vertices, false).FinishOrder();
-    const ASearchGraph transposed(vertices, true);
+    const std::vector<size_t> order = SearchLayout(false)->FinishOrder();
+    const std::shared_ptr<const ASearchGraph> transposed = SearchLayout(true);
     std::vector<std::vector<AGraphVertex*> > result;
-    transposed.Search(
+    transposed->Search(
         order,
         [&](size_t v, bool root) {
             if (root) result.emplace_back();
-            result.back().push_back(transposed.Vertex(v));
+            result.back().push_back(transposed->Vertex(v));
         },
         [](size_t) {});
     return result;

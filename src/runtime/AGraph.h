@@ -6,6 +6,7 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -101,8 +102,22 @@ protected:
 
     static std::any& ExtraData(const AGraphElement* element) { return element->fExtraData; }
 
-    // The vertices and their neighbours laid out for one search (AGraph.cpp).
+    // The vertices and their neighbours laid out for the searches (AGraph.cpp).
     class ASearchGraph;
+
+    // Whether the layouts of a search may be kept between calls. A graph that answers true
+    // calls DropSearchLayouts() whenever a vertex or edge comes or goes, or an edge set changes.
+    virtual bool KeepsSearchLayouts() const { return false; }
+    void DropSearchLayouts() {
+        fSearchLayouts[0].reset();
+        fSearchLayouts[1].reset();
+    }
+
+private:
+    // The layout over the out-edges (`in` false) or the in-edges, kept when the graph allows.
+    std::shared_ptr<const ASearchGraph> SearchLayout(bool in);
+
+    std::shared_ptr<const ASearchGraph> fSearchLayouts[2];  // out-edges, in-edges
 };
 
 // "vertex list(" followed by the ids separated by ", " and ")".

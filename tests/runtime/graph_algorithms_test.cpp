@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <utility>
@@ -305,4 +306,61 @@ TEST(GraphAlgorithms, OrdersMatchAPlainSearchWhateverTheIds) {
         if (id % 3 != 0) view.Hide(view.FindVertex(id));
     }
     ExpectPlainOrders(view);
+}
+
+// The searches may keep their layout between calls: every change to the graph between two
+// calls shows in the second, the same as in a fresh copy of the changed graph.
+TEST(GraphAlgorithms, EveryChangeShowsInTheNextSearch) {
+    AAdjacencyListGraph graph(6, true, true);
+    for (const auto& e : std::vector<std::pair<unsigned long, unsigned long> >{
+             {1, 2}, {2, 3}, {3, 1}, {4, 5}, {5, 6}}) {
+        graph.AddEdge(graph.VertexFromID(e.first), graph.VertexFromID(e.second));
+    }
+    auto searchedThenChanged = [&graph](const char* what, const std::function<void()>& change) {
+        SCOPED_TRACE(what);
+        graph.TopologicalSort();
+        graph.StronglyConnectedComponents();
+        change();
+        AAdjacencyListGraph fresh(static_cast<const AGraph&>(graph));
+        EXPECT_EQ(Ids(fresh.TopologicalSort()), Ids(graph.TopologicalSort()));
+        EXPECT_EQ(Ids(fresh.StronglyConnectedComponents()),
+                  Ids(graph.StronglyConnectedComponents()));
+        ExpectPlainOrders(graph);
+    };
+    searchedThenChanged("add edge", [&] {
+        graph.AddEdge(graph.VertexFromID(6), graph.VertexFromID(4));
+    });
+    searchedThenChanged("remove edge", [&] {
+        graph.RemoveEdge(graph.VertexFromID(2), graph.VertexFromID(3));
+    });
+    searchedThenChanged("add vertex", [&] {
+        AGraphVertex* v = graph.AddVertex();
+        graph.AddEdge(v, graph.VertexFromID(1));
+        graph.AddEdge(graph.VertexFromID(3), v);
+    });
+    searchedThenChanged("remove vertex", [&] { graph.RemoveVertex(graph.VertexFromID(5)); });
+    searchedThenChanged("transpose", [&] { graph.Transpose(); });
+    searchedThenChanged("edge sets through a vertex", [&] {
+        AGraphVertex* v = graph.VertexFromID(4);
+        AGraphEdge* e = *v->GetOutEdges().begin();
+        v->RemoveOutEdge(e);
+        e->GetTarget()->RemoveInEdge(e);
+    });
+    searchedThenChanged("assignment", [&] {
+        AAdjacencyListGraph other(3, true, false);
+        other.AddEdge(other.VertexFromID(3), other.VertexFromID(1));
+        other.TopologicalSort();
+        graph = other;
+        EXPECT_EQ((Idv{3, 2, 1}), Ids(graph.TopologicalSort()));
+    });
+    searchedThenChanged("clear", [&] {
+        graph.Clear();
+        graph.AddVertex();
+        graph.AddVertex();
+        graph.AddEdge(graph.VertexFromID(2), graph.VertexFromID(1));
+    });
+    // A copy searches its own vertices, not those of the layout the original kept.
+    AAdjacencyListGraph copy(graph);
+    const std::vector<AGraphVertex*> order = copy.TopologicalSort();
+    for (const AGraphVertex* v : order) EXPECT_EQ(&copy, v->GetGraph());
 }
