@@ -28,6 +28,7 @@
 namespace com_qw_dropwell_util_2_3_3 {
 
 class AJobSettings;
+class AOstrelTicket;  // defined with the tickets, which also define IsInJobTicket
 class ASettingStorageBase;
 class ISettingsContainer;
 
@@ -122,6 +123,10 @@ public:
     void SetImmutable() { fImmutable = true; }
     bool IsSynthetic() const { return fSynthetic; }
     void SetSynthetic() { fSynthetic = true; }
+    // Whether the ticket holds this setting's item (its key translated as the ticket does);
+    // false for a synthetic setting or a companion without asking the ticket. The ticket's
+    // failures pass on.
+    bool IsInJobTicket(AOstrelTicket* ticket) const;
     AJobSettings* GetJobSettings() const { return fJobSettings; }
     // Stores the job and hands it to every heuristic of the four lists.
     void SetJobSettings(AJobSettings* job);

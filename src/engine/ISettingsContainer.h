@@ -1,18 +1,17 @@
 // ISettingsContainer: a place where a job's settings are read and written (a ticket, a
 // dictionary, CUPS options, a PPD's defaults). Containers are counted with AddRef/Release;
-// the key-value store beneath one is reached through IKeyValueAccessor, defined with the
-// containers.
+// the key-value store beneath one is reached through IKeyValueAccessor.
 #ifndef QW_ENGINE_ISETTINGSCONTAINER_H
 #define QW_ENGINE_ISETTINGSCONTAINER_H
 
 #include <cstdint>
 
+#include "engine/IKeyValueAccessor.h"
 #include "values/ASettingValueResource.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
 
 class ASetting;
-class IKeyValueAccessor;
 
 class ISettingsContainer {
 public:

@@ -1,4 +1,5 @@
-// AOstrelTicket: plain typed writes and reads over the shared ticket implementation.
+// AOstrelTicket: setting values, plain typed writes and reads over the shared ticket
+// implementation.
 #include "tickets/AOstrelTicket.h"
 
 #include <vector>
@@ -7,8 +8,11 @@
 #include "foundation/CF_auto_ptr.h"
 #include "tickets/ATicketImpl.h"
 #include "tickets/PMStatus.h"
+#include "values/SettingValueConversions.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
+
+CFStringRef const kPrintSettingsItemKeyPrefix = CFSTR("com.qw.print.PrintSettingsST.");
 
 namespace {
 
@@ -18,14 +22,22 @@ const CFStringRef kPrintSettingsTicket = CFSTR("com.apple.print.PrintSettingsTic
 }  // namespace
 
 AOstrelTicket::AOstrelTicket(PMTicketRef ticket, bool owns, AQWString const* clientID)
-    : ATicket(ticket, owns, clientID) {}
+    : ATicket(ticket, owns, clientID) {
+    RegisterHandlerFxns();
+}
 
 AOstrelTicket::AOstrelTicket(AQWString const& ticketType, AQWString const* clientID)
-    : ATicket(ticketType, clientID) {}
+    : ATicket(ticketType, clientID) {
+    RegisterHandlerFxns();
+}
 
-AOstrelTicket::AOstrelTicket(AQWString const* clientID) : ATicket(clientID) {}
+AOstrelTicket::AOstrelTicket(AQWString const* clientID) : ATicket(clientID) {
+    RegisterHandlerFxns();
+}
 
-AOstrelTicket::AOstrelTicket(AOstrelTicket const& other) : ATicket(other) {}
+AOstrelTicket::AOstrelTicket(AOstrelTicket const& other) : ATicket(other) {
+    RegisterHandlerFxns();
+}
 
 AOstrelTicket::AOstrelTicket(CFDictionaryRef ticketDictionary) : ATicket(ticketDictionary) {}
 
@@ -48,6 +60,43 @@ PMTicketRef TicketOf(ATicketImpl const& impl) {
 }
 
 }  // namespace
+
+AQWString AOstrelTicket::ItemKey(AQWString const& codeName) {
+    return AQWString(kPrintSettingsItemKeyPrefix) + codeName;
+}
+
+AQWString AOstrelTicket::TranslateKey(AQWString const& key) const {
+    if (!fKeyFunctions.IsRegistered(key)) return key;
+    return fKeyFunctions.Lookup(key)();
+}
+
+void AOstrelTicket::Add(AQWString const& key, ASettingValueResource const& value, bool locked) {
+    const AQWString effective = TranslateKey(key);
+    if (fAdders.IsRegistered(effective)) {
+        fAdders.Lookup(effective)(value, locked);
+        return;
+    }
+    ACFTypeResource stored = ToSimpleCFType(value);
+    ThrowIfPMError(PMTicketSetItem(TicketOf(*fImpl), fImpl->GetClientID().GetCFString(),
+                                   effective.GetCFString(), stored.get(), locked));
+}
+
+void AOstrelTicket::Get(AQWString const& key, ASettingValueResource* value,
+                        AQWString const& typeName) const {
+    if (value == nullptr) throw AQWBadParameterException();
+    const AQWString effective = TranslateKey(key);
+    if (fGetters.IsRegistered(effective)) {
+        fGetters.Lookup(effective)(value);
+        return;
+    }
+    CFTypeRef item = nullptr;
+    ThrowIfPMError(PMTicketGetItem(TicketOf(*fImpl), 0, 0, effective.GetCFString(), &item));
+    *value = FromSimpleCFType(item, typeName);
+}
+
+bool AOstrelTicket::IsPresent(AQWString const& key) const {
+    return IsItemPresent(TranslateKey(key));
+}
 
 void AOstrelTicket::Add(AQWString const& key, AQWString const& value, bool locked) {
     ThrowIfPMError(PMTicketSetCFString(TicketOf(*fImpl), fImpl->GetClientID().GetCFString(),

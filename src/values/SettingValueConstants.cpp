@@ -91,5 +91,13 @@ const CFStringRef kPageOrientationReversePortraitCodeName = CFSTR("reverse-portr
 const CFStringRef kPageOrientationReverseLandscapeCodeName = CFSTR("reverse-landscape");
 const CFStringRef kBindingTabletCodeName = CFSTR("tablet");
 const CFStringRef kBindingBookletCodeName = CFSTR("booklet");
+const CFStringRef kTumbleSimplexCodeName = CFSTR("simplex");
+const CFStringRef kTumbleDuplexCodeName = CFSTR("duplex");
+const CFStringRef kTumbleDuplexTumbleCodeName = CFSTR("duplex-tumble");
+const CFStringRef kTumbleSimplexTumbleCodeName = CFSTR("simplex-tumble");
+const CFStringRef kColorMatchingUnsupportedCodeName = CFSTR("AP_Unsupported");
+const CFStringRef kColorSyncColorMatchingCodeName = CFSTR("AP_ColorSyncMatching");
+const CFStringRef kVendorColorMatchingCodeName = CFSTR("AP_VendorColorMatching");
+const CFStringRef kApplicationColorMatchingCodeName = CFSTR("AP_ApplicationColorMatching");
 
 }  // namespace com_qw_dropwell_util_2_3_3

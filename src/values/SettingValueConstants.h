@@ -104,6 +104,16 @@ extern const CFStringRef kPageOrientationReversePortraitCodeName;
 extern const CFStringRef kPageOrientationReverseLandscapeCodeName;
 extern const CFStringRef kBindingTabletCodeName;
 extern const CFStringRef kBindingBookletCodeName;
+// The tumble modes, as the print system's duplexing number is read.
+extern const CFStringRef kTumbleSimplexCodeName;
+extern const CFStringRef kTumbleDuplexCodeName;
+extern const CFStringRef kTumbleDuplexTumbleCodeName;
+extern const CFStringRef kTumbleSimplexTumbleCodeName;
+// The colour-matching modes a ticket names.
+extern const CFStringRef kColorMatchingUnsupportedCodeName;
+extern const CFStringRef kColorSyncColorMatchingCodeName;
+extern const CFStringRef kVendorColorMatchingCodeName;
+extern const CFStringRef kApplicationColorMatchingCodeName;
 
 }  // namespace com_qw_dropwell_util_2_3_3
 
