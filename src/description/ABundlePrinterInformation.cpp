@@ -16,7 +16,7 @@ using namespace com_qw_dropwell_util_2_3_3;
 namespace {
 
 AAttribute* Child(AAttribute const* element, char const* name) {
-    return element->GetNamedChildNoThrow(AQWString(name), true);
+    return element != nullptr ? element->GetNamedChildNoThrow(AQWString(name), true) : nullptr;
 }
 
 // The child's typed value, or the fallback when it is missing.
@@ -35,7 +35,7 @@ bool BooleanOf(AAttribute const* element, char const* name, bool fallback) {
 ABundlePrinterInformation::ABundlePrinterInformation(IAttributeMgr* mgr, AAttribute* printerRoot)
     : fMgr(mgr), fRoot(printerRoot), fInfo(nullptr), fRegion("US") {
     if (fRoot == nullptr) throw AQWBadParameterException();
-    fInfo = fRoot->GetNamedChild(AQWString("printer-information"), true);
+    fInfo = Child(fRoot, "printer-information");
     if (fMgr != nullptr) {
         fMgr->AddPathKey(AQWString("printer-root"), AQWString(""));
         fMgr->AddPathKey(AQWString("paper-handling"), AQWString("paper-handling"));

@@ -4,8 +4,9 @@
 // has resolution settings and maximum detail, and per paper type its media number and per
 // print quality its resolutions and output-resolution name. The paper types and print
 // qualities it answers are values decoded from the printer's own job-settings description
-// ("QWPaperType" and "QWPrintQuality"), so that they meet the description's values. The
-// region is set by the caller.
+// ("QWPaperType" and "QWPrintQuality"), so that they meet the description's values. Without
+// "printer-information" every answer is its fallback: no paper types, version 0, resolution
+// settings supported. The region is set by the caller ("US" until then).
 #ifndef QW_DESCRIPTION_ABUNDLEPRINTERINFORMATION_H
 #define QW_DESCRIPTION_ABUNDLEPRINTERINFORMATION_H
 
@@ -19,8 +20,7 @@ public:
     typedef com_qw_dropwell_util_2_3_3::AAttribute AAttribute;
 
     // The manager and the root are borrowed and must outlive this object. Registers the path
-    // keywords "printer-root" (the root itself) and "paper-handling" with the manager; raises
-    // AQWNotFoundException when the root has no "printer-information".
+    // keywords "printer-root" (the root itself) and "paper-handling" with the manager.
     ABundlePrinterInformation(IAttributeMgr* mgr, AAttribute* printerRoot);
     ~ABundlePrinterInformation() override;
 

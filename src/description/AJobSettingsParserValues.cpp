@@ -1,5 +1,6 @@
 // AJobSettingsParser: where a setting's value elements lie, and the possible-values cache.
 #include <cstdint>
+#include <new>
 #include <set>
 #include <string>
 
@@ -74,6 +75,9 @@ void AJobSettingsParser::MakeSettingValues(std::vector<AAttribute*> const& value
             valueNames[index] = name;
             if (isInteger) explicitIntegers.insert(integer);
             ++index;
+        } catch (std::bad_alloc const&) {
+            // Out of memory is no flaw of the element: the list must not silently shrink.
+            throw;
         } catch (...) {
             // A value element that cannot be read is left out, and the next one takes its
             // index.

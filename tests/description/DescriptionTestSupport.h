@@ -102,6 +102,11 @@ inline std::string StringSetting(std::string const& codeName, std::string const&
     return out + "</possible-values>" + extra + "</" + codeName + ">";
 }
 
+// A "job-settings" element of these setting elements.
+inline std::string JobSettings(std::string const& settings) {
+    return "<job-settings>" + settings + "</job-settings>";
+}
+
 inline std::string Block(char const* tag, std::string const& text) {
     return std::string("<") + tag + " Type=\"STRING\">" + text + "</" + tag + ">";
 }
