@@ -1,0 +1,117 @@
+#include "ppd/APPDFileSettingsContainer.h"
+
+#include <cups/ppd.h>
+
+#include "engine/ASetting.h"
+#include "engine/JobSetting.h"
+#include "values/ABooleanValue.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+namespace {
+
+int const kInstallableOptions[] = {kQWLowerTrayInstalled, kQWAutoDuplexerInstalled,
+                                   kQWRollFeederInstalled, kQWPenConfigOptions};
+
+AQWString CodeName(int index) {
+    return AQWString(kSettingCodeNames[index], kQWStringCategoryImmutable);
+}
+
+}  // namespace
+
+ISettingsContainer* APPDFileSettingsContainer::Create(ppd_file_s* ppd) {
+    if (ppd == nullptr)
+        return nullptr;
+    return CreateSharedObject<ACRPPDFileSettingsContainer>(ppd);
+}
+
+IKeyValueAccessor* APPDFileSettingsContainer::QueryKeyValueAccessor() const {
+    return nullptr;
+}
+
+void APPDFileSettingsContainer::RegisterAll() {
+    ASettingsContainerBase::RegisterAll();
+    for (int index : kInstallableOptions) {
+        AQWString const key = CodeName(index);
+        Register(
+            key,
+            [this, key](ASetting const& setting, ASettingValueResource& value) {
+                return InstallableOptionsReader(setting, key, value);
+            },
+            [this, key](ASetting const& setting, ASettingValueResource const& value) {
+                return NoOpWriter(setting, key, value);
+            },
+            [this, key](ASetting const& setting) { return StandardProber(setting, key); });
+    }
+}
+
+void APPDFileSettingsContainer::UnregisterAll() {
+    for (int index : kInstallableOptions)
+        Unregister(CodeName(index));
+    ASettingsContainerBase::UnregisterAll();
+}
+
+bool APPDFileSettingsContainer::StandardReader(ASetting const&, AQWString const&,
+                                               ASettingValueResource&) const {
+    return false;
+}
+
+bool APPDFileSettingsContainer::StandardWriter(ASetting const&, AQWString const&,
+                                               ASettingValueResource const&) {
+    return false;
+}
+
+bool APPDFileSettingsContainer::StandardProber(ASetting const&, AQWString const& key) const {
+    ppd_file_t* const ppd = GetPPDFile();
+    return ppd != nullptr && ppdFindOption(ppd, key.GetCString()) != nullptr;
+}
+
+bool APPDFileSettingsContainer::InstallableOptionsReader(ASetting const& setting,
+                                                         AQWString const& key,
+                                                         ASettingValueResource& value) const {
+    ppd_file_t* const ppd = GetPPDFile();
+    if (ppd == nullptr)
+        return false;
+    ppd_option_t* const option = ppdFindOption(ppd, key.GetCString());
+    if (option == nullptr)
+        return false;
+    AQWString const choice(option->defchoice);
+
+    ASettingValueResource match;
+    if (setting.GetTypeTag() == AQWString(ABooleanValue::kTypeName)) {
+        ASettingValueResource const wanted(
+            ABooleanValue::CreateFromParameters(choice == AQWString(kPPDTrue)));
+        match = setting.FindMatchingValue(
+            wanted, [](ASettingValueResource const& candidate, ASettingValueResource const& v) {
+                return candidate == v;
+            });
+    } else {
+        match = setting.FindValueMatchingCodeName(choice);
+    }
+    if (match.empty())
+        return false;
+    ASettingValueResource copy(match.get()->Copy());
+    copy.get()->FinalizeFromUniqueName(match.ToCodeString());
+    value = copy;
+    return true;
+}
+
+ACRPPDFileSettingsContainer::ACRPPDFileSettingsContainer(ppd_file_s* ppd) : fPPD(nullptr) {
+    RegisterAll();
+    fPPD = ppd;
+}
+
+ACRPPDFileSettingsContainer::ACRPPDFileSettingsContainer(ACRPPDFileSettingsContainer const& other)
+    : APPDFileSettingsContainer(other), fPPD(other.fPPD) {
+    RegisterAll();
+}
+
+ACRPPDFileSettingsContainer::~ACRPPDFileSettingsContainer() {
+    UnregisterAll();
+}
+
+ppd_file_s* ACRPPDFileSettingsContainer::GetPPDFile() const {
+    return fPPD;
+}
+
+}  // namespace com_qw_dropwell_util_2_3_3
