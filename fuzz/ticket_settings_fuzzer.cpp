@@ -1,13 +1,12 @@
 // Ticket bytes read as settings: the item key of every well-known setting through a handle
 // without handlers and through one with them, with every value class name; the total sides;
 // and the variant pick of every key the bytes name, over a template read from the same bytes.
-#include "FuzzSupport.h"
-
 #include <PrintCore/PrintCore.h>
 
 #include <set>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "engine/JobSetting.h"
 #include "foundation/AQWException.h"
 #include "tickets/AOstrelTemplate.h"
@@ -20,10 +19,9 @@ namespace {
 using namespace com_qw_dropwell_util_2_3_3;
 using qwfuzz::Owned;
 
-const char* const kTypeNames[] = {"ABooleanValue", "AIntegerValue", "AOrdinalValue",
-                                  "APaperSize",    "APaperSource",  "APaperType",
-                                  "AResolutionValue", "ASettingValue", "AStringValue",
-                                  "NoSuchValue"};
+const char* const kTypeNames[] = {
+    "ABooleanValue", "AIntegerValue",    "AOrdinalValue", "APaperSize",   "APaperSource",
+    "APaperType",    "AResolutionValue", "ASettingValue", "AStringValue", "NoSuchValue"};
 
 // Every string key of the property list, a bounded number of them.
 void CollectKeys(CFTypeRef object, std::set<AQWString>& keys, int depth) {

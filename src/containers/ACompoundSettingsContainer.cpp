@@ -73,21 +73,24 @@ bool ACompoundSettingsContainer::WriteSettingValue(ASetting const& setting,
     });
 }
 
-ACRCompoundSettingsContainer::ACRCompoundSettingsContainer() : fPassThroughWriting(false) {}
+void ACompoundMembers::Initialize(SettingsContainerList const& readers,
+                                  SettingsContainerList const& writers, bool passThroughWriting) {
+    SettingsContainerList readersCopy(readers), writersCopy(writers);
+    fReaders.swap(readersCopy);
+    fWriters.swap(writersCopy);
+    fPassThroughWriting = passThroughWriting;
+}
 
 ACRCompoundSettingsContainer::~ACRCompoundSettingsContainer() {
-    fWriters.clear();
-    fReaders.clear();
+    fMembers.fWriters.clear();
+    fMembers.fReaders.clear();
     fAccessor.Reset(nullptr);
 }
 
 void ACRCompoundSettingsContainer::Initialize(SettingsContainerList const& readers,
                                               SettingsContainerList const& writers,
                                               bool passThroughWriting) {
-    SettingsContainerList readersCopy(readers), writersCopy(writers);
-    fReaders.swap(readersCopy);
-    fWriters.swap(writersCopy);
-    fPassThroughWriting = passThroughWriting;
+    fMembers.Initialize(readers, writers, passThroughWriting);
 }
 
 IKeyValueAccessor* ACRCompoundSettingsContainer::QueryKeyValueAccessor() const {
@@ -104,29 +107,26 @@ IKeyValueAccessor* ACRCompoundSettingsContainer::QueryKeyValueAccessor() const {
 }
 
 SettingsContainerList const& ACRCompoundSettingsContainer::GetReadersList() const {
-    return fReaders;
+    return fMembers.fReaders;
 }
 
 SettingsContainerList const& ACRCompoundSettingsContainer::GetWritersList() const {
-    return fWriters;
+    return fMembers.fWriters;
 }
 
 bool ACRCompoundSettingsContainer::GetPassThroughWriting() const {
-    return fPassThroughWriting;
+    return fMembers.fPassThroughWriting;
 }
 
-ACRCompoundSettingsContainerKeyValueAccessor::ACRCompoundSettingsContainerKeyValueAccessor()
-    : fPassThroughWriting(false) {}
-
-ACRCompoundSettingsContainerKeyValueAccessor::~ACRCompoundSettingsContainerKeyValueAccessor() {}
+ACRCompoundSettingsContainerKeyValueAccessor::~ACRCompoundSettingsContainerKeyValueAccessor() {
+    fMembers.fWriters.clear();
+    fMembers.fReaders.clear();
+}
 
 void ACRCompoundSettingsContainerKeyValueAccessor::Initialize(SettingsContainerList const& readers,
                                                               SettingsContainerList const& writers,
                                                               bool passThroughWriting) {
-    SettingsContainerList readersCopy(readers), writersCopy(writers);
-    fReaders.swap(readersCopy);
-    fWriters.swap(writersCopy);
-    fPassThroughWriting = passThroughWriting;
+    fMembers.Initialize(readers, writers, passThroughWriting);
 }
 
 bool ACRCompoundSettingsContainerKeyValueAccessor::HasKey(CFStringRef key) const {
@@ -163,15 +163,15 @@ bool ACRCompoundSettingsContainerKeyValueAccessor::RemoveValue(CFStringRef key) 
 }
 
 SettingsContainerList const& ACRCompoundSettingsContainerKeyValueAccessor::GetReadersList() const {
-    return fReaders;
+    return fMembers.fReaders;
 }
 
 SettingsContainerList const& ACRCompoundSettingsContainerKeyValueAccessor::GetWritersList() const {
-    return fWriters;
+    return fMembers.fWriters;
 }
 
 bool ACRCompoundSettingsContainerKeyValueAccessor::GetPassThroughWriting() const {
-    return fPassThroughWriting;
+    return fMembers.fPassThroughWriting;
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

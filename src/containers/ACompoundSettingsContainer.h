@@ -15,6 +15,17 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 typedef std::list<ASharedObjectPtr<ISettingsContainer>> SettingsContainerList;
 
+// The members of a compound container or accessor: readers, writers and the pass-through flag.
+struct ACompoundMembers {
+    // Copies both lists (one more reference to every member) and the flag.
+    void Initialize(SettingsContainerList const& readers, SettingsContainerList const& writers,
+                    bool passThroughWriting);
+
+    SettingsContainerList fReaders;
+    SettingsContainerList fWriters;
+    bool fPassThroughWriting = false;
+};
+
 class ACompoundSettingsContainer : public ISettingsContainer {
 public:
     // One reference for the caller, holding one of its own to every member; null when it cannot
@@ -35,7 +46,7 @@ public:
 
 class ACRCompoundSettingsContainer : public ACompoundSettingsContainer {
 public:
-    ACRCompoundSettingsContainer();
+    ACRCompoundSettingsContainer() = default;
     ACRCompoundSettingsContainer(ACRCompoundSettingsContainer const& other) = default;
     ACRCompoundSettingsContainer& operator=(ACRCompoundSettingsContainer const&) = delete;
     ~ACRCompoundSettingsContainer() override;
@@ -52,16 +63,14 @@ public:
 
 private:
     mutable ASharedObjectPtr<IKeyValueAccessor> fAccessor;
-    SettingsContainerList fReaders;
-    SettingsContainerList fWriters;
-    bool fPassThroughWriting;
+    ACompoundMembers fMembers;
 };
 
 // The compound view of the members' accessors: readers answer HasKey and GetValue, writers
 // take SetValue and RemoveValue; a member without an accessor is passed over.
 class ACRCompoundSettingsContainerKeyValueAccessor : public IKeyValueAccessor {
 public:
-    ACRCompoundSettingsContainerKeyValueAccessor();
+    ACRCompoundSettingsContainerKeyValueAccessor() = default;
     ACRCompoundSettingsContainerKeyValueAccessor(
         ACRCompoundSettingsContainerKeyValueAccessor const& other) = default;
     ACRCompoundSettingsContainerKeyValueAccessor& operator=(
@@ -81,9 +90,7 @@ public:
     virtual bool GetPassThroughWriting() const;
 
 private:
-    SettingsContainerList fReaders;
-    SettingsContainerList fWriters;
-    bool fPassThroughWriting;
+    ACompoundMembers fMembers;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -2,6 +2,7 @@
 // swapping, immutability, enabled states and the set-value heuristics.
 #include "engine/AJobSettings.h"
 
+#include <algorithm>
 #include <any>
 #include <utility>
 
@@ -28,6 +29,27 @@ public:
 
 private:
     unsigned int& fDepth;
+};
+
+// Marks a set-value heuristic as running for as long as it lives; runs nest, so the last
+// one marked is the first one unmarked, on every way out.
+class ARunningHeuristic {
+public:
+    ARunningHeuristic(std::vector<IJSSVHeuristic const*>& running, IJSSVHeuristic const* heuristic)
+        : fRunning(running) {
+        fRunning.push_back(heuristic);
+    }
+    ~ARunningHeuristic() { fRunning.pop_back(); }
+    ARunningHeuristic(ARunningHeuristic const&) = delete;
+    ARunningHeuristic& operator=(ARunningHeuristic const&) = delete;
+
+    static bool IsRunning(std::vector<IJSSVHeuristic const*> const& running,
+                          IJSSVHeuristic const* heuristic) {
+        return std::find(running.begin(), running.end(), heuristic) != running.end();
+    }
+
+private:
+    std::vector<IJSSVHeuristic const*>& fRunning;
 };
 
 }  // namespace
@@ -405,6 +427,9 @@ void AJobSettings::ExecuteSetValueHeuristics(AQWString const& sourceCodeName,
     for (std::size_t i = 0; i < fSetValueHeuristics.size(); ++i) {
         IJSSVHeuristic* heuristic = fSetValueHeuristics[i].get();
         if (heuristic->GetSourceCodeName() != sourceCodeName) continue;
+        // A heuristic already running further up does not run again for a nested change.
+        if (ARunningHeuristic::IsRunning(fRunningSetValueHeuristics, heuristic)) continue;
+        ARunningHeuristic running(fRunningSetValueHeuristics, heuristic);
         heuristic->Execute(oldValue, newValue);
     }
 }
@@ -413,7 +438,9 @@ void AJobSettings::ExecuteAllSetValueHeuristics() const {
     ANestingLevel level(fSetValueDepth);
     for (std::size_t i = 0; i < fSetValueHeuristics.size(); ++i) {
         IJSSVHeuristic* heuristic = fSetValueHeuristics[i].get();
+        if (ARunningHeuristic::IsRunning(fRunningSetValueHeuristics, heuristic)) continue;
         const ASettingValueResource value = GetSettingValue(heuristic->GetSourceCodeName());
+        ARunningHeuristic running(fRunningSetValueHeuristics, heuristic);
         heuristic->Execute(value, value);
     }
 }

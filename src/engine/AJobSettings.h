@@ -294,6 +294,9 @@ private:
     SetValueHeuristics fSetValueHeuristics;
     // The nesting of set-value runs under way.
     mutable unsigned int fSetValueDepth;
+    // The set-value heuristics whose Execute is under way, outermost first: a nested change
+    // does not run them again, so a cycle of heuristics comes to rest.
+    mutable std::vector<IJSSVHeuristic const*> fRunningSetValueHeuristics;
     // The attempts left per cycle during one FindValidSolution; null outside one.
     struct SolverBudgets;
     SolverBudgets* fSolverBudgets = nullptr;

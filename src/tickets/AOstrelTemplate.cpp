@@ -97,8 +97,7 @@ void AOstrelTemplate::GetConstraint(AQWString const& key, ValueList* values,
 void AOstrelTemplate::GetVariantPick(AQWString const& key, ValuePick<ASettingValueResource>* pick,
                                      AQWString const& typeName) const {
     if (pick == nullptr) throw AQWBadParameterException();
-    const AQWString effective =
-        fKeyFunctions.IsRegistered(key) ? fKeyFunctions.Lookup(key)() : key;
+    const AQWString effective = fKeyFunctions.IsRegistered(key) ? fKeyFunctions.Lookup(key)() : key;
     ASettingValueResource defaultValue;
     ValueList values;
     GetDefault(effective, &defaultValue, typeName);

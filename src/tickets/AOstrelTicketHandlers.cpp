@@ -91,14 +91,14 @@ void AOstrelTicket::AddTumbleMode(AQWString const& key, ASettingValueResource co
     if (!value) throw AQWBadParameterException();
     const int number = QWSettingValue::ValueToSInt16(value);
     ThrowIfPMError(PMTicketSetSInt32(RequireTicket(fImpl->GetPMTicketRef()),
-                                     fImpl->GetClientID().GetCFString(), key.GetCFString(),
-                                     number, locked));
+                                     fImpl->GetClientID().GetCFString(), key.GetCFString(), number,
+                                     locked));
 }
 
 void AOstrelTicket::GetTumbleMode(AQWString const& key, ASettingValueResource* value) {
     SInt32 number = 0;
-    ThrowIfPMError(
-        PMTicketGetSInt32(RequireTicket(fImpl->GetPMTicketRef()), 0, 0, key.GetCFString(), &number));
+    ThrowIfPMError(PMTicketGetSInt32(RequireTicket(fImpl->GetPMTicketRef()), 0, 0,
+                                     key.GetCFString(), &number));
     CFStringRef codeName = kTumbleSimplexCodeName;
     switch (number) {
         case 2:
@@ -148,9 +148,9 @@ void AOstrelTicket::GetTotalSidesImaged(AQWString const&, ASettingValueResource*
         const UInt32 pagesPerSheet = rows * columns;
         // The sums are those of 32-bit counts and may wrap; no sheets per copy leaves the sides
         // read as they are.
-        const UInt32 sheetsPerCopy =
-            (beginPages == 0 || pagesPerSheet == 0) ? 0
-                                                    : (pagesPerSheet + beginPages - 1) / pagesPerSheet;
+        const UInt32 sheetsPerCopy = (beginPages == 0 || pagesPerSheet == 0)
+                                         ? 0
+                                         : (pagesPerSheet + beginPages - 1) / pagesPerSheet;
         if (sheetsPerCopy != 0) {
             const UInt32 copies = sidesRead / sheetsPerCopy;
             result = sheetsPerCopy;
@@ -160,7 +160,7 @@ void AOstrelTicket::GetTotalSidesImaged(AQWString const&, ASettingValueResource*
                 try {
                     fImpl->GetItem(AQWString(kPageRangesKey), &ranges);
                     pages = AOstrelTicketUtilities::GetNumberOfPagesFromRanges(ranges.GetCFString(),
-                                                                             beginPages);
+                                                                               beginPages);
                 } catch (AQWException const&) {
                     pages = 0;
                 }

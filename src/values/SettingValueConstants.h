@@ -98,17 +98,17 @@ extern const CFStringRef kGlossEnhancerOffCodeName;
 extern const CFStringRef kCustomPaperSizeCodeName;
 extern const CFStringRef kCustomPaperSizeUserName;
 extern const CFStringRef kCustomBorderlessPaperSizeCodeName;
+// The four tumble modes.
+extern const CFStringRef kTumbleDuplexCodeName;
+extern const CFStringRef kTumbleDuplexTumbleCodeName;
+extern const CFStringRef kTumbleSimplexTumbleCodeName;
+extern const CFStringRef kTumbleSimplexCodeName;
 extern const CFStringRef kPageOrientationPotraitCodeName;
 extern const CFStringRef kPageOrientationLandscapeCodeName;
 extern const CFStringRef kPageOrientationReversePortraitCodeName;
 extern const CFStringRef kPageOrientationReverseLandscapeCodeName;
 extern const CFStringRef kBindingTabletCodeName;
 extern const CFStringRef kBindingBookletCodeName;
-// The tumble modes, as the print system's duplexing number is read.
-extern const CFStringRef kTumbleSimplexCodeName;
-extern const CFStringRef kTumbleDuplexCodeName;
-extern const CFStringRef kTumbleDuplexTumbleCodeName;
-extern const CFStringRef kTumbleSimplexTumbleCodeName;
 // The colour-matching modes a ticket names.
 extern const CFStringRef kColorMatchingUnsupportedCodeName;
 extern const CFStringRef kColorSyncColorMatchingCodeName;

@@ -37,7 +37,9 @@ const Expected kTable[] = {
     {"QWAppVersionNumber", "i20303", " / -"},
     {"QWAppVersionNumberEnabledState", "mutable-enabled", "mutable-enabled / mutable-enabled"},
     {"QWAutoDuplexerInstalled", "true", "false true / true"},
-    {"QWColorMode", "color", "color grayscale / color | color grayscale / grayscale"},
+    {"QWColorMode", "color",
+     "application-managed color colorsync grayscale / color | "
+     "application-managed color colorsync grayscale / grayscale"},
     {"QWDryTime", "d0", "d0 d5 / d0 | d5 d10 / d10 | d10 d20 / d20 | d30 / d30"},
     {"QWDuplex", "long-edge", "none / none | long-edge short-edge none / long-edge"},
     {"QWDuplexEnabledState", "mutable-enabled",
@@ -57,7 +59,9 @@ const Expected kTable[] = {
      "1200x600 / 1200x600 | 4800x1200 / 4800x1200 | 1200x1200 / 1200x1200"},
     {"QWPaperSource", "main-tray",
      "rear-tray main-tray / main-tray | photo-tray rear-tray main-tray / photo-tray"},
-    {"QWPaperType", "plain", "bright-white photo-glossy photo-matte plain transparency / plain"},
+    {"QWPaperType", "plain",
+     "bright-white dummy-custom-media photo-glossy photo-matte plain transparency / plain"},
+    {"QWPhysicalPaperSize", "na-letter", "custom iso-a4 na-letter / na-letter"},
     {"QWPrintQuality", "i1", "i0 i1 i2 / i1 | i1 i2 / i2 | i2 / i2"},
     {"QWSaturation", "i2", "i0 i1 i2 i3 i4 / i2"},
 };
@@ -204,7 +208,7 @@ TEST(SamplePrinter, AnotherRegionChangesThePaperTypesAndTheSizeDefault) {
     SamplePrinter printer;
     printer.info->SetRegion(AQWString("EU"));
     AJobSettings& job = printer.Build();
-    EXPECT_EQ("photo-glossy photo-matte plain transparency / plain",
+    EXPECT_EQ("dummy-custom-media photo-glossy photo-matte plain transparency / plain",
               PicksText(*job.SettingFromCodeName(AQWString("QWPaperType"))));
     EXPECT_EQ("iso-a4", Code(job.GetSettingValue(AQWString("QWPaperInfo"))));
 }

@@ -411,22 +411,37 @@ TEST_F(SetValueRunTest, AnExceptionEndsTheRunAndKeepsEarlierChanges) {
     EXPECT_EQ(log.size(), 2u);
 }
 
-TEST_F(SetValueRunTest, NestingIsBoundedAndTheChangesSoFarStay) {
-    // A and B keep changing each other.
+TEST_F(SetValueRunTest, ACycleComesToRestAndLongChainsAreBounded) {
+    // A and B keep changing each other: the heuristic already running is not run again.
     Link("A", "B");
     Link("B", "A");
     Set("A", "x");
     Set("B", "x");
     log.clear();
     Propagate();
-    EXPECT_THROW(Set("A", "1"), AQWInternalException);
+    Set("A", "1");
+    EXPECT_EQ(log, (std::vector<std::string>{"A>B:x>1", "B>A:x>1'"}));
+    EXPECT_EQ(Code(job.GetSettingValue(AQWString("A"))), "1''");
+    EXPECT_EQ(Code(job.GetSettingValue(AQWString("B"))), "1'");
+    // A chain without a cycle longer than the bound still ends at the bound.
+    const unsigned int length = AJobSettings::kMaxSetValueHeuristicDepth + 2;
+    for (unsigned int i = 0; i <= length; ++i) {
+        const std::string name = "S" + std::to_string(i);
+        AddSetting(job, name.c_str(), {});
+        Set(name.c_str(), "x");
+        if (i != 0) Link(("S" + std::to_string(i - 1)).c_str(), name.c_str());
+    }
+    log.clear();
+    EXPECT_THROW(Set("S0", "1"), AQWInternalException);
     EXPECT_EQ(log.size(), AJobSettings::kMaxSetValueHeuristicDepth);
-    EXPECT_EQ(Code(job.GetSettingValue(AQWString("B"))).substr(0, 2), "1'");
-    // The depth count unwound: a later, finite run works.
+    EXPECT_EQ(Code(job.GetSettingValue(AQWString("S1"))), "1'");
+    // The depth count and the running heuristics unwound: a later, finite run works.
     onRun = nullptr;
     log.clear();
-    Set("A", "2");
+    Set("S0", "2");
     EXPECT_EQ(log.size(), 1u);
+    Set("A", "3");
+    EXPECT_EQ(log.size(), 2u);
 }
 
 TEST_F(SetValueRunTest, ExecuteAllRunsEveryHeuristicWithItsSourcesValue) {

@@ -301,11 +301,13 @@ public:
 AKindAThing::AClassFactory<AKindAThing> AKindAThing::sFactory("AKindAThing");
 
 TEST_F(ClassRegistryTest, HeuristicKindsShareOneDatabaseButCreateOnlyTheirOwnClasses) {
-    AKindAThing::sFactory.Register();
     auto& shared = ACRJSHeuristicBase<ALightLockThreadsModel>::__CRGetClassFactoryDB1();
+    // The library's own heuristics are registered at load.
+    const auto loaded = shared.Count();
+    AKindAThing::sFactory.Register();
     EXPECT_EQ(&ACRJSHeuristic<IKindA>::CRGetClassFactoryDB1(), &shared);
     EXPECT_EQ(&ACRJSHeuristic<IKindB>::CRGetClassFactoryDB1(), &shared);
-    EXPECT_EQ(shared.Count(), 1u);
+    EXPECT_EQ(shared.Count(), loaded + 1);
 
     // Another kind finds the name in the shared database and still refuses it.
     EXPECT_THROW(ACRJSHeuristic<IKindB>::CRCreateInstance("AKindAThing", nullptr),

@@ -18,8 +18,8 @@ TEST(InJobTicket, SyntheticSettingsAndCompanionsAnswerFalseWithoutAsking) {
     ASetting base(AQWString("QWPaperType"), AQWString("Paper type"), false);
     ASetting synthetic(AQWString("QWTotalSidesImaged"), AQWString("Sides"), false);
     synthetic.SetSynthetic();
-    ASetting companion(AQWString("QWPaperTypeEnabledState"), AQWString(""),
-                       ASettingValueResource(), ValuePick<ASettingValueResource>(), &base);
+    ASetting companion(AQWString("QWPaperTypeEnabledState"), AQWString(""), ASettingValueResource(),
+                       ValuePick<ASettingValueResource>(), &base);
     AOstrelTicket noTicket(static_cast<AQWString const*>(nullptr));
     EXPECT_FALSE(synthetic.IsInJobTicket(&noTicket));
     EXPECT_FALSE(companion.IsInJobTicket(&noTicket));
@@ -40,8 +40,9 @@ TEST(InJobTicket, TheTumbleModeAnswersThroughTranslation) {
     ASetting tumble(AQWString("QWTumbleMode"), AQWString("Tumble"), false);
     AOstrelTicket ticket(kSettings);
     EXPECT_FALSE(tumble.IsInJobTicket(&ticket));
-    ASSERT_EQ(noErr, PMTicketSetSInt32(ticket.GetPMTicketRef(), CFSTR("w"),
-                                       CFSTR("com.apple.print.PrintSettings.PMDuplexing"), 2, false));
+    ASSERT_EQ(noErr,
+              PMTicketSetSInt32(ticket.GetPMTicketRef(), CFSTR("w"),
+                                CFSTR("com.apple.print.PrintSettings.PMDuplexing"), 2, false));
     EXPECT_TRUE(tumble.IsInJobTicket(&ticket));
     // A handle read from XML has no tables: only the setting's own item counts.
     CF_auto_ptr<CFDataRef> xml = ticket.GetXML();

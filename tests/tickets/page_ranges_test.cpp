@@ -44,8 +44,8 @@ TEST(PageRanges, CountsOfListsAndSingleRanges) {
         {"1-10,3", 10, 0},  // a list piece may not
         {"1-10,12", 10, 0},
         {"3,1-10", 10, 0},
-        {"3,10", 10, 2},  // "10" is one page
-        {"1-4,3-6", 10, 8},  // overlaps count twice
+        {"3,10", 10, 2},      // "10" is one page
+        {"1-4,3-6", 10, 8},   // overlaps count twice
         {"1-9,1-9", 10, 18},  // and the sum is not compared with the page count
         {"1,,3", 10, 0},
         {"1,3,", 10, 0},
@@ -59,13 +59,13 @@ TEST(PageRanges, CountsOfListsAndSingleRanges) {
         {"1-65535", 0, 0},
         {"1-2,3", 0, 0},
         {"1-65535", most, most},
-        {"1-65535,1-65535", most, 0},  // pieces of the whole count
+        {"1-65535,1-65535", most, 0},                            // pieces of the whole count
         {"1-2147483646,1-2147483646,1-2147483646", most, most},  // the sum stops at the most
     };
     for (RangesCase const& c : cases) {
         AQWString text(c.text);
-        EXPECT_EQ(c.expected,
-                  AOstrelTicketUtilities::GetNumberOfPagesFromRanges(text.GetCFString(), c.pageCount))
+        EXPECT_EQ(c.expected, AOstrelTicketUtilities::GetNumberOfPagesFromRanges(text.GetCFString(),
+                                                                                 c.pageCount))
             << '"' << c.text << "\" of " << c.pageCount;
         EXPECT_EQ(std::string(c.text), text.GetCString()) << "the caller's text is not changed";
     }

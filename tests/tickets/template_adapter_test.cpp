@@ -31,7 +31,8 @@ ASettingValueResource Integer(int n) {
 std::string Codes(std::vector<ASettingValueResource> const& values) {
     std::string text;
     for (ASettingValueResource const& value : values) {
-        text += value.empty() ? std::string("<empty>") : std::string(value.ToCodeString().GetCString());
+        text +=
+            value.empty() ? std::string("<empty>") : std::string(value.ToCodeString().GetCString());
         text += ' ';
     }
     return text;
@@ -48,7 +49,8 @@ AOstrelTemplate NewTemplate() {
 TEST(TemplateAdapter, WithoutATemplate) {
     AOstrelTemplate adapter;
     // An empty list does nothing at all.
-    EXPECT_EQ("none", Raised([&] { adapter.SetConstraint(kKey, std::vector<ASettingValueResource>()); }));
+    EXPECT_EQ("none",
+              Raised([&] { adapter.SetConstraint(kKey, std::vector<ASettingValueResource>()); }));
     // A non-empty one raises exactly the base class with the not-ready code.
     try {
         adapter.SetConstraint(kKey, std::vector<ASettingValueResource>{Integer(1)});
@@ -71,9 +73,11 @@ TEST(TemplateAdapter, WithoutATemplate) {
     PMTicketRelease(listTicket);
     // Null outputs.
     AOstrelTemplate full = NewTemplate();
-    EXPECT_EQ("NotReady -30896", Raised([&] { full.GetConstraint(kKey, static_cast<CFArrayRef*>(nullptr)); }));
+    EXPECT_EQ("NotReady -30896",
+              Raised([&] { full.GetConstraint(kKey, static_cast<CFArrayRef*>(nullptr)); }));
     EXPECT_THROW(full.GetDefault(kKey, nullptr, kInteger), AQWBadParameterException);
-    EXPECT_THROW(full.GetConstraint(kKey, static_cast<std::vector<ASettingValueResource>*>(nullptr), kInteger),
+    EXPECT_THROW(full.GetConstraint(kKey, static_cast<std::vector<ASettingValueResource>*>(nullptr),
+                                    kInteger),
                  AQWBadParameterException);
     EXPECT_THROW(full.GetVariantPick(kKey, nullptr, kInteger), AQWBadParameterException);
     EXPECT_THROW(AOstrelTemplate(nullptr, false), AQWBadParameterException);
@@ -131,7 +135,8 @@ TEST(TemplateAdapter, FailedReads) {
     EXPECT_EQ("Exception -9589", Raised([&] { adapter.GetConstraint(kKey, &list, kInteger); }));
     EXPECT_TRUE(list.empty());
     // A default that cannot be read raises and leaves the pick.
-    ValuePick<ASettingValueResource> pick(std::vector<ASettingValueResource>{Integer(5)}, Integer(5));
+    ValuePick<ASettingValueResource> pick(std::vector<ASettingValueResource>{Integer(5)},
+                                          Integer(5));
     EXPECT_EQ("Exception -9589", Raised([&] { adapter.GetVariantPick(kKey, &pick, kInteger); }));
     EXPECT_EQ("i5 ", Codes(pick.values()));
     ASettingValueResource kept = Integer(4);

@@ -98,8 +98,8 @@ void AddPaperInfo(AOstrelTicket& ticket) {
     SetString(t, CFSTR("com.apple.print.PaperInfo.ppd.PMPaperName"), CFSTR("Letter"));
     const PMRect page{0, 0, 756, 576};
     const PMRect sheet{-18, -18, 774, 594};
-    PMTicketSetPMRect(t, CFSTR("w"), CFSTR("com.apple.print.PaperInfo.PMUnadjustedPageRect"),
-                      &page, false);
+    PMTicketSetPMRect(t, CFSTR("w"), CFSTR("com.apple.print.PaperInfo.PMUnadjustedPageRect"), &page,
+                      false);
     PMTicketSetPMRect(t, CFSTR("w"), CFSTR("com.apple.print.PaperInfo.PMUnadjustedPaperRect"),
                       &sheet, false);
     ticket.AddTicket(t, 0);
@@ -180,7 +180,8 @@ TEST(TicketSettings, WithoutATicketTheOperationsAreNotReady) {
     const AQWString key = ItemKeyOf(kQWPaperType);
     ASettingValueResource value(AIntegerValue::CreateFromParameters(3));
     EXPECT_EQ("NotReady -30896", Raised([&] { empty.Add(key, value, false); }));
-    EXPECT_EQ("NotReady -30896", Raised([&] { empty.Get(key, &value, AQWString("AIntegerValue")); }));
+    EXPECT_EQ("NotReady -30896",
+              Raised([&] { empty.Get(key, &value, AQWString("AIntegerValue")); }));
     EXPECT_EQ("NotReady -30896",
               Raised([&] { empty.Add(ItemKeyOf(kQWTumbleMode), value, false); }));
 }
@@ -217,8 +218,8 @@ TEST(TicketSettings, TranslationAndDispatchDependOnTheHandlesTables) {
         if (c.tables) {
             EXPECT_EQ("", Text(back.ToUserString())) << c.name;
             // The duplexing key itself reaches the same adder and getter.
-            t.Add(AQWString(kDuplexing), ASettingValueResource(AIntegerValue::CreateFromParameters(2)),
-                  false);
+            t.Add(AQWString(kDuplexing),
+                  ASettingValueResource(AIntegerValue::CreateFromParameters(2)), false);
             t.Get(AQWString(kDuplexing), &back, AQWString("AIntegerValue"));
             EXPECT_EQ("duplex 2", IntegerOf(back));
         }
@@ -248,7 +249,8 @@ TEST(TicketSettings, PaperSizesComeFromThePaperInfoTicketButAreNotPresent) {
     // Without the sub-ticket the getter's failure passes on and the output stays.
     AOstrelTicket bare(kSettings);
     ASettingValueResource kept(AIntegerValue::CreateFromParameters(1));
-    EXPECT_NE("none", Raised([&] { bare.Get(ItemKeyOf(kQWPaperInfo), &kept, AQWString("APaperSize")); }));
+    EXPECT_NE("none",
+              Raised([&] { bare.Get(ItemKeyOf(kQWPaperInfo), &kept, AQWString("APaperSize")); }));
     EXPECT_EQ("i1", Text(kept.ToCodeString()));
     // Writing goes to the default item.
     ticket.Add(ItemKeyOf(kQWPaperInfo), kept, false);
@@ -274,8 +276,8 @@ TEST(TicketSettings, AssignedHandlesKeepHandlersBoundToThemselves) {
     // A handle returned by value (a sub-ticket) has working tables of its own.
     AddPaperInfo(a);
     AOstrelTicket paper = a.GetPaperInfoTicket();
-    paper.Add(ItemKeyOf(kQWTumbleMode), ASettingValueResource(AIntegerValue::CreateFromParameters(2)),
-              false);
+    paper.Add(ItemKeyOf(kQWTumbleMode),
+              ASettingValueResource(AIntegerValue::CreateFromParameters(2)), false);
     EXPECT_TRUE(PMTicketContainsItem(paper.GetPMTicketRef(), 0, 0, kDuplexing));
 }
 
@@ -283,9 +285,9 @@ TEST(TicketSettings, TumbleModeNumbersBothWays) {
     AOstrelTicket ticket(kSettings);
     const AQWString key = ItemKeyOf(kQWTumbleMode);
     const std::vector<std::pair<int, std::string>> cases = {
-        {1, "simplex 1"},        {2, "duplex 2"},   {3, "duplex-tumble 3"}, {4, "simplex-tumble 4"},
-        {7, "simplex 7"},        {9, "simplex 9"},  {0, "simplex 0"},       {-1, "simplex -1"},
-        {32767, "simplex 32767"}};
+        {1, "simplex 1"},        {2, "duplex 2"},    {3, "duplex-tumble 3"},
+        {4, "simplex-tumble 4"}, {7, "simplex 7"},   {9, "simplex 9"},
+        {0, "simplex 0"},        {-1, "simplex -1"}, {32767, "simplex 32767"}};
     for (auto const& c : cases) {
         ticket.Add(key, ASettingValueResource(AIntegerValue::CreateFromParameters(c.first)), true);
         SInt32 stored = 0;
@@ -308,15 +310,19 @@ TEST(TicketSettings, TumbleModeNumbersBothWays) {
     EXPECT_FALSE(PMTicketContainsItem(fresh.GetPMTicketRef(), 0, 0, kDuplexing));
     // A value without an integer is refused too.
     EXPECT_NE("none", Raised([&] {
-                  fresh.Add(key, ASettingValueResource(AStringValue::CreateFromParameters(AQWString("x"))),
-                            false);
+                  fresh.Add(
+                      key,
+                      ASettingValueResource(AStringValue::CreateFromParameters(AQWString("x"))),
+                      false);
               }));
     EXPECT_FALSE(PMTicketContainsItem(fresh.GetPMTicketRef(), 0, 0, kDuplexing));
     // A missing duplexing item raises its status; another kind of item the mismatch.
     ASettingValueResource kept(AIntegerValue::CreateFromParameters(8));
-    EXPECT_EQ("Exception -9589", Raised([&] { fresh.Get(key, &kept, AQWString("AIntegerValue")); }));
+    EXPECT_EQ("Exception -9589",
+              Raised([&] { fresh.Get(key, &kept, AQWString("AIntegerValue")); }));
     SetString(fresh.GetPMTicketRef(), kDuplexing, CFSTR("2"));
-    EXPECT_EQ("Exception -9583", Raised([&] { fresh.Get(key, &kept, AQWString("AIntegerValue")); }));
+    EXPECT_EQ("Exception -9583",
+              Raised([&] { fresh.Get(key, &kept, AQWString("AIntegerValue")); }));
     EXPECT_EQ("i8", Text(kept.ToCodeString()));
 }
 

@@ -1,0 +1,30 @@
+#include "heuristics/AJSSetValuePaperSourceAutomaticHeuristic.h"
+
+#include "engine/AJobSettings.h"
+#include "engine/ASetting.h"
+#include "engine/JobSetting.h"
+#include "heuristics/SetValueHeuristicConstants.h"
+#include "values/SettingValueConstants.h"
+
+using com_qw_dropwell_util_2_3_3::AQWString;
+using com_qw_dropwell_util_2_3_3::kSettingCodeNames;
+using com_qw_dropwell_util_2_3_3::ASetting;
+using com_qw_dropwell_util_2_3_3::ASettingValueResource;
+
+// The setting changed is fixed by the class, whatever the target code name says. A
+// replacement the printer does not offer changes nothing.
+void AJSSetValuePaperSourceAutomaticHeuristic::Execute(ASettingValueResource, ASettingValueResource newValue) {
+    const AQWString trigger = newValue.ToCodeString();
+    if (!(trigger == AQWString(kHagakiPaperSource))) return;
+    ASetting* setting = JobSetting(AQWString(kSettingCodeNames[kQWPaperType]));
+    if (setting->GetValue().ToCodeString() != AQWString(kAutomaticPaperType)) return;
+    const ASettingValueResource replacement = setting->FindValueMatchingCodeName(AQWString(kPlainPaperType));
+    if (replacement.empty()) return;
+    setting->SetValue(replacement, true, true);
+}
+
+AJSSetValuePaperSourceAutomaticHeuristic::AClassFactory<AJSSetValuePaperSourceAutomaticHeuristic> AJSSetValuePaperSourceAutomaticHeuristic::sFactory("AJSSetValuePaperSourceAutomaticHeuristic");
+
+namespace {
+const bool sRegistered = (AJSSetValuePaperSourceAutomaticHeuristic::sFactory.Register(), true);
+}
