@@ -39,7 +39,7 @@ constexpr int kCacheFileMode = 0644;
 
 CFTypeRef Required(ADictionary const& data, AQWString const& key, CFTypeID type) {
     CFTypeRef value = nullptr;
-    if (!data.GetDataAsCFType(key, &value) || value == nullptr) throw AQWNotFoundException();
+    if (!data.ContainsKey(key) || !data.GetDataAsCFType(key, &value) || value == nullptr) throw AQWNotFoundException();
     if (CFGetTypeID(value) != type) throw AQWBadParameterException();
     return value;
 }

@@ -44,7 +44,8 @@ namespace {
 // AQWBadParameterException.
 CFTypeRef Required(ADictionary const& data, char const* key, CFTypeID type) {
     CFTypeRef value = nullptr;
-    if (!data.GetDataAsCFType(AQWString(key), &value) || value == nullptr) {
+    if (!data.ContainsKey(AQWString(key)) || !data.GetDataAsCFType(AQWString(key), &value) ||
+        value == nullptr) {
         throw AQWNotFoundException();
     }
     if (CFGetTypeID(value) != type) throw AQWBadParameterException();
@@ -54,7 +55,8 @@ CFTypeRef Required(ADictionary const& data, char const* key, CFTypeID type) {
 // The object under key, or null when it is absent or of another kind.
 CFTypeRef Optional(ADictionary const& data, char const* key, CFTypeID type) {
     CFTypeRef value = nullptr;
-    if (!data.GetDataAsCFType(AQWString(key), &value) || value == nullptr) return nullptr;
+    if (!data.ContainsKey(AQWString(key)) || !data.GetDataAsCFType(AQWString(key), &value) ||
+        value == nullptr) return nullptr;
     return CFGetTypeID(value) == type ? value : nullptr;
 }
 
@@ -264,7 +266,8 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
 
     // The default pick: every failure is forgiven, leaving the pick as far as it was filled.
     CFTypeRef pickData = nullptr;
-    if (fData.GetDataAsCFType(AQWString(kDefaultValidValuesKey), &pickData) &&
+    if (fData.ContainsKey(AQWString(kDefaultValidValuesKey)) &&
+        fData.GetDataAsCFType(AQWString(kDefaultValidValuesKey), &pickData) &&
         pickData != nullptr) {
         ValuePick<unsigned int>& pick = GetDefaultValidValues(setting);
         pick.values().clear();
@@ -288,7 +291,8 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
 
     // The current value: absent or unreadable leaves it as it was.
     CFTypeRef current = nullptr;
-    if (fData.GetDataAsCFType(AQWString(kValueKey), &current) && current != nullptr) {
+    if (fData.ContainsKey(AQWString(kValueKey)) &&
+        fData.GetDataAsCFType(AQWString(kValueKey), &current) && current != nullptr) {
         try {
             SetValue(setting, FromSimpleCFType(current, typeTag));
         } catch (AQWException const&) {
