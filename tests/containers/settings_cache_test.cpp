@@ -67,8 +67,9 @@ TEST_F(SampleCache, EveryChangeToTheAnswerIsRefused) {
     ASSERT_NE(cached, nullptr);
     engine_test::RegisterTestHeuristics();
     ASetting* const first = *cached->begin();
-    EXPECT_THROW(cached->AddSetting(new ASetting(AQWString("QWNew"), AQWString("n"), false)),
-                 AQWNotReadyException);
+    // A refused setting stays the caller's.
+    std::unique_ptr<ASetting> extra(new ASetting(AQWString("QWNew"), AQWString("n"), false));
+    EXPECT_THROW(cached->AddSetting(extra.get()), AQWNotReadyException);
     EXPECT_THROW(first->AddGetValueHeuristic(AQWString("ATestGVHeuristic")),
                  AQWNotReadyException);
 }
