@@ -22,6 +22,9 @@
 #include "runtime/AGraphVertex.h"
 #include "values/ASettingValueResource.h"
 
+// The stored form of a job reaches into its index.
+class AJobSettingsStorageBase;
+
 namespace com_qw_dropwell_util_2_3_3 {
 
 class ISettingsContainer;
@@ -278,6 +281,8 @@ public:
     void GetInstallableOptionSettings(std::vector<ASetting*>& settings) const;
 
 private:
+    friend class ::AJobSettingsStorageBase;
+
     void DeleteSettings();
     void RebuildIndex();
     AGraphVertex* IndexedVertex(ASetting const* setting) const;

@@ -25,11 +25,13 @@
 #include "foundation/ValuePick.h"
 #include "values/ASettingValueResource.h"
 
+// The stored form of a setting reaches into its state.
+class ASettingStorageBase;
+
 namespace com_qw_dropwell_util_2_3_3 {
 
 class AJobSettings;
 class AOstrelTicket;  // defined with the tickets, which also define IsInJobTicket
-class ASettingStorageBase;
 class ISettingsContainer;
 
 enum SettingType : int32_t { kPublicSettingType = 0, kPrivateSettingType = 1 };
@@ -319,7 +321,7 @@ public:
                                                   GetValidValuesHeuristics& out) const;
 
 private:
-    friend class ASettingStorageBase;
+    friend class ::ASettingStorageBase;
     friend class AJobSettings;
     friend struct ::ValueRefSetOrder;
 

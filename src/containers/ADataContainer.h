@@ -1,0 +1,110 @@
+// ADataContainer, AURLDataContainer, AArchiveDataContainer: the byte stores. The memory kind
+// holds the pushed object itself; the file kind keeps the bytes in a file named by a file
+// URL; the archive kind keeps a framed zlib stream (a 4-byte big-endian length, then the
+// stream) in another store that it wraps. None is registered in a class registry: each is
+// made by its own CreateInstance, which answers one reference for the caller.
+#ifndef QW_CONTAINERS_ADATACONTAINER_H
+#define QW_CONTAINERS_ADATACONTAINER_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "containers/IDataContainer.h"
+#include "runtime/ACreatable.h"
+#include "runtime/ALightLockThreadsModel.h"
+
+namespace com_qw_dropwell_util_2_3_3 {
+
+struct ADataContainerConstructParam {
+    CFDataRef fData;
+};
+
+class ADataContainer
+    : public ACreatable<IDataContainer, ADataContainerConstructParam*, ALightLockThreadsModel> {
+public:
+    static IDataContainer* CreateInstance(CFDataRef data);
+
+    void FinalConstruct(ADataContainerConstructParam* param);
+    void Finalize() {}
+
+    void Push(CFDataRef data) override;
+    CFDataRef Pop() const override;
+
+protected:
+    ADataContainer() = default;
+    ~ADataContainer() override;
+
+private:
+    CFDataRef fData = nullptr;
+};
+
+struct AURLDataContainerConstructParam {
+    CFURLRef fURL;
+    int fMode;
+};
+
+class AURLDataContainer : public ACreatable<IDataContainer, AURLDataContainerConstructParam*,
+                                            ALightLockThreadsModel> {
+public:
+    // The largest file Pop reads: far above any stored job.
+    static constexpr std::size_t kMaxFileSize = 64u * 1024u * 1024u;
+
+    static IDataContainer* CreateInstance(CFURLRef url, int mode);
+
+    void FinalConstruct(AURLDataContainerConstructParam* param);
+    void Finalize() {}
+
+    // Makes the missing folders (the mode plus the search bit of every class that has a
+    // permission), then writes the file beside the old one and renames it over it, never
+    // through a link; the file gets the mode (0644 when the mode is 0). Failure: -43.
+    void Push(CFDataRef data) override;
+    // The whole regular file, never through a link nor from a FIFO; failure: -43.
+    CFDataRef Pop() const override;
+    CFURLRef GetURL() const;
+
+protected:
+    AURLDataContainer() = default;
+    ~AURLDataContainer() override;
+
+private:
+    CFURLRef fURL = nullptr;
+    int fMode = 0;
+};
+
+struct AArchiveContainerConstructParam {
+    IDataContainer* fStorage;
+};
+
+class AArchiveDataContainer : public ACreatable<IDataContainer, AArchiveContainerConstructParam*,
+                                                ALightLockThreadsModel> {
+public:
+    // Blocks of this many bytes or more cannot be framed.
+    static constexpr std::uint64_t kMaxBlockSize = std::uint64_t(1) << 32;
+
+    static IDataContainer* CreateInstance(IDataContainer* storage);
+
+    void FinalConstruct(AArchiveContainerConstructParam* param);
+    void Finalize() {}
+
+    void Push(CFDataRef data) override;
+    CFDataRef Pop() const override;
+    IDataContainer* GetStorage() const;
+
+    // Whether a block of `length` bytes can be framed; AQWBadParameterException otherwise.
+    static void CheckBlockLength(std::uint64_t length);
+    // The most bytes a zlib stream of `streamLength` bytes can inflate to.
+    static std::uint64_t MaxInflatedLength(std::uint64_t streamLength);
+
+protected:
+    AArchiveDataContainer() = default;
+    ~AArchiveDataContainer() override;
+
+private:
+    IDataContainer* fStorage = nullptr;
+};
+
+}  // namespace com_qw_dropwell_util_2_3_3
+
+#endif

@@ -1,0 +1,301 @@
+#include "containers/ASettingDictionaryStorage.h"
+
+#include <new>
+#include <vector>
+
+#include "engine/AJobSettings.h"
+#include "foundation/AArray.h"
+#include "foundation/AQWBadParameterException.h"
+#include "foundation/AQWNotFoundException.h"
+#include "foundation/AQWNotReadyException.h"
+#include "foundation/CFConversions.h"
+#include "foundation/ValuePick.h"
+#include "values/SettingValueConversions.h"
+
+using namespace com_qw_dropwell_util_2_3_3;
+
+char const ASettingDictionaryStorage::kUserNameKey[] = "SettingUserName";
+char const ASettingDictionaryStorage::kValueKey[] = "SettingCurrentValue";
+char const ASettingDictionaryStorage::kAllValuesKey[] = "SettingAllValues";
+char const ASettingDictionaryStorage::kDependenciesKey[] = "SettingDependencies";
+char const ASettingDictionaryStorage::kValidValuesKey[] = "SettingValidValues";
+char const ASettingDictionaryStorage::kDefaultValidValuesKey[] = "SettingDefaultValidValues";
+char const ASettingDictionaryStorage::kEnabledStateKey[] = "SettingEnabledStateFlag";
+char const ASettingDictionaryStorage::kEnabledSettingKey[] = "SettingEnabledSetting";
+char const ASettingDictionaryStorage::kMaxValueRefKey[] = "SettingMaxValueRef";
+char const ASettingDictionaryStorage::kUsedByApplicationKey[] = "SettingUsedByApplication";
+char const ASettingDictionaryStorage::kSettingTypeKey[] = "SettingType";
+char const ASettingDictionaryStorage::kSettingUITypeKey[] = "SettingUIType";
+char const ASettingDictionaryStorage::kTicketAccessKey[] = "SettingTicketAccess";
+char const ASettingDictionaryStorage::kTicketWeightKey[] = "SettingTicketWeight";
+char const ASettingDictionaryStorage::kInstallableOptionKey[] = "SettingInstallableOption";
+char const ASettingDictionaryStorage::kGetValueHeuristicListKey[] = "SettingGetValueHeuristics";
+char const ASettingDictionaryStorage::kGetValidValuesHeuristicListKey[] =
+    "SettingGetValidValuesHeuristics";
+char const ASettingDictionaryStorage::kGetAllValidValuesHeuristicListKey[] =
+    "SettingGetAllValidValuesHeuristics";
+char const ASettingDictionaryStorage::kReadFromJobTicketHeuristicListKey[] =
+    "SettingReadFromJobTicketHeuristics";
+char const ASettingDictionaryStorage::kUnknownSettingName[] = "unknown setting";
+
+namespace {
+
+// The object under key; absent raises AQWNotFoundException, another kind
+// AQWBadParameterException.
+CFTypeRef Required(ADictionary const& data, char const* key, CFTypeID type) {
+    CFTypeRef value = nullptr;
+    if (!data.ContainsKey(AQWString(key)) || !data.GetDataAsCFType(AQWString(key), &value) ||
+        value == nullptr) {
+        throw AQWNotFoundException();
+    }
+    if (CFGetTypeID(value) != type) throw AQWBadParameterException();
+    return value;
+}
+
+// The object under key, or null when it is absent or of another kind.
+CFTypeRef Optional(ADictionary const& data, char const* key, CFTypeID type) {
+    CFTypeRef value = nullptr;
+    if (!data.ContainsKey(AQWString(key)) || !data.GetDataAsCFType(AQWString(key), &value) ||
+        value == nullptr) return nullptr;
+    return CFGetTypeID(value) == type ? value : nullptr;
+}
+
+// A stored 32-bit number: signed or unsigned, the same 32 bits.
+std::uint32_t NumberBits(CFTypeRef number) {
+    SInt64 wide = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(number), kCFNumberSInt64Type, &wide);
+    return static_cast<std::uint32_t>(wide);
+}
+
+CFTypeRef Element(CFArrayRef array, CFIndex index, CFTypeID type) {
+    if (index >= CFArrayGetCount(array)) throw AQWBadParameterException();
+    CFTypeRef const value = CFArrayGetValueAtIndex(array, index);
+    if (value == nullptr || CFGetTypeID(value) != type) throw AQWBadParameterException();
+    return value;
+}
+
+template <class List>
+void PutHeuristics(ADictionary& data, char const* key, List const& list, bool evenWhenEmpty) {
+    if (list.empty() && !evenWhenEmpty) return;
+    std::vector<ADictionary> dictionaries;
+    dictionaries.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        dictionaries.push_back(list[i].get()->GetDictionary());
+    }
+    data.SetDataAsCFType(AQWString(key), ToCFType(dictionaries).get());
+}
+
+// Adds the dictionaries under key with add; a failure of the library's family ends the list.
+template <class Add>
+void AddHeuristics(ADictionary const& data, char const* key, Add add) {
+    CFTypeRef const list = Optional(data, key, CFArrayGetTypeID());
+    if (list == nullptr) return;
+    CFArrayRef const array = static_cast<CFArrayRef>(list);
+    try {
+        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+            CFTypeRef const entry = CFArrayGetValueAtIndex(array, i);
+            if (entry == nullptr || CFGetTypeID(entry) != CFDictionaryGetTypeID()) return;
+            add(ADictionary(static_cast<CFDictionaryRef>(entry)));
+        }
+    } catch (AQWException const&) {
+    }
+}
+
+}  // namespace
+
+ASettingDictionaryStorage::ASettingDictionaryStorage() { fData.Create(); }
+
+ASettingDictionaryStorage::ASettingDictionaryStorage(ADictionary const& data) : fData(data) {}
+
+void ASettingDictionaryStorage::Store(ASetting const& setting) {
+    if (setting.GetJobSettings() == nullptr) throw AQWNotReadyException();
+    fData = ADictionary();
+    fData.Create();
+    fData.SetData(AQWString(kUserNameKey), setting.GetUserName());
+    fData.SetDataAsCFType(AQWString(kValueKey), ToCFType(GetValue(setting)).get());
+
+    AArray table;
+    for (auto const& entry : GetAllValues(setting)) {
+        AArray pair(2);
+        pair.Append(ToCFType(entry.first).get());
+        pair.Append(ToCFType(entry.second).get());
+        table.Append(pair.Get());
+    }
+    fData.SetData(AQWString(kAllValuesKey), table);
+
+    AArray dependencies;
+    ASetting::SettingList const list = setting.GetDependencies();
+    if (list) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            dependencies.Append(ToCFType((*list)[i]->GetCodeName()).get());
+        }
+    }
+    fData.SetData(AQWString(kDependenciesKey), dependencies);
+
+    AArray conditional;
+    for (auto const& entry : GetValidValues(setting)) conditional.Append(ToCFType(entry).get());
+    fData.SetData(AQWString(kValidValuesKey), conditional);
+
+    fData.SetDataAsCFType(AQWString(kDefaultValidValuesKey),
+                          ToCFType(setting.GetDefaultValidValues()).get());
+    bool const isCompanion = setting.IsEnabledState();
+    fData.SetData(AQWString(kEnabledStateKey), isCompanion);
+    ASetting* const companion = GetEnabledSetting(setting);
+    if (!isCompanion && companion != nullptr) {
+        fData.SetData(AQWString(kEnabledSettingKey), companion->GetCodeName());
+    }
+    fData.SetData(AQWString(kMaxValueRefKey), static_cast<int>(GetMaxValueRef(setting)));
+    fData.SetData(AQWString(kUsedByApplicationKey), setting.GetUsedByApplication());
+    fData.SetData(AQWString(kSettingTypeKey), static_cast<int>(setting.GetSettingType()));
+    fData.SetData(AQWString(kSettingUITypeKey), static_cast<int>(setting.GetSettingUIType()));
+    fData.SetData(AQWString(kTicketAccessKey), static_cast<int>(setting.GetTicketAccess()));
+    fData.SetData(AQWString(kTicketWeightKey), static_cast<int>(setting.GetTicketWeight()));
+    fData.SetData(AQWString(kInstallableOptionKey), setting.IsInstallableOption());
+
+    PutHeuristics(fData, kGetValueHeuristicListKey, setting.GetGetValueHeuristics(), true);
+    PutHeuristics(fData, kGetValidValuesHeuristicListKey, setting.GetGetValidValuesHeuristics(),
+                  true);
+    PutHeuristics(fData, kGetAllValidValuesHeuristicListKey,
+                  setting.GetGetAllValidValuesHeuristics(), false);
+    PutHeuristics(fData, kReadFromJobTicketHeuristicListKey,
+                  setting.GetReadFromJobTicketHeuristics(), true);
+}
+
+void ASettingDictionaryStorage::Restore(ASetting& setting) {
+    AJobSettings* const job = setting.GetJobSettings();
+    if (job == nullptr) throw AQWNotReadyException();
+    AQWString const typeTag = setting.GetTypeTag();
+
+    // The user name: every failure gives the name of an unknown setting.
+    {
+        CFTypeRef const name = Optional(fData, kUserNameKey, CFStringGetTypeID());
+        AQWString userName(kUnknownSettingName);
+        if (name != nullptr) FromCFType(name, &userName);
+        setting.SetUserName(userName);
+    }
+
+    // The value table, the index rebuilt from it, the dependencies, the conditional picks.
+    {
+        CFArrayRef const table =
+            static_cast<CFArrayRef>(Required(fData, kAllValuesKey, CFArrayGetTypeID()));
+        ASetting::ValueTable& values = GetAllValues(setting);
+        for (CFIndex i = 0; i < CFArrayGetCount(table); ++i) {
+            CFArrayRef const entry =
+                static_cast<CFArrayRef>(Element(table, i, CFArrayGetTypeID()));
+            if (CFArrayGetCount(entry) < 2) throw AQWBadParameterException();
+            unsigned int const reference = NumberBits(Element(entry, 0, CFNumberGetTypeID()));
+            if (values.find(reference) != values.end()) continue;
+            values.emplace(reference,
+                           FromSimpleCFType(CFArrayGetValueAtIndex(entry, 1), typeTag));
+        }
+        ASetting::ValueIndex& index = GetAllValuesCache(setting);
+        index.clear();
+        try {
+            for (auto const& entry : values) index.emplace(entry.second, entry.first);
+        } catch (std::bad_alloc const&) {
+            index.clear();
+            throw;
+        }
+
+        CFArrayRef const dependencies =
+            static_cast<CFArrayRef>(Required(fData, kDependenciesKey, CFArrayGetTypeID()));
+        for (CFIndex i = 0; i < CFArrayGetCount(dependencies); ++i) {
+            AQWString codeName;
+            FromCFType(Element(dependencies, i, CFStringGetTypeID()), &codeName);
+            if (job->SettingExists(codeName)) {
+                job->AddDependency(job->SettingFromCodeName(codeName), &setting);
+            }
+        }
+
+        CFTypeRef const conditional = Required(fData, kValidValuesKey, CFArrayGetTypeID());
+        try {
+            setting.ValidValuesMapFromCFType(conditional, &GetValidValues(setting));
+        } catch (AQWNotReadyException const&) {
+            // An element of another kind.
+            throw AQWBadParameterException();
+        }
+        ClearCaches(setting);
+    }
+
+    // The companion flag and link.
+    {
+        CFTypeRef const flag = Required(fData, kEnabledStateKey, CFBooleanGetTypeID());
+        bool const isCompanion = CFBooleanGetValue(static_cast<CFBooleanRef>(flag)) != 0;
+        SetEnabledState(setting, isCompanion);
+        if (isCompanion) {
+            SetWeight(setting, 0);
+        } else {
+            AQWString companionName;
+            CFTypeRef const name = Optional(fData, kEnabledSettingKey, CFStringGetTypeID());
+            if (name != nullptr) FromCFType(name, &companionName);
+            if (!companionName.IsEmpty()) {
+                SetEnabledSetting(setting, job->SettingFromCodeName(companionName));
+            }
+        }
+    }
+
+    SetMaxValueRef(setting, NumberBits(Required(fData, kMaxValueRefKey, CFNumberGetTypeID())));
+
+    bool const isCompanion = setting.IsEnabledState();
+    CFTypeRef value = Optional(fData, kUsedByApplicationKey, CFBooleanGetTypeID());
+    SetUsedByApplication(setting,
+                         value != nullptr && CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
+    value = Optional(fData, kSettingTypeKey, CFNumberGetTypeID());
+    std::uint32_t bits = value != nullptr ? NumberBits(value) : 0;
+    SetSettingType(setting, static_cast<SettingType>(bits > 1 ? 0 : bits));
+    value = Optional(fData, kSettingUITypeKey, CFNumberGetTypeID());
+    bits = value != nullptr ? NumberBits(value) : 0;
+    SetSettingUIType(setting, static_cast<SettingUIType>(bits > 3 ? 0 : bits));
+    value = Optional(fData, kTicketAccessKey, CFNumberGetTypeID());
+    SetTicketAccess(setting, static_cast<TicketAccess>(
+                                 value != nullptr ? NumberBits(value) : (isCompanion ? 0 : 3)));
+    value = Optional(fData, kTicketWeightKey, CFNumberGetTypeID());
+    SetTicketWeight(setting, value != nullptr ? NumberBits(value) : (isCompanion ? 0 : 20));
+    value = Optional(fData, kInstallableOptionKey, CFBooleanGetTypeID());
+    SetInstallableOption(setting,
+                         value != nullptr && CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
+
+    AddHeuristics(fData, kGetValueHeuristicListKey,
+                  [&setting](ADictionary const& d) { setting.AddGetValueHeuristic(d); });
+    AddHeuristics(fData, kGetValidValuesHeuristicListKey,
+                  [&setting](ADictionary const& d) { setting.AddGetValidValuesHeuristic(d); });
+    AddHeuristics(fData, kGetAllValidValuesHeuristicListKey,
+                  [&setting](ADictionary const& d) { setting.AddGetAllValidValuesHeuristic(d); });
+    AddHeuristics(fData, kReadFromJobTicketHeuristicListKey,
+                  [&setting](ADictionary const& d) { setting.AddReadFromJobTicketHeuristic(d); });
+
+    // The default pick: every failure is forgiven, leaving the pick as far as it was filled.
+    CFTypeRef pickData = nullptr;
+    if (fData.ContainsKey(AQWString(kDefaultValidValuesKey)) &&
+        fData.GetDataAsCFType(AQWString(kDefaultValidValuesKey), &pickData) &&
+        pickData != nullptr) {
+        ValuePick<unsigned int>& pick = GetDefaultValidValues(setting);
+        pick.values().clear();
+        pick.defaultVal() = 0;
+        try {
+            if (CFGetTypeID(pickData) == CFArrayGetTypeID()) {
+                CFArrayRef const form = static_cast<CFArrayRef>(pickData);
+                CFTypeRef const tag = Element(form, 0, CFStringGetTypeID());
+                if (!CFEqual(tag, ToCFType(kValuePickTag).get())) throw AQWBadParameterException();
+                pick.defaultVal() = NumberBits(Element(form, 1, CFNumberGetTypeID()));
+                CFArrayRef const refs =
+                    static_cast<CFArrayRef>(Element(form, 2, CFArrayGetTypeID()));
+                for (CFIndex i = 0; i < CFArrayGetCount(refs); ++i) {
+                    pick.values().push_back(NumberBits(Element(refs, i, CFNumberGetTypeID())));
+                }
+            }
+        } catch (...) {
+        }
+        ClearCaches(setting);
+    }
+
+    // The current value: absent or unreadable leaves it as it was.
+    CFTypeRef current = nullptr;
+    if (fData.ContainsKey(AQWString(kValueKey)) &&
+        fData.GetDataAsCFType(AQWString(kValueKey), &current) && current != nullptr) {
+        try {
+            SetValue(setting, FromSimpleCFType(current, typeTag));
+        } catch (AQWException const&) {
+        }
+    }
+}

@@ -1,0 +1,47 @@
+// ASettingDictionaryStorage: the stored form of one setting as a dictionary (the keys below).
+// Restore expects a fresh setting that already carries its code name and value type and
+// belongs to a job holding every setting the dictionary names.
+#ifndef QW_CONTAINERS_ASETTINGDICTIONARYSTORAGE_H
+#define QW_CONTAINERS_ASETTINGDICTIONARYSTORAGE_H
+
+#include "containers/ASettingStorageBase.h"
+#include "foundation/ADictionary.h"
+
+class ASettingDictionaryStorage : public ASettingStorageBase {
+public:
+    static char const kUserNameKey[];
+    static char const kValueKey[];
+    static char const kAllValuesKey[];
+    static char const kDependenciesKey[];
+    static char const kValidValuesKey[];
+    static char const kDefaultValidValuesKey[];
+    static char const kEnabledStateKey[];
+    static char const kEnabledSettingKey[];
+    static char const kMaxValueRefKey[];
+    static char const kUsedByApplicationKey[];
+    static char const kSettingTypeKey[];
+    static char const kSettingUITypeKey[];
+    static char const kTicketAccessKey[];
+    static char const kTicketWeightKey[];
+    static char const kInstallableOptionKey[];
+    static char const kGetValueHeuristicListKey[];
+    static char const kGetValidValuesHeuristicListKey[];
+    static char const kGetAllValidValuesHeuristicListKey[];
+    static char const kReadFromJobTicketHeuristicListKey[];
+    // The user name of a stored setting without one.
+    static char const kUnknownSettingName[];
+
+    ASettingDictionaryStorage();
+    // Shares data's dictionary.
+    explicit ASettingDictionaryStorage(com_qw_dropwell_util_2_3_3::ADictionary const& data);
+
+    com_qw_dropwell_util_2_3_3::ADictionary const& GetData() const { return fData; }
+
+    void Store(ASetting const& setting) override;
+    void Restore(ASetting& setting) override;
+
+private:
+    com_qw_dropwell_util_2_3_3::ADictionary fData;
+};
+
+#endif

@@ -1,0 +1,254 @@
+// The byte stores: memory, file and the zlib frame.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "containers/ADataContainer.h"
+#include "foundation/AQWBadParameterException.h"
+#include "foundation/AQWException.h"
+#include "foundation/AQWInternalException.h"
+#include "foundation/AQWNotReadyException.h"
+#include "foundation/AutoResource.h"
+#include "foundation/CF_auto_ptr.h"
+#include "foundation/FileTestSupport.h"
+
+using namespace com_qw_dropwell_util_2_3_3;
+using filetest::TempFolder;
+
+namespace {
+
+typedef AutoResource<IDataContainer*> ContainerOwner;
+
+CF_auto_ptr<CFDataRef> Bytes(std::vector<UInt8> const& bytes) {
+    return CF_auto_ptr<CFDataRef>(
+        CFDataCreate(nullptr, bytes.data(), static_cast<CFIndex>(bytes.size())));
+}
+
+CF_auto_ptr<CFDataRef> Bytes(std::string const& text) {
+    return Bytes(std::vector<UInt8>(text.begin(), text.end()));
+}
+
+std::vector<UInt8> Vector(CFDataRef data) {
+    UInt8 const* p = CFDataGetBytePtr(data);
+    return std::vector<UInt8>(p, p + CFDataGetLength(data));
+}
+
+std::vector<UInt8> Frame(std::uint32_t stated, std::vector<UInt8> const& stream) {
+    std::vector<UInt8> frame;
+    frame.reserve(stream.size() + 4);
+    for (int shift = 24; shift >= 0; shift -= 8) frame.push_back(UInt8(stated >> shift));
+    for (UInt8 byte : stream) frame.push_back(byte);
+    return frame;
+}
+
+std::vector<UInt8> Compressed(std::string const& text) {
+    uLongf length = compressBound(text.size());
+    std::vector<UInt8> out(length);
+    compress(out.data(), &length, reinterpret_cast<Bytef const*>(text.data()), text.size());
+    out.resize(length);
+    return out;
+}
+
+int CodeOf(std::function<void()> const& call) {
+    try {
+        call();
+    } catch (AQWException const& e) {
+        return e.GetCode();
+    }
+    return 1;
+}
+
+}  // namespace
+
+TEST(DataContainerTest, MemoryKindHandsOutItsOwnObject) {
+    ContainerOwner memory(ADataContainer::CreateInstance(nullptr));
+    EXPECT_THROW(memory.get()->Pop(), AQWNotReadyException);
+    CF_auto_ptr<CFMutableDataRef> data(CFDataCreateMutable(nullptr, 0));
+    CFDataAppendBytes(data.get(), reinterpret_cast<UInt8 const*>("ab"), 2);
+    memory.get()->Push(data.get());
+    CF_auto_ptr<CFDataRef> first(memory.get()->Pop());
+    CF_auto_ptr<CFDataRef> second(memory.get()->Pop());
+    EXPECT_EQ(first.get(), data.get());
+    EXPECT_EQ(second.get(), data.get());
+    EXPECT_EQ(CFGetRetainCount(data.get()), 4);
+    CFDataAppendBytes(data.get(), reinterpret_cast<UInt8 const*>("c"), 1);
+    EXPECT_EQ(CFDataGetLength(first.get()), 3);
+}
+
+TEST(DataContainerTest, PushNullChangesNothingOnEachKind) {
+    TempFolder folder;
+    CF_auto_ptr<CFDataRef> old = Bytes("old");
+    ContainerOwner memory(ADataContainer::CreateInstance(old.get()));
+    ContainerOwner archive(AArchiveDataContainer::CreateInstance(memory.get()));
+    ContainerOwner file(
+        AURLDataContainer::CreateInstance(filetest::Url(folder / "f.bin").get(), 0644));
+    archive.get()->Push(old.get());
+    file.get()->Push(old.get());
+    CF_auto_ptr<CFDataRef> frame(memory.get()->Pop());
+    for (IDataContainer* container : {memory.get(), archive.get(), file.get()}) {
+        EXPECT_THROW(container->Push(nullptr), AQWBadParameterException);
+    }
+    CF_auto_ptr<CFDataRef> after(memory.get()->Pop());
+    EXPECT_EQ(after.get(), frame.get());
+    CF_auto_ptr<CFDataRef> block(archive.get()->Pop());
+    EXPECT_TRUE(CFEqual(block.get(), old.get()));
+    EXPECT_EQ(filetest::ReadFile(folder / "f.bin"), "old");
+}
+
+TEST(DataContainerTest, FrameOfThreeBytesByteForByte) {
+    ContainerOwner memory(ADataContainer::CreateInstance(nullptr));
+    ContainerOwner archive(AArchiveDataContainer::CreateInstance(memory.get()));
+    archive.get()->Push(Bytes("abc").get());
+    CF_auto_ptr<CFDataRef> frame(memory.get()->Pop());
+    std::vector<UInt8> const expected = {0x00, 0x00, 0x00, 0x03, 0x78, 0x9C, 0x4B, 0x4C,
+                                         0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27};
+    EXPECT_EQ(Vector(frame.get()), expected);
+}
+
+TEST(DataContainerTest, RoundTripsOverMemoryAndOverAnArchive) {
+    std::string block;
+    for (int i = 0; i < 5000; ++i) block += std::to_string(i * 7919 % 1000) + ",";
+    CF_auto_ptr<CFDataRef> data = Bytes(block);
+    ContainerOwner memory(ADataContainer::CreateInstance(nullptr));
+    ContainerOwner inner(AArchiveDataContainer::CreateInstance(memory.get()));
+    ContainerOwner outer(AArchiveDataContainer::CreateInstance(inner.get()));
+    inner.get()->Push(data.get());
+    CF_auto_ptr<CFDataRef> once(inner.get()->Pop());
+    EXPECT_TRUE(CFEqual(once.get(), data.get()));
+    outer.get()->Push(data.get());
+    CF_auto_ptr<CFDataRef> twice(outer.get()->Pop());
+    EXPECT_TRUE(CFEqual(twice.get(), data.get()));
+    // The inner layer holds a frame of the outer frame.
+    CF_auto_ptr<CFDataRef> outerFrame(inner.get()->Pop());
+    std::vector<UInt8> const stated = Vector(outerFrame.get());
+    std::uint32_t const n = (std::uint32_t(stated[0]) << 24) | (stated[1] << 16) |
+                            (stated[2] << 8) | stated[3];
+    // The inner layer gives back the outer frame, which states the block's length.
+    EXPECT_EQ(n, block.size());
+    // An empty block frames and pops as an empty block.
+    outer.get()->Push(Bytes("").get());
+    CF_auto_ptr<CFDataRef> empty(outer.get()->Pop());
+    EXPECT_EQ(CFDataGetLength(empty.get()), 0);
+}
+
+TEST(DataContainerTest, EveryPopFailureOfCraftedFrames) {
+    std::vector<UInt8> const good = Compressed("hello, frames");
+    std::vector<UInt8> damaged = good;
+    damaged[good.size() / 2] ^= 0x5A;
+    damaged[good.size() - 1] ^= 0xFF;
+    std::vector<UInt8> trailing = Frame(13, good);
+    trailing.push_back(0);
+    struct Case {
+        char const* name;
+        std::vector<UInt8> frame;
+    } const cases[] = {
+        {"empty", {}},
+        {"three bytes", {0, 0, 0}},
+        {"length only", {0, 0, 0, 3}},
+        {"damaged stream", Frame(13, damaged)},
+        {"inflates to fewer bytes", Frame(14, good)},
+        {"inflates to more bytes", Frame(12, good)},
+        {"unreachable length", Frame(0xFFFFFFF0u, good)},
+        {"bytes after the stream", trailing},
+        {"no zlib stream", Frame(3, {1, 2, 3, 4, 5})},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContainerOwner memory(ADataContainer::CreateInstance(Bytes(c.frame).get()));
+        ContainerOwner archive(AArchiveDataContainer::CreateInstance(memory.get()));
+        EXPECT_THROW(CF_auto_ptr<CFDataRef>(archive.get()->Pop()), AQWInternalException);
+    }
+    ContainerOwner memory(ADataContainer::CreateInstance(Bytes(Frame(13, good)).get()));
+    ContainerOwner archive(AArchiveDataContainer::CreateInstance(memory.get()));
+    CF_auto_ptr<CFDataRef> block(archive.get()->Pop());
+    EXPECT_TRUE(CFEqual(block.get(), Bytes("hello, frames").get()));
+}
+
+TEST(DataContainerTest, LengthBoundsAreCheckedBeforeAnyAllocation) {
+    EXPECT_NO_THROW(AArchiveDataContainer::CheckBlockLength(0xFFFFFFFFull));
+    EXPECT_THROW(AArchiveDataContainer::CheckBlockLength(0x100000000ull),
+                 AQWBadParameterException);
+    // A stream of 20 bytes never inflates to 4 GiB; the bound is far above real ratios.
+    EXPECT_LT(AArchiveDataContainer::MaxInflatedLength(20), 0xFFFFFFF0u);
+    std::string zeros(1 << 20, '\0');
+    std::vector<UInt8> const stream = Compressed(zeros);
+    EXPECT_GE(AArchiveDataContainer::MaxInflatedLength(stream.size()), zeros.size());
+}
+
+TEST(DataContainerTest, MissingPartsRaiseNotReady) {
+    ContainerOwner archive(AArchiveDataContainer::CreateInstance(nullptr));
+    EXPECT_THROW(archive.get()->Pop(), AQWNotReadyException);
+    EXPECT_THROW(archive.get()->Push(Bytes("a").get()), AQWNotReadyException);
+    ContainerOwner file(AURLDataContainer::CreateInstance(nullptr, 0644));
+    EXPECT_THROW(file.get()->Pop(), AQWNotReadyException);
+    EXPECT_THROW(file.get()->Push(Bytes("a").get()), AQWNotReadyException);
+}
+
+TEST(DataContainerTest, FileKindMakesFoldersAndModeDespiteTheUmask) {
+    TempFolder folder;
+    filetest::Umask mask(077);
+    std::string const path = folder / "a/b/stored.bin";
+    ContainerOwner file(AURLDataContainer::CreateInstance(filetest::Url(path).get(), 0644));
+    file.get()->Push(Bytes("stored").get());
+    EXPECT_EQ(filetest::ModeOf(folder / "a"), 0755);
+    EXPECT_EQ(filetest::ModeOf(folder / "a/b"), 0755);
+    EXPECT_EQ(filetest::ModeOf(path), 0644);
+    CF_auto_ptr<CFDataRef> back(file.get()->Pop());
+    EXPECT_TRUE(CFEqual(back.get(), Bytes("stored").get()));
+    file.get()->Push(Bytes("new").get());
+    EXPECT_EQ(filetest::ReadFile(path), "new");
+}
+
+TEST(DataContainerTest, FileKindFailuresCarryTheFileCode) {
+    TempFolder folder;
+    ContainerOwner toFolder(
+        AURLDataContainer::CreateInstance(filetest::Url(folder / "sub", true).get(), 0644));
+    EXPECT_EQ(CodeOf([&] { toFolder.get()->Push(Bytes("x").get()); }), -43);
+    ContainerOwner missing(
+        AURLDataContainer::CreateInstance(filetest::Url(folder / "none.bin").get(), 0644));
+    EXPECT_EQ(CodeOf([&] { CF_auto_ptr<CFDataRef>(missing.get()->Pop()); }), -43);
+    // A file where a folder belongs.
+    filetest::WriteFile(folder / "plain", "x");
+    ContainerOwner below(
+        AURLDataContainer::CreateInstance(filetest::Url(folder / "plain/f.bin").get(), 0644));
+    EXPECT_EQ(CodeOf([&] { below.get()->Push(Bytes("x").get()); }), -43);
+}
+
+TEST(DataContainerTest, LinkAtTheFileIsReplacedAndFifoRefused) {
+    TempFolder folder;
+    filetest::WriteFile(folder / "target", "target");
+    ASSERT_EQ(symlink((folder / "target").c_str(), (folder / "link.bin").c_str()), 0);
+    ContainerOwner linked(
+        AURLDataContainer::CreateInstance(filetest::Url(folder / "link.bin").get(), 0644));
+    EXPECT_EQ(CodeOf([&] { CF_auto_ptr<CFDataRef>(linked.get()->Pop()); }), -43);
+    linked.get()->Push(Bytes("mine").get());
+    EXPECT_EQ(filetest::ReadFile(folder / "target"), "target");
+    struct stat info;
+    ASSERT_EQ(lstat((folder / "link.bin").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(filetest::ReadFile(folder / "link.bin"), "mine");
+
+    ASSERT_EQ(mkfifo((folder / "fifo.bin").c_str(), 0644), 0);
+    ContainerOwner fifo(
+        AURLDataContainer::CreateInstance(filetest::Url(folder / "fifo.bin").get(), 0644));
+    EXPECT_EQ(CodeOf([&] { CF_auto_ptr<CFDataRef>(fifo.get()->Pop()); }), -43);
+}
+
+TEST(DataContainerTest, GettersAndCounts) {
+    TempFolder folder;
+    CF_auto_ptr<CFURLRef> url = filetest::Url(folder / "f");
+    ContainerOwner file(AURLDataContainer::CreateInstance(url.get(), 0600));
+    EXPECT_TRUE(CFEqual(static_cast<AURLDataContainer*>(file.get())->GetURL(), url.get()));
+    ContainerOwner memory(ADataContainer::CreateInstance(nullptr));
+    ContainerOwner archive(AArchiveDataContainer::CreateInstance(memory.get()));
+    EXPECT_EQ(static_cast<AArchiveDataContainer*>(archive.get())->GetStorage(), memory.get());
+    EXPECT_EQ(memory.get()->GetRetainCount(), 2u);
+    EXPECT_EQ(memory.get()->Retain(), 3u);
+    EXPECT_EQ(memory.get()->Release(), 2u);
+}

@@ -1,0 +1,2 @@
+# The frame tests craft zlib streams of their own.
+target_link_libraries(containers_data_container_test PRIVATE ZLIB::ZLIB)
