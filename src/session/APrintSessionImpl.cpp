@@ -9,6 +9,7 @@
 #include <string>
 
 #include "containers/ACompoundSettingsContainer.h"
+#include "containers/AJobSettingsDictionaryStorage.h"
 #include "foundation/AQWInternalException.h"
 #include "foundation/CF_auto_ptr.h"
 #include "ppd/APPDDictionarySettingsContainer.h"
@@ -152,8 +153,13 @@ AJobSettings* APrintSessionImpl::CreateJobSettingsFromCache() const {
     AQWString key(kJobSettingsCacheKey);
     ppd_attr_t* attribute = ppdFindAttr(GetPPD(), key.GetCString(), nullptr);
     if (attribute == nullptr || attribute->value == nullptr) return nullptr;
-    // The cache reader is not part of the library yet: nothing can be restored.
-    return nullptr;
+    // The name comes from the PPD as it stands; the cache reader refuses anything but a plain
+    // file name, and with no bundle it reads from the printer module's bundle.
+    // A value that is not text in the default encoding names no cache.
+    CF_auto_ptr<CFStringRef> name(
+        CFStringCreateWithCString(kCFAllocatorDefault, attribute->value, kCFStringEncodingUTF8));
+    if (name.get() == nullptr) return nullptr;
+    return JobSettingsCacheUtility::CreateJobSettings(AQWString(name.get()), nullptr).release();
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3
