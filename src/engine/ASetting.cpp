@@ -315,28 +315,36 @@ ASettingValueResource ASetting::FindMatchingValue(ASettingValueResource const& v
 
 // --- valid values
 
-ValuePick<unsigned int> ASetting::MakeValueReferencePickAdd(
-    ValuePick<ASettingValueResource> const& pick) {
+namespace {
+
+// The pick's values and default turned into references by `reference`, in pick order.
+template <class MakeReference>
+ValuePick<unsigned int> ReferencePick(ValuePick<ASettingValueResource> const& pick,
+                                      MakeReference reference) {
     ValuePick<unsigned int> references;
     if (pick.empty()) return references;
     references.values().reserve(pick.values().size());
     for (ASettingValueResource const& value : pick.values()) {
-        references.values().push_back(MakeValueReferenceAdd(value));
+        references.values().push_back(reference(value));
     }
-    references.defaultVal() = MakeValueReferenceAdd(pick.defaultVal());
+    references.defaultVal() = reference(pick.defaultVal());
     return references;
+}
+
+}  // namespace
+
+ValuePick<unsigned int> ASetting::MakeValueReferencePickAdd(
+    ValuePick<ASettingValueResource> const& pick) {
+    return ReferencePick(pick, [this](ASettingValueResource const& value) {
+        return MakeValueReferenceAdd(value);
+    });
 }
 
 ValuePick<unsigned int> ASetting::MakeValueReferencePickNoAdd(
     ValuePick<ASettingValueResource> const& pick) const {
-    ValuePick<unsigned int> references;
-    if (pick.empty()) return references;
-    references.values().reserve(pick.values().size());
-    for (ASettingValueResource const& value : pick.values()) {
-        references.values().push_back(MakeValueReferenceNoAdd(value));
-    }
-    references.defaultVal() = MakeValueReferenceNoAdd(pick.defaultVal());
-    return references;
+    return ReferencePick(pick, [this](ASettingValueResource const& value) {
+        return MakeValueReferenceNoAdd(value);
+    });
 }
 
 ValuePick<unsigned int> ASetting::MakeValueReferencePick(
