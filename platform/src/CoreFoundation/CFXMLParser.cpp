@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFXMLNode-private.h"
 
 namespace qwplatform::detail {
 namespace {
@@ -62,6 +63,10 @@ public:
     std::vector<void*> items;  // the document's item, then each open element's
     std::string pendingText;
     std::string cdataText;
+    std::string attributeKey;  // scratch: the key of the current element's attributes
+    // The node handed to the create callback, reused while no callback keeps it; it borrows
+    // its string and info from the caches below.
+    CFXMLNodeRef scratchNode = nullptr;
     // Tag and attribute names and values, keyed by texts that `nameTexts` owns.
     std::unordered_map<std::string_view, CFStringRef> names;
     std::deque<std::string> nameTexts;
@@ -101,6 +106,8 @@ CFStringRef InternedName(Parser p, std::string_view name) {
 }
 
 void ReleaseCaches(Parser p) {
+    if (p->scratchNode != nullptr) CFRelease(p->scratchNode);
+    p->scratchNode = nullptr;
     for (auto& entry : p->names) CFRelease(entry.second);
     p->names.clear();
     p->nameTexts.clear();
@@ -114,7 +121,8 @@ void ReleaseCaches(Parser p) {
 // The shared dictionary and order of an element's attributes (expat's name/value pairs), or
 // null when they cannot be represented.
 const AttributeSet* AttributesOf(Parser p, const XML_Char** atts) {
-    std::string key;
+    std::string& key = p->attributeKey;
+    key.clear();
     for (int i = 0; atts[i] != nullptr; ++i) {
         key.append(atts[i]);
         key.push_back('\0');
@@ -205,6 +213,33 @@ void* Create(Parser p, CFXMLNodeRef node) {
     return p->stopped ? nullptr : item;
 }
 
+// Reports one node to the create callback through the reused node, which borrows `string`
+// and the info's objects for the call; a node the callback kept takes references of its own.
+// Null when the callback refused the node or the parse stopped.
+void* CreateItem(Parser p, CFXMLNodeTypeCode type, CFStringRef string, const void* info) {
+    CFXMLNodeRef node = p->scratchNode;
+    if (node == nullptr || !ResetBorrowingXMLNode(node, type, string, info)) {
+        if (node != nullptr) CFRelease(node);
+        p->scratchNode = node = CreateBorrowingXMLNode(type, string, info);
+    }
+    if (node == nullptr) {
+        SetError(p, kCFXMLErrorNoData, "out of memory");
+        Stop(p);
+        return nullptr;
+    }
+    void* item = Create(p, node);
+    if (CFGetRetainCount(node) > 1) {
+        p->scratchNode = nullptr;
+        const bool adopted = AdoptXMLNodeContents(node);
+        CFRelease(node);
+        if (!adopted && !p->stopped) {
+            SetError(p, kCFXMLErrorNoData, "out of memory");
+            Stop(p);
+        }
+    }
+    return p->stopped ? nullptr : item;
+}
+
 void AddChild(Parser p, void* parent, void* child) {
     if (p->callBacks.addChild == nullptr) return;
     Guarded(p, [&] { p->callBacks.addChild(p->Ref(), parent, child, p->context.info); });
@@ -222,14 +257,7 @@ void ReportLeaf(Parser p, CFXMLNodeTypeCode type, CFStringRef string, const void
         Fail(p, "text that is not valid in its encoding");
         return;
     }
-    CFXMLNodeRef node = CFXMLNodeCreate(kCFAllocatorDefault, type, string, info, 1);
-    if (node == nullptr) {
-        SetError(p, kCFXMLErrorNoData, "out of memory");
-        Stop(p);
-        return;
-    }
-    void* item = Create(p, node);
-    CFRelease(node);
+    void* item = CreateItem(p, type, string, info);
     if (item == nullptr || p->stopped) return;
     AddChild(p, p->items.back(), item);
 }
@@ -253,15 +281,27 @@ void ReportLeaf(Parser p, CFXMLNodeTypeCode type, const std::string& text) {
 
 void FlushText(Parser p) {
     if (p->pendingText.empty()) return;
-    std::string text;
-    text.swap(p->pendingText);
-    if (p->stopped || Skipping(p)) return;
+    if (p->stopped || Skipping(p)) {
+        p->pendingText.clear();
+        return;
+    }
     CFXMLNodeTypeCode type = kCFXMLNodeTypeText;
-    if (IsXMLWhitespace(text)) {
-        if ((p->options & kCFXMLParserSkipWhitespace) != 0) return;
+    if (IsXMLWhitespace(p->pendingText)) {
+        if ((p->options & kCFXMLParserSkipWhitespace) != 0) {
+            p->pendingText.clear();
+            return;
+        }
         type = kCFXMLNodeTypeWhitespace;
     }
+    // The text leaves the buffer before the callbacks run: they may report more.
+    std::string text;
+    text.swap(p->pendingText);
     ReportLeaf(p, type, text);
+    // Keeps the larger buffer for the next run of text.
+    if (text.capacity() > p->pendingText.capacity()) {
+        text.clear();
+        p->pendingText.swap(text);
+    }
 }
 
 // ---- expat handlers ----
@@ -290,20 +330,15 @@ void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char
 
     CFStringRef tag = InternedName(p, name);
     const AttributeSet* attributes = tag != nullptr ? AttributesOf(p, atts) : nullptr;
-    CFXMLNodeRef node = nullptr;
-    if (attributes != nullptr) {
-        CFXMLElementInfo info{};
-        info.attributes = attributes->values;
-        info.attributeOrder = attributes->order;
-        info.isEmpty = isEmpty;
-        node = CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, tag, &info, 1);
-    }
-    if (node == nullptr) {
+    if (attributes == nullptr) {
         Fail(p, "an element that could not be represented");
         return;
     }
-    void* item = Create(p, node);
-    CFRelease(node);
+    CFXMLElementInfo info{};
+    info.attributes = attributes->values;
+    info.attributeOrder = attributes->order;
+    info.isEmpty = isEmpty;
+    void* item = CreateItem(p, kCFXMLNodeTypeElement, tag, &info);
     if (p->stopped) return;
     if (item == nullptr) {
         p->skipDepth = 1;
@@ -434,17 +469,13 @@ void ReportDocument(Parser p) {
     info.sourceURL = p->sourceURL;
     info.encoding = kCFStringEncodingUTF8;
     CFStringRef empty = NewString("", 0);
-    CFXMLNodeRef node = empty != nullptr ? CFXMLNodeCreate(kCFAllocatorDefault,
-                                                           kCFXMLNodeTypeDocument, empty, &info, 1)
-                                         : nullptr;
-    if (empty != nullptr) CFRelease(empty);
-    if (node == nullptr) {
+    if (empty == nullptr) {
         SetError(p, kCFXMLErrorNoData, "out of memory");
         p->stopped = true;
         return;
     }
-    void* item = Create(p, node);
-    CFRelease(node);
+    void* item = CreateItem(p, kCFXMLNodeTypeDocument, empty, &info);
+    CFRelease(empty);
     if (p->stopped) return;
     p->document = item;
     p->documentSkipped = item == nullptr;
