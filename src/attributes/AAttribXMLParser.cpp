@@ -75,13 +75,29 @@ CFStringRef AAttribXMLParser::GetXMLElementProperty(CFXMLNodeRef node, CFStringR
 
 namespace {
 
+// Character data between its create and attach callbacks: the create callback answers the
+// address of `data` and keeps the node's type and string here, so that no item object is made
+// for a piece that the parent keeps by value.
+struct APendingData {
+    CFXMLNodeTypeCode type = 0;
+    CFStringRef string = nullptr;  // retained
+    void Clear() {
+        if (string != nullptr) CFRelease(string);
+        string = nullptr;
+    }
+    ~APendingData() { Clear(); }
+};
+
 struct ACallbackContext {
     AInfo info;
     AParseState state;
+    APendingData data;
     ACallbackContext(AAttribXMLParser const& parser, unsigned int fileIndex,
                      std::list<AQWString>& includes)
         : info(parser, fileIndex, includes), state(info) {}
 };
+
+const CFStringRef kFileXMLAttr = CFSTR("File");
 
 }  // namespace
 
@@ -128,6 +144,9 @@ void AAttribXMLParser::U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* 
     if (info->parser.GetPolicy().ShouldAddChildToMap(*parentAttr, *childAttr)) {
         parentAttr->AddChildToMapAtCFName(childAttr->GetCFName(), childAttr, index);
     }
+    // Most elements have no "File": the text is made only for those that have one.
+    CFStringRef const fileText = childAttr->GetXMLAttributeProperty(kFileXMLAttr);
+    if (fileText == nullptr || CFStringGetLength(fileText) == 0) return;
     AQWString const file = childAttr->GetFile();
     if (!file.IsEmpty()) info->includes.push_back(file);
 }
@@ -145,7 +164,14 @@ void* AAttribXMLParser::XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef n
             AAttribute* element = U_XMLCreateElement(info, node);
             return element != nullptr ? static_cast<AXMLItem*>(element) : nullptr;
         }
-        if (IsDataItem(type) && info->accepting) return new AXMLItem(node);
+        if (IsDataItem(type) && info->accepting) {
+            CFStringRef string = CFXMLNodeGetString(node);
+            if (string == nullptr) throw std::bad_alloc();
+            c->data.Clear();
+            c->data.type = type;
+            c->data.string = static_cast<CFStringRef>(CFRetain(string));
+            return &c->data;
+        }
     } catch (abi::__forced_unwind&) {
         throw;
     } catch (...) {
@@ -157,6 +183,18 @@ void* AAttribXMLParser::XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef n
 void AAttribXMLParser::XMLAddChild(CFXMLParserRef parser, void* parent, void* child,
                                    void* context) {
     auto* c = static_cast<ACallbackContext*>(context);
+    if (child == &c->data) {
+        CFStringRef string = c->data.string;
+        c->data.string = nullptr;
+        try {
+            AsNode(static_cast<AXMLItem*>(parent))->AddDataString(c->data.type, string);
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            AbortParse(parser);
+        }
+        return;
+    }
     auto* item = static_cast<AXMLItem*>(child);
     auto* parentNode = AsNode(static_cast<AXMLItem*>(parent));
     const CFXMLNodeTypeCode type = item->GetTypeCode();
@@ -173,22 +211,12 @@ void AAttribXMLParser::XMLAddChild(CFXMLParserRef parser, void* parent, void* ch
         }
         return;
     }
-    if (!IsDataItem(type)) {
-        delete item;
-        return;
-    }
-    try {
-        parentNode->AddDataItem(item);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        delete item;
-        AbortParse(parser);
-    }
+    if (!IsDataItem(type)) delete item;
 }
 
 void AAttribXMLParser::XMLEndStructure(CFXMLParserRef, void* item, void* context) {
     auto* c = static_cast<ACallbackContext*>(context);
+    if (item == &c->data) return;
     if (static_cast<AXMLItem*>(item)->GetTypeCode() != kCFXMLNodeTypeElement) return;
     if (!c->info.accepting) {
         delete c->state.refused;

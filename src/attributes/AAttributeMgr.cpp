@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cwctype>
 
+#include "attributes/AAttribLoadPolicy.h"
 #include "attributes/AAttribXMLParser.h"
 #include "foundation/AQWExceptions.h"
 
@@ -336,6 +337,14 @@ void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
         }
         // 4. to 7.
         std::vector<CF_auto_ptr<CFURLRef>> const files = FindXMLFiles(entryURL.get(), entryIsFile);
+        // The policy may remember answers until the load ends, however it ends.
+        struct APolicyLoad {
+            explicit APolicyLoad(AAttribLoadPolicy const& policy) : policy(policy) {
+                policy.BeginLoad();
+            }
+            ~APolicyLoad() { policy.EndLoad(); }
+            AAttribLoadPolicy const& policy;
+        } policyLoad(policy);
         AAttribXMLParser reader(*this, policy, static_cast<int>(loadType));
         Documents documents;
         ReadXMLFiles(files, reader, documents);

@@ -7,6 +7,8 @@
 #include "attributes/AttributeMgrHelper.h"
 #include "attributes/PrinterInfoDefs.h"
 
+#include <new>
+
 namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
@@ -43,7 +45,7 @@ bool ATravineAttribLoadPolicy::ShouldAddChild(AAttribute const& parent,
     CFStringRef const platforms = child.GetXMLAttributeProperty(kPlatformXMLAttr);
     CFStringRef const codeBase = child.GetXMLAttributeProperty(kCodeBaseXMLAttr);
     if (!skipPlatform && platforms != nullptr && CFStringGetLength(platforms) > 0 &&
-        !IsPlatformSupported(AQWString(platforms, kQWStringCategoryImmutable))) {
+        !PlatformAdmitted(platforms)) {
         return false;
     }
     if (codeBase != nullptr && CFStringGetLength(codeBase) > 0 &&
@@ -51,6 +53,41 @@ bool ATravineAttribLoadPolicy::ShouldAddChild(AAttribute const& parent,
         return false;
     }
     return true;
+}
+
+bool ATravineAttribLoadPolicy::PlatformAdmitted(CFStringRef platforms) const {
+    if (!fPlatformAnswers.loading) {
+        return IsPlatformSupported(AQWString(platforms, kQWStringCategoryImmutable));
+    }
+    auto& answers = fPlatformAnswers.answers;
+    auto found = answers.find(platforms);
+    if (found != answers.end()) return found->second;
+    // A malformed text raises every time: only answers are remembered.
+    const bool answer = IsPlatformSupported(AQWString(platforms, kQWStringCategoryImmutable));
+    CFStringRef key = CFStringCreateCopy(kCFAllocatorDefault, platforms);
+    if (key == nullptr) throw std::bad_alloc();
+    try {
+        answers.emplace(key, answer);
+    } catch (...) {
+        CFRelease(key);
+        throw;
+    }
+    return answer;
+}
+
+void ATravineAttribLoadPolicy::APlatformAnswers::Clear() {
+    for (auto const& entry : answers) CFRelease(entry.first);
+    answers.clear();
+}
+
+void ATravineAttribLoadPolicy::BeginLoad() const {
+    fPlatformAnswers.Clear();
+    fPlatformAnswers.loading = true;
+}
+
+void ATravineAttribLoadPolicy::EndLoad() const {
+    fPlatformAnswers.Clear();
+    fPlatformAnswers.loading = false;
 }
 
 bool ATravineAttribLoadPolicy::ShouldAddChildToMap(AAttribute const&, AAttribute const&) const {

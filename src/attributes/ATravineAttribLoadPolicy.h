@@ -3,7 +3,10 @@
 #ifndef QW_ATTRIBUTES_ATRAVINEATTRIBLOADPOLICY_H
 #define QW_ATTRIBUTES_ATRAVINEATTRIBLOADPOLICY_H
 
+#include <CoreFoundation/CoreFoundation.h>
+
 #include <cstdint>
+#include <unordered_map>
 
 #include "attributes/AAttribLoadPolicy.h"
 #include "foundation/AQWString.h"
@@ -33,9 +36,34 @@ public:
                                   AAttribute** existing) const override;
     bool IsPlatformSupported(AQWString const& platforms) const override;
 
+    // Between the two, IsPlatformSupported's answer for each distinct "Platform" text is
+    // remembered: a file repeats a few texts on thousands of elements.
+    void BeginLoad() const override;
+    void EndLoad() const override;
+
 private:
+    struct AHashText {
+        size_t operator()(CFStringRef s) const { return static_cast<size_t>(CFHash(s)); }
+    };
+    struct ASameText {
+        bool operator()(CFStringRef a, CFStringRef b) const { return a == b || CFEqual(a, b); }
+    };
+    // The answers of one load, by text (keys retained); a copy of a policy starts without.
+    struct APlatformAnswers {
+        APlatformAnswers() = default;
+        APlatformAnswers(APlatformAnswers const&) {}
+        APlatformAnswers& operator=(APlatformAnswers const&) { return *this; }
+        ~APlatformAnswers() { Clear(); }
+        void Clear();
+        bool loading = false;
+        std::unordered_map<CFStringRef, bool, AHashText, ASameText> answers;
+    };
+
+    bool PlatformAdmitted(CFStringRef platforms) const;
+
     CodeBase fCodeBase;
     bool fModelsSplittingIgnored;
+    mutable APlatformAnswers fPlatformAnswers;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

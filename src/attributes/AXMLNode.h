@@ -28,17 +28,24 @@ public:
     // The character data as UTF-16 units in host order, without terminator.
     void GetXMLDataValue(com_qw_dropwell_util_2_3_3::ABuffer& out) const;
 
-    // Appends one text, CDATA or entity item; this node then owns it.
-    void AddDataItem(com_qw_dropwell_util_2_3_3::AXMLItem* item) { fDataItems.push_back(item); }
-    std::vector<com_qw_dropwell_util_2_3_3::AXMLItem*> const& GetDataItems() const {
-        return fDataItems;
-    }
+    // Appends one text, CDATA or entity item; this node keeps its type and string and
+    // deletes the item.
+    void AddDataItem(com_qw_dropwell_util_2_3_3::AXMLItem* item);
+    // Appends one piece of character data of that node type; takes over one reference to
+    // `string` (released at once when it cannot be kept).
+    void AddDataString(CFXMLNodeTypeCode type, CFStringRef string);
 
     // The same lookup on a platform node.
     static CFStringRef GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name);
 
 private:
-    std::vector<com_qw_dropwell_util_2_3_3::AXMLItem*> fDataItems;
+    // One piece of character data: the parser's string for it (retained) and its node type.
+    // Kept by value: an item object per piece would cost an allocation and twice the memory.
+    struct ADataPiece {
+        CFStringRef string;
+        CFXMLNodeTypeCode type;
+    };
+    std::vector<ADataPiece> fDataItems;
     // The element's attributes dictionary (the parser shares one per distinct set), retained;
     // null for an empty-element tag, a node without one, or a node that is no element.
     CFDictionaryRef fAttributes;
