@@ -12,6 +12,7 @@
 #include "foundation/AUrl.h"
 
 class AAttribLoadPolicy;
+class ANodeArena;
 class AXMLNode;
 class IAttributeMgr;
 
@@ -42,6 +43,9 @@ public:
     IAttributeMgr const& GetAttributeMgr() const { return fMgr; }
     AAttribLoadPolicy const& GetPolicy() const { return fPolicy; }
     int GetLoadType() const { return fLoadType; }
+    // The memory of the trees parsed from now on (null: the heap); it must outlive them.
+    void SetArena(ANodeArena* arena) { fArena = arena; }
+    ANodeArena* GetArena() const { return fArena; }
 
     // Parses one file: answers the document node (the caller owns the tree) and appends to
     // `includes` a file URL (POSIX path) for the "File" value of every kept element.
@@ -82,6 +86,7 @@ private:
     IAttributeMgr const& fMgr;
     AAttribLoadPolicy const& fPolicy;
     int fLoadType;
+    ANodeArena* fArena = nullptr;
 };
 
 #endif

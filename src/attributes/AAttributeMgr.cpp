@@ -317,6 +317,7 @@ void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
 
     // 2. Reset.
     fTree.reset();
+    fArena.reset();
     fKeywords.reset();
     fFiles.clear();
     fFileTexts.clear();
@@ -345,12 +346,15 @@ void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
             ~APolicyLoad() { policy.EndLoad(); }
             AAttribLoadPolicy const& policy;
         } policyLoad(policy);
+        fArena.reset(new ANodeArena);
         AAttribXMLParser reader(*this, policy, static_cast<int>(loadType));
+        reader.SetArena(fArena.get());
         Documents documents;
         ReadXMLFiles(files, reader, documents);
         MergeSubTrees(policy, documents);
     } catch (...) {
         fTree.reset();
+        fArena.reset();
         fFiles.clear();
         fFileTexts.clear();
         throw;

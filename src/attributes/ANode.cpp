@@ -56,7 +56,11 @@ NameMap::const_iterator FindSorted(NameMap const& map, uint32_t sorted, CFString
 
 }  // namespace
 
-ANode::ANode(ANode* parent) : fParent(parent), fSortedCount(0) {}
+ANode::ANode(ANode* parent, ANodeArena* arena)
+    : fParent(parent),
+      fChildren(AArenaAllocator<ANode*>(arena)),
+      fNameMap(AArenaAllocator<ANameEntry>(arena)),
+      fSortedCount(0) {}
 
 ANode::~ANode() {
     for (ANode* child : fChildren) delete child;

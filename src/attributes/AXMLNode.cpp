@@ -105,8 +105,11 @@ CFDictionaryRef LookupDictionary(CFXMLNodeRef node) {
 
 }  // namespace
 
-AXMLNode::AXMLNode(CFXMLNodeRef node)
-    : AXMLItem(node), ANode(nullptr), fAttributes(LookupDictionary(node)) {
+AXMLNode::AXMLNode(CFXMLNodeRef node, ANodeArena* arena)
+    : AXMLItem(node),
+      ANode(nullptr, arena),
+      fDataItems(AArenaAllocator<ADataPiece>(arena)),
+      fAttributes(LookupDictionary(node)) {
     if (fAttributes != nullptr) CFRetain(fAttributes);
 }
 

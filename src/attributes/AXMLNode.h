@@ -14,7 +14,8 @@
 
 class AXMLNode : public com_qw_dropwell_util_2_3_3::AXMLItem, public ANode {
 public:
-    explicit AXMLNode(CFXMLNodeRef node);
+    // The lists take their memory from `arena` when there is one (it must outlive the node).
+    explicit AXMLNode(CFXMLNodeRef node, ANodeArena* arena = nullptr);
     // Deletes the data items, then the children, then releases the attributes and the string.
     ~AXMLNode() override;
 
@@ -45,7 +46,7 @@ private:
         CFStringRef string;
         CFXMLNodeTypeCode type;
     };
-    std::vector<ADataPiece> fDataItems;
+    std::vector<ADataPiece, AArenaAllocator<ADataPiece>> fDataItems;
     // The element's attributes dictionary (the parser shares one per distinct set), retained;
     // null for an empty-element tag, a node without one, or a node that is no element.
     CFDictionaryRef fAttributes;
