@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -446,6 +447,29 @@ TEST(CFXMLParser, RepeatedShortTextsShareOneStringAndOutliveTheParser) {
     EXPECT_NE(texts[4], texts[5]);  // long texts are not looked up
     EXPECT_TRUE(CFEqual(texts[4], texts[5]));
     EXPECT_EQ(longText, UTF8(texts[5]));
+}
+
+// The parser reads the bytes it was given at creation, even when the caller's data is mutable
+// and changes before the parse.
+TEST(CFXMLParser, ParsesTheBytesOfCreationTime) {
+    const std::string xml = "<a><b>t</b></a>";
+    CFMutableDataRef data = CFDataCreateMutable(kCFAllocatorDefault, 0);
+    CFDataAppendBytes(data, reinterpret_cast<UInt8 const*>(xml.data()),
+                      static_cast<CFIndex>(xml.size()));
+    Recorder r;
+    CFXMLParserCallBacks callBacks = {1,       Recorder::Create, Recorder::AddChild, Recorder::End,
+                                      nullptr, nullptr};
+    CFXMLParserContext context = {0, &r, nullptr, nullptr, nullptr};
+    CFXMLParserRef parser = CFXMLParserCreate(kCFAllocatorDefault, data, nullptr,
+                                              kCFXMLParserSkipWhitespace, 1, &callBacks, &context);
+    ASSERT_NE(nullptr, parser);
+    std::memset(CFDataGetMutableBytePtr(data), '<', xml.size());
+    CFRelease(data);
+    EXPECT_TRUE(CFXMLParserParse(parser));
+    CFRelease(parser);
+    EXPECT_EQ((Events{"doc  -> 1", "elem a -> 2", "add 1 2", "elem b -> 3", "add 2 3",
+                      "text t -> 4", "add 3 4", "end 3", "end 2"}),
+              r.events);
 }
 
 // Keeps the very node each create callback is given (no copy), with what it said then.

@@ -44,7 +44,10 @@ public:
 
     CFXMLParserRef Ref() { return ToRef<CFXMLParserRef>(this); }
 
-    std::string bytes;
+    // The document: the bytes of `data` (an immutable CFData, retained) or of `ownBytes`.
+    std::string ownBytes;
+    CFDataRef data = nullptr;
+    std::string_view bytes;
     CFURLRef sourceURL = nullptr;
     CFOptionFlags options = 0;
     CFXMLParserCallBacks callBacks{};
@@ -457,7 +460,7 @@ void XMLCALL OnSkippedEntity(void* userData, const XML_Char* entityName, int isP
     ReportLeaf(p, kCFXMLNodeTypeEntityReference, std::string(entityName));
 }
 
-bool LooksLikeUTF16(const std::string& bytes) {
+bool LooksLikeUTF16(std::string_view bytes) {
     if (bytes.size() < 2) return !bytes.empty() && bytes[0] == '\0';
     const auto b0 = static_cast<unsigned char>(bytes[0]);
     const auto b1 = static_cast<unsigned char>(bytes[1]);
@@ -512,8 +515,17 @@ bool RunExpat(Parser p) {
     return !p->stopped;
 }
 
+// Lets go of the document's bytes.
+void DropBytes(Parser p) {
+    p->bytes = std::string_view();
+    std::string().swap(p->ownBytes);
+    if (p->data != nullptr) CFRelease(p->data);
+    p->data = nullptr;
+}
+
 void FinalizeParser(Parser p) {
     ReleaseCaches(p);
+    DropBytes(p);
     if (p->errorDescription != nullptr) CFRelease(p->errorDescription);
     if (p->sourceURL != nullptr) CFRelease(p->sourceURL);
     if (p->context.release != nullptr && p->context.info != nullptr) {
@@ -582,13 +594,19 @@ extern "C" CFXMLParserRef CFXMLParserCreate(CFAllocatorRef, CFDataRef xmlData, C
     if (length > INT_MAX) return nullptr;
     Parser p = qwplatform::detail::Make<AXMLParserObject>();
     if (p == nullptr) return nullptr;
-    try {
-        const UInt8* bytes = CFDataGetBytePtr(xmlData);
-        p->bytes.assign(reinterpret_cast<const char*>(bytes),
-                        reinterpret_cast<const char*>(bytes) + length);
-    } catch (const std::bad_alloc&) {
-        p->Release();
-        return nullptr;
+    const char* bytes = reinterpret_cast<const char*>(CFDataGetBytePtr(xmlData));
+    if (!qwplatform::detail::DataIsMutable(xmlData)) {
+        // Immutable bytes are read where they are.
+        p->data = static_cast<CFDataRef>(CFRetain(xmlData));
+        p->bytes = std::string_view(bytes, static_cast<size_t>(length));
+    } else {
+        try {
+            p->ownBytes.assign(bytes, bytes + length);
+        } catch (const std::bad_alloc&) {
+            p->Release();
+            return nullptr;
+        }
+        p->bytes = p->ownBytes;
     }
     return NewParser(p, dataSource, parseOptions, callBacks, context);
 }
@@ -603,10 +621,11 @@ extern "C" CFXMLParserRef CFXMLParserCreateWithDataFromURL(CFAllocatorRef, CFURL
     }
     Parser p = qwplatform::detail::Make<AXMLParserObject>();
     if (p == nullptr) return nullptr;
-    if (!qwplatform::detail::ReadWholeFile(dataSource, p->bytes)) {
+    if (!qwplatform::detail::ReadWholeFile(dataSource, p->ownBytes)) {
         p->Release();
         return nullptr;
     }
+    p->bytes = p->ownBytes;
     return NewParser(p, dataSource, parseOptions, callBacks, context);
 }
 
@@ -630,7 +649,7 @@ extern "C" Boolean CFXMLParserParse(CFXMLParserRef ref) noexcept {
     p->items.clear();
     p->pendingText.clear();
     p->cdataText.clear();
-    std::string().swap(p->bytes);
+    qwplatform::detail::DropBytes(p);
     qwplatform::detail::ReleaseCaches(p);
     if (ok) {
         p->status = kCFXMLStatusParseSuccessful;
