@@ -59,25 +59,40 @@ bool ATravineAttribLoadPolicy::PlatformAdmitted(CFStringRef platforms) const {
     if (!fPlatformAnswers.loading) {
         return IsPlatformSupported(AQWString(platforms, kQWStringCategoryImmutable));
     }
+    for (auto const& recent : fPlatformAnswers.recent) {
+        if (recent.object == platforms && CFEqual(recent.key, platforms)) return recent.answer;
+    }
     auto& answers = fPlatformAnswers.answers;
     auto found = answers.find(platforms);
-    if (found != answers.end()) return found->second;
-    // A malformed text raises every time: only answers are remembered.
-    const bool answer = IsPlatformSupported(AQWString(platforms, kQWStringCategoryImmutable));
-    CFStringRef key = CFStringCreateCopy(kCFAllocatorDefault, platforms);
-    if (key == nullptr) throw std::bad_alloc();
-    try {
-        answers.emplace(key, answer);
-    } catch (...) {
-        CFRelease(key);
-        throw;
+    if (found == answers.end()) {
+        // A malformed text raises every time: only answers are remembered.
+        const bool answer = IsPlatformSupported(AQWString(platforms, kQWStringCategoryImmutable));
+        CFStringRef key = CFStringCreateCopy(kCFAllocatorDefault, platforms);
+        if (key == nullptr) throw std::bad_alloc();
+        try {
+            found = answers.emplace(key, answer).first;
+        } catch (...) {
+            CFRelease(key);
+            throw;
+        }
     }
-    return answer;
+    auto& recent = fPlatformAnswers.recent[fPlatformAnswers.nextRecent];
+    fPlatformAnswers.nextRecent = (fPlatformAnswers.nextRecent + 1) % APlatformAnswers::kRecent;
+    if (recent.object != nullptr) CFRelease(recent.object);
+    recent.object = static_cast<CFStringRef>(CFRetain(platforms));
+    recent.key = found->first;
+    recent.answer = found->second;
+    return found->second;
 }
 
 void ATravineAttribLoadPolicy::APlatformAnswers::Clear() {
     for (auto const& entry : answers) CFRelease(entry.first);
     answers.clear();
+    for (auto& entry : recent) {
+        if (entry.object != nullptr) CFRelease(entry.object);
+        entry = ARecent();
+    }
+    nextRecent = 0;
 }
 
 void ATravineAttribLoadPolicy::BeginLoad() const {

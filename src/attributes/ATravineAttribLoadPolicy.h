@@ -57,6 +57,17 @@ private:
         void Clear();
         bool loading = false;
         std::unordered_map<CFStringRef, bool, AHashText, ASameText> answers;
+        // The last texts answered, by the string objects that held them (retained): the
+        // parser shares one string per distinct text of a file, so the object usually comes
+        // again; its text is compared all the same, without hashing.
+        struct ARecent {
+            CFStringRef object = nullptr;
+            CFStringRef key = nullptr;  // a key of `answers`
+            bool answer = false;
+        };
+        static constexpr int kRecent = 4;
+        ARecent recent[kRecent];
+        int nextRecent = 0;
     };
 
     bool PlatformAdmitted(CFStringRef platforms) const;

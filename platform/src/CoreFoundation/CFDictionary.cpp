@@ -82,6 +82,19 @@ public:
     size_t Count() const noexcept { return mLive; }
 
     long Find(const void* key) const noexcept {
+        if (mEntries.size() <= kScanLimit && key != nullptr && mKeyCallBacks.equal == &CFEqual) {
+            // A few CF keys: compared as CFEqual does, without hashing the key.
+            const ACFObject& wanted = Require(key, "CFDictionary key");
+            for (size_t i = 0; i < mEntries.size(); ++i) {
+                if (!mEntries[i].live) continue;
+                const ACFObject& stored = Require(mEntries[i].key, "CFDictionary key");
+                if (&stored == &wanted ||
+                    (stored.TypeID() == wanted.TypeID() && stored.Equal(wanted))) {
+                    return static_cast<long>(i);
+                }
+            }
+            return -1;
+        }
         const auto range = mIndex.equal_range(HashKey(key));
         for (auto it = range.first; it != range.second; ++it) {
             if (KeysEqual(mEntries[it->second].key, key)) return static_cast<long>(it->second);
@@ -188,6 +201,9 @@ public:
     bool IsMutable() const noexcept { return mMutable; }
 
 private:
+    // Up to this many entries a lookup compares keys one by one.
+    static constexpr size_t kScanLimit = 8;
+
     struct AEntry {
         const void* key;
         const void* value;
