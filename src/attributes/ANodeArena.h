@@ -29,7 +29,7 @@ public:
 
 private:
     static constexpr size_t kAlignment = 16;
-    static constexpr size_t kBlockSize = size_t(1) << 20;
+    static constexpr size_t kBlockSize = size_t(2) << 20;
     static constexpr size_t kMaxRecycled = 16384;
     static constexpr size_t kClasses = kMaxRecycled / kAlignment + 1;  // one per rounded size
 
@@ -40,7 +40,12 @@ private:
     static size_t Rounded(size_t bytes) { return (bytes + kAlignment - 1) & ~(kAlignment - 1); }
     void* NewBlock(size_t bytes);
 
-    std::vector<void*> fBlocks;
+    struct ABlock {
+        void* start;
+        size_t bytes;
+        bool mapped;  // by mmap; else by malloc
+    };
+    std::vector<ABlock> fBlocks;
     char* fNext = nullptr;
     char* fEnd = nullptr;
     size_t fReserved = 0;
