@@ -29,8 +29,8 @@ public:
     };
     // The name map: entries [0, fSortedCount) are sorted by ALessAutoString with one entry per
     // name; later entries are recent additions in the order they were made, not yet merged.
-    typedef std::vector<ANameEntry, AArenaAllocator<ANameEntry>> NameMap;
-    typedef std::vector<ANode*, AArenaAllocator<ANode*>> ChildList;
+    typedef AArenaList<ANameEntry> NameMap;
+    typedef AArenaList<ANode*> ChildList;
 
     // The lists take their memory from `arena` (which must outlive the node), or from the
     // heap without one.
@@ -69,6 +69,7 @@ public:
 
 protected:
     ANode* fParent;
+    ANodeArena* fArena;  // where the lists (and the lists of derived nodes) take memory
     ChildList fChildren;
     // A sorted vector takes a third of the memory of a tree map. Additions are appended and
     // merged in batches, so a wide node is not shifted once per addition; a lookup scans the

@@ -4,7 +4,9 @@
 #define QW_ATTRIBUTES_ANODEARENA_H
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 class ANodeArena {
@@ -52,42 +54,78 @@ private:
     AFree* fFree[kClasses] = {};
 };
 
-// A standard allocator over an arena, or over the global heap when it has none: the lists of
-// one node take their memory where the node was made.
+// A growable array in an arena's memory, or the heap's without an arena: the owner passes
+// the same arena to every call that may allocate. 16 bytes where a vector with an allocator
+// that knows its arena takes 32, and the owner of several lists keeps the arena once.
 template <class T>
-class AArenaAllocator {
+class AArenaList {
 public:
     typedef T value_type;
+    typedef T* iterator;
+    typedef T const* const_iterator;
 
-    explicit AArenaAllocator(ANodeArena* arena = nullptr) noexcept : fArena(arena) {}
-    template <class U>
-    AArenaAllocator(AArenaAllocator<U> const& other) noexcept : fArena(other.GetArena()) {}
+    AArenaList() noexcept : fCapacity(0), fOnHeap(0) {}
+    // Destroys the elements; heap memory is freed, an arena's goes with the arena.
+    ~AArenaList() {
+        clear();
+        if (fData != nullptr && fOnHeap) ::operator delete(fData);
+    }
+    AArenaList(AArenaList const&) = delete;
+    AArenaList& operator=(AArenaList const&) = delete;
 
-    T* allocate(size_t n) {
-        if (fArena == nullptr) return static_cast<T*>(::operator new(n * sizeof(T)));
-        return static_cast<T*>(fArena->Allocate(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n) noexcept {
-        if (fArena == nullptr) {
-            ::operator delete(p);
-        } else {
-            fArena->Recycle(p, n * sizeof(T));
-        }
-    }
+    size_t size() const noexcept { return fSize; }
+    bool empty() const noexcept { return fSize == 0; }
+    T* begin() noexcept { return fData; }
+    T* end() noexcept { return fData + fSize; }
+    T const* begin() const noexcept { return fData; }
+    T const* end() const noexcept { return fData + fSize; }
+    T& operator[](size_t i) noexcept { return fData[i]; }
+    T const& operator[](size_t i) const noexcept { return fData[i]; }
 
-    ANodeArena* GetArena() const noexcept { return fArena; }
-
-    template <class U>
-    bool operator==(AArenaAllocator<U> const& other) const noexcept {
-        return fArena == other.GetArena();
+    // Appends; on bad_alloc nothing changes.
+    void push_back(ANodeArena* arena, T value) {
+        if (fSize == fCapacity) Grow(arena);
+        new (fData + fSize) T(std::move(value));
+        ++fSize;
     }
-    template <class U>
-    bool operator!=(AArenaAllocator<U> const& other) const noexcept {
-        return fArena != other.GetArena();
+    // Removes one element, keeping the order of the others.
+    void erase(T const* at) noexcept {
+        T* p = fData + (at - fData);
+        for (T* next = p + 1; next != end(); ++p, ++next) *p = std::move(*next);
+        fData[--fSize].~T();
     }
+    // Keeps the first `count` elements.
+    void truncate(size_t count) noexcept {
+        while (fSize > count) fData[--fSize].~T();
+    }
+    void clear() noexcept { truncate(0); }
 
 private:
-    ANodeArena* fArena;
+    void Grow(ANodeArena* arena) {
+        const uint32_t capacity = fCapacity == 0 ? 1 : 2 * fCapacity;
+        if (capacity > (uint32_t(1) << 30)) throw std::bad_alloc();
+        const size_t bytes = capacity * sizeof(T);
+        T* data = static_cast<T*>(arena != nullptr ? arena->Allocate(bytes) : ::operator new(bytes));
+        for (uint32_t i = 0; i < fSize; ++i) {
+            new (data + i) T(std::move(fData[i]));
+            fData[i].~T();
+        }
+        if (fData != nullptr) {
+            if (fOnHeap) {
+                ::operator delete(fData);
+            } else {
+                arena->Recycle(fData, fCapacity * sizeof(T));
+            }
+        }
+        fData = data;
+        fCapacity = capacity;
+        fOnHeap = arena == nullptr;
+    }
+
+    T* fData = nullptr;
+    uint32_t fSize = 0;
+    uint32_t fCapacity : 31;
+    uint32_t fOnHeap : 1;
 };
 
 #endif

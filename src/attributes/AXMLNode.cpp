@@ -108,7 +108,6 @@ CFDictionaryRef LookupDictionary(CFXMLNodeRef node) {
 AXMLNode::AXMLNode(CFXMLNodeRef node, ANodeArena* arena)
     : AXMLItem(node),
       ANode(nullptr, arena),
-      fDataItems(AArenaAllocator<ADataPiece>(arena)),
       fAttributes(LookupDictionary(node)) {
     if (fAttributes != nullptr) CFRetain(fAttributes);
 }
@@ -129,7 +128,7 @@ void AXMLNode::AddDataItem(AXMLItem* item) {
 void AXMLNode::AddDataString(CFXMLNodeTypeCode type, CFStringRef string) {
     if (string == nullptr) return;
     try {
-        fDataItems.push_back(ADataPiece{string, type});
+        fDataItems.push_back(fArena, ADataPiece{string, type});
     } catch (...) {
         CFRelease(string);
         throw;

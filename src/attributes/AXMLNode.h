@@ -46,7 +46,7 @@ private:
         CFStringRef string;
         CFXMLNodeTypeCode type;
     };
-    std::vector<ADataPiece, AArenaAllocator<ADataPiece>> fDataItems;
+    AArenaList<ADataPiece> fDataItems;
     // The element's attributes dictionary (the parser shares one per distinct set), retained;
     // null for an empty-element tag, a node without one, or a node that is no element.
     CFDictionaryRef fAttributes;
