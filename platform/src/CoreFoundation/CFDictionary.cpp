@@ -82,12 +82,14 @@ public:
     size_t Count() const noexcept { return mLive; }
 
     long Find(const void* key) const noexcept {
-        if (mEntries.size() <= kScanLimit && key != nullptr && mKeyCallBacks.equal == &CFEqual) {
-            // A few CF keys: compared as CFEqual does, without hashing the key.
+        if (mEntries.size() <= kScanLimit && key != nullptr && mKeyCallBacks.equal == &CFEqual &&
+            (mKeyCallBacks.retain == &RetainValue || mKeyCallBacks.retain == &CopyStringKey)) {
+            // A few CF keys, stored as the objects the retain callback answered: compared as
+            // CFEqual does, without hashing the key.
             const ACFObject& wanted = Require(key, "CFDictionary key");
             for (size_t i = 0; i < mEntries.size(); ++i) {
                 if (!mEntries[i].live) continue;
-                const ACFObject& stored = Require(mEntries[i].key, "CFDictionary key");
+                const auto& stored = *static_cast<const ACFObject*>(mEntries[i].key);
                 if (&stored == &wanted ||
                     (stored.TypeID() == wanted.TypeID() && stored.Equal(wanted))) {
                     return static_cast<long>(i);

@@ -33,6 +33,97 @@ struct AttributeSet {
     CFArrayRef order = nullptr;
 };
 
+// Texts to values, for the few thousand distinct names and short texts of one document: open
+// addressing over a power-of-two table, the texts kept in one buffer (by offset, so growing it
+// moves nothing that is looked up), hashed eight bytes at a time.
+template <class V>
+class ATextTable {
+public:
+    // The value of the text, or null.
+    V* Find(std::string_view text) {
+        if (mSlots.empty()) return nullptr;
+        const uint64_t hash = Hash(text);
+        for (size_t i = hash & mMask;; i = (i + 1) & mMask) {
+            Slot& slot = mSlots[i];
+            if (!slot.used) return nullptr;
+            if (slot.hash == hash && slot.length == text.size() &&
+                std::memcmp(mTexts.data() + slot.offset, text.data(), text.size()) == 0) {
+                return &slot.value;
+            }
+        }
+    }
+    // Adds an absent text.
+    V& Add(std::string_view text, V value) {
+        if (2 * (mCount + 1) > mSlots.size()) Rehash(mSlots.empty() ? 64 : 2 * mSlots.size());
+        const uint64_t hash = Hash(text);
+        size_t i = hash & mMask;
+        while (mSlots[i].used) i = (i + 1) & mMask;
+        Slot& slot = mSlots[i];
+        slot.hash = hash;
+        slot.offset = mTexts.size();
+        slot.length = text.size();
+        slot.used = true;
+        slot.value = std::move(value);
+        mTexts.append(text.data(), text.size());
+        ++mCount;
+        return slot.value;
+    }
+    template <class F>
+    void ForEach(F fn) {
+        for (Slot& slot : mSlots) {
+            if (slot.used) fn(slot.value);
+        }
+    }
+    void Clear() {
+        std::vector<Slot>().swap(mSlots);
+        std::string().swap(mTexts);
+        mCount = 0;
+        mMask = 0;
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        size_t offset = 0;
+        size_t length = 0;
+        bool used = false;
+        V value{};
+    };
+
+    static uint64_t Hash(std::string_view text) {
+        constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+        uint64_t hash = text.size() * kMultiplier;
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, text.data() + i, text.size() - i);
+        hash = (hash ^ tail) * kMultiplier;
+        return hash ^ (hash >> 32);
+    }
+
+    void Rehash(size_t size) {
+        std::vector<Slot> old(size);
+        old.swap(mSlots);
+        mMask = size - 1;
+        for (Slot& slot : old) {
+            if (!slot.used) continue;
+            size_t i = slot.hash & mMask;
+            while (mSlots[i].used) i = (i + 1) & mMask;
+            mSlots[i] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> mSlots;
+    std::string mTexts;
+    size_t mCount = 0;
+    size_t mMask = 0;
+};
+
 class AXMLParserObject final : public ACFObject {
 public:
     static CFTypeID KindTypeID() noexcept {
@@ -70,11 +161,10 @@ public:
     // The node handed to the create callback, reused while no callback keeps it; it borrows
     // its string and info from the caches below.
     CFXMLNodeRef scratchNode = nullptr;
-    // Tag and attribute names and values, keyed by texts that `nameTexts` owns.
-    std::unordered_map<std::string_view, CFStringRef> names;
-    std::deque<std::string> nameTexts;
+    // Tag and attribute names and values, and short texts.
+    ATextTable<CFStringRef> names;
     // Elements with the same attributes share one immutable dictionary and order array.
-    std::unordered_map<std::string, struct AttributeSet> attributeSets;
+    ATextTable<AttributeSet> attributeSets;
 };
 
 typedef AXMLParserObject* Parser;
@@ -99,26 +189,28 @@ CFStringRef NewString(const std::string& text) {
 
 // Borrowed: the parse keeps one string per distinct name.
 CFStringRef InternedName(Parser p, std::string_view name) {
-    auto found = p->names.find(name);
-    if (found != p->names.end()) return found->second;
+    if (CFStringRef* found = p->names.Find(name)) return *found;
     CFStringRef s = NewString(name.data(), name.size());
     if (s == nullptr) return nullptr;
-    p->nameTexts.emplace_back(name);
-    p->names.emplace(p->nameTexts.back(), s);
+    try {
+        p->names.Add(name, s);
+    } catch (...) {
+        CFRelease(s);
+        throw;
+    }
     return s;
 }
 
 void ReleaseCaches(Parser p) {
     if (p->scratchNode != nullptr) CFRelease(p->scratchNode);
     p->scratchNode = nullptr;
-    for (auto& entry : p->names) CFRelease(entry.second);
-    p->names.clear();
-    p->nameTexts.clear();
-    for (auto& entry : p->attributeSets) {
-        if (entry.second.values != nullptr) CFRelease(entry.second.values);
-        if (entry.second.order != nullptr) CFRelease(entry.second.order);
-    }
-    p->attributeSets.clear();
+    p->names.ForEach([](CFStringRef s) { CFRelease(s); });
+    p->names.Clear();
+    p->attributeSets.ForEach([](AttributeSet& set) {
+        if (set.values != nullptr) CFRelease(set.values);
+        if (set.order != nullptr) CFRelease(set.order);
+    });
+    p->attributeSets.Clear();
 }
 
 // The shared dictionary and order of an element's attributes (expat's name/value pairs), or
@@ -130,8 +222,7 @@ const AttributeSet* AttributesOf(Parser p, const XML_Char** atts) {
         key.append(atts[i]);
         key.push_back('\0');
     }
-    auto found = p->attributeSets.find(key);
-    if (found != p->attributeSets.end()) return &found->second;
+    if (const AttributeSet* found = p->attributeSets.Find(key)) return found;
 
     CFMutableDictionaryRef values = CFDictionaryCreateMutable(
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
@@ -151,10 +242,13 @@ const AttributeSet* AttributesOf(Parser p, const XML_Char** atts) {
         if (order != nullptr) CFRelease(order);
         return nullptr;
     }
-    AttributeSet& set = p->attributeSets[key];
-    set.values = values;
-    set.order = order;
-    return &set;
+    try {
+        return &p->attributeSets.Add(key, AttributeSet{values, order});
+    } catch (...) {
+        CFRelease(values);
+        CFRelease(order);
+        throw;
+    }
 }
 
 void SetError(Parser p, CFXMLParserStatusCode code, const char* text) {
