@@ -104,9 +104,8 @@ const CFStringRef kFileXMLAttr = CFSTR("File");
 AAttribute* AAttribXMLParser::U_XMLCreateDocument(AInfo* info, CFXMLNodeRef node) {
     info->accepting = true;
     info->inclusion.push(info->parser.GetLoadType() == 0);
-    AAttribute* document =
-        AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node,
-                           info->parser.GetArena());
+    AAttribute* document = AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node,
+                                              info->parser.GetArena());
     delete info->document;
     info->document = document;
     return document;
@@ -127,9 +126,8 @@ AAttribute* AAttribXMLParser::U_XMLCreateElement(AInfo* info, CFXMLNodeRef node)
         }
     }
     const bool available = !Equals(GetXMLElementProperty(node, kAvailableXMLAttr), kAvailableNo);
-    std::unique_ptr<AAttribute> element(
-        AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node,
-                           info->parser.GetArena()));
+    std::unique_ptr<AAttribute> element(AAttribute::Create(
+        info->parser.GetAttributeMgr(), info->fileIndex, node, info->parser.GetArena()));
     element->SetAvailable(available);
     info->inclusion.push(flag);
     return element.release();

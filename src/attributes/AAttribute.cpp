@@ -82,8 +82,8 @@ void AAttribute::operator delete(void* p) noexcept {
 
 void AAttribute::operator delete(void*, ANodeArena&) noexcept {}
 
-AAttribute* AAttribute::Create(IAttributeMgr const& mgr, unsigned int fileIndex,
-                               CFXMLNodeRef node, ANodeArena* arena) {
+AAttribute* AAttribute::Create(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node,
+                               ANodeArena* arena) {
     if (arena == nullptr) return new AAttribute(mgr, fileIndex, node);
     return new (*arena) AAttribute(mgr, fileIndex, node, arena);
 }

@@ -148,8 +148,7 @@ public:
     bool GetChildBooleanVal(AAttributePath const& path, bool defaultValue) const;
     int GetIntegerValForChild(AAttributePath const& path, int defaultValue) const;
     double GetChildFloatVal(AAttributePath const& path, double defaultValue) const;
-    AQWString GetStringValForChild(AAttributePath const& path,
-                                   AQWString const& defaultValue) const;
+    AQWString GetStringValForChild(AAttributePath const& path, AQWString const& defaultValue) const;
     ABuffer GetChildDataVal(AAttributePath const& path, ABuffer const& defaultValue) const;
     // The subtree as nested dictionaries (numbered children "<name>-<i>" as arrays of
     // dictionaries); the caller owns the result.

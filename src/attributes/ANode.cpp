@@ -56,8 +56,7 @@ NameMap::const_iterator FindSorted(NameMap const& map, uint32_t sorted, CFString
 
 }  // namespace
 
-ANode::ANode(ANode* parent, ANodeArena* arena)
-    : fParent(parent), fArena(arena), fSortedCount(0) {}
+ANode::ANode(ANode* parent, ANodeArena* arena) : fParent(parent), fArena(arena), fSortedCount(0) {}
 
 ANode::~ANode() {
     for (ANode* child : fChildren) delete child;
@@ -122,9 +121,8 @@ void ANode::SortNameMap() const {
 }
 
 void ANode::AddChildToMapAtCFName(CFStringRef name, ANode* child, unsigned int index) {
-    fNameMap.push_back(fArena,
-                       ANameEntry{VectorElementResource<CFStringRef>(name, true),
-                                  std::make_pair(child, static_cast<uint32_t>(index))});
+    fNameMap.push_back(fArena, ANameEntry{VectorElementResource<CFStringRef>(name, true),
+                                          std::make_pair(child, static_cast<uint32_t>(index))});
     // Bounds the pending entries (and so the duplicates they may hold) by the sorted ones.
     if (fNameMap.size() - fSortedCount > std::max<size_t>(kMinPendingEntries, fSortedCount)) {
         SortNameMap();

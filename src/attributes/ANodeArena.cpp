@@ -20,7 +20,8 @@ void* MapAligned(size_t bytes) {
     const uintptr_t aligned = (start + bytes - 1) & ~(uintptr_t(bytes) - 1);
     if (aligned > start) munmap(mapped, aligned - start);
     const uintptr_t end = start + 2 * bytes;
-    if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+    if (end > aligned + bytes)
+        munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
     void* block = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
     madvise(block, bytes, MADV_HUGEPAGE);

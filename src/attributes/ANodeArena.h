@@ -105,7 +105,8 @@ private:
         const uint32_t capacity = fCapacity == 0 ? 1 : 2 * fCapacity;
         if (capacity > (uint32_t(1) << 30)) throw std::bad_alloc();
         const size_t bytes = capacity * sizeof(T);
-        T* data = static_cast<T*>(arena != nullptr ? arena->Allocate(bytes) : ::operator new(bytes));
+        T* data =
+            static_cast<T*>(arena != nullptr ? arena->Allocate(bytes) : ::operator new(bytes));
         for (uint32_t i = 0; i < fSize; ++i) {
             new (data + i) T(std::move(fData[i]));
             fData[i].~T();

@@ -1,13 +1,13 @@
 // ATravineAttribLoadPolicy: filtering by "Platform" and "CodeBase", merging by name.
 #include "attributes/ATravineAttribLoadPolicy.h"
 
+#include <new>
+
 #include "attributes/AAttribPlatforms.h"
 #include "attributes/AAttribute.h"
 #include "attributes/AAttributePath.h"
 #include "attributes/AttributeMgrHelper.h"
 #include "attributes/PrinterInfoDefs.h"
-
-#include <new>
 
 namespace com_qw_dropwell_util_2_3_3 {
 

@@ -106,9 +106,7 @@ CFDictionaryRef LookupDictionary(CFXMLNodeRef node) {
 }  // namespace
 
 AXMLNode::AXMLNode(CFXMLNodeRef node, ANodeArena* arena)
-    : AXMLItem(node),
-      ANode(nullptr, arena),
-      fAttributes(LookupDictionary(node)) {
+    : AXMLItem(node), ANode(nullptr, arena), fAttributes(LookupDictionary(node)) {
     if (fAttributes != nullptr) CFRetain(fAttributes);
 }
 

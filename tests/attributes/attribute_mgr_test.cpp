@@ -184,17 +184,17 @@ struct CountingPolicy : ATravineAttribLoadPolicy {
 };
 
 TEST_F(Fixture, APlatformTextIsTestedOncePerLoadAndForgottenAfter) {
-    folder.Write("Printers/1.xml", Doc("a", "<p Platform=\"OSX GE 10.4\">1</p>"
-                                            "<q Platform=\"OSX GE 10.4\">2</q>"
-                                            "<s Platform=\"OSX GE 10.5\">4</s>"));
+    folder.Write("Printers/1.xml", Doc("a",
+                                       "<p Platform=\"OSX GE 10.4\">1</p>"
+                                       "<q Platform=\"OSX GE 10.4\">2</q>"
+                                       "<s Platform=\"OSX GE 10.5\">4</s>"));
     folder.Write("Printers/2.xml", Doc("a", "<r Platform=\"OSX GE 10.4\">3</r>"));
     CountingPolicy counting;
     Load("Printers", counting);
     EXPECT_EQ((std::vector<std::string>{"a"}), TopNames(mgr.get()));
     EXPECT_EQ(0u, mgr.get()->GetAttribute(AAttributePath("a"))->GetNumChildren(false));
     // Once per distinct text, across the files of the load.
-    EXPECT_EQ((std::map<std::string, int>{{"OSX GE 10.4", 1}, {"OSX GE 10.5", 1}}),
-              counting.asked);
+    EXPECT_EQ((std::map<std::string, int>{{"OSX GE 10.4", 1}, {"OSX GE 10.5", 1}}), counting.asked);
 
     // The next load asks again and keeps what the new answer admits.
     counting.admit = true;
@@ -202,8 +202,7 @@ TEST_F(Fixture, APlatformTextIsTestedOncePerLoadAndForgottenAfter) {
     EXPECT_EQ("1", ValueOf(mgr.get(), "a p"));
     EXPECT_EQ("2", ValueOf(mgr.get(), "a q"));
     EXPECT_EQ("3", ValueOf(mgr.get(), "a r"));
-    EXPECT_EQ((std::map<std::string, int>{{"OSX GE 10.4", 2}, {"OSX GE 10.5", 2}}),
-              counting.asked);
+    EXPECT_EQ((std::map<std::string, int>{{"OSX GE 10.4", 2}, {"OSX GE 10.5", 2}}), counting.asked);
 
     // Outside a load every call is answered afresh.
     counting.admit = false;

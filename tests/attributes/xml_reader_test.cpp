@@ -230,8 +230,8 @@ std::string WideDocument(const char* root, int count) {
     std::string xml = std::string("<") + root + ">";
     for (int i = 0; i < count; ++i) {
         const std::string name = "n" + std::to_string(i % (count / 2 + 1));
-        xml += "<" + name + " Type=\"STRING\">v" + std::to_string(i) + " &amp; <i>x</i></" +
-               name + ">";
+        xml += "<" + name + " Type=\"STRING\">v" + std::to_string(i) + " &amp; <i>x</i></" + name +
+               ">";
     }
     return xml + "</" + root + ">";
 }

@@ -510,15 +510,15 @@ TEST(CFXMLParser, NodesKeptByTheCallbackOutliveTheParse) {
         const std::string longText(100, 'q');
         const std::string xml = "<a k=\"1\"><b k=\"2\" j=\"3\">" + longText +
                                 "</b>x&amp;y<![CDATA[<c>]]><!--note--><b/></a>";
-        CFDataRef data = CFDataCreate(kCFAllocatorDefault,
-                                      reinterpret_cast<UInt8 const*>(xml.data()),
-                                      static_cast<CFIndex>(xml.size()));
-        CFXMLParserCallBacks callBacks = {1, NodeKeeper::Create, nullptr, nullptr, nullptr,
+        CFDataRef data =
+            CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(xml.data()),
+                         static_cast<CFIndex>(xml.size()));
+        CFXMLParserCallBacks callBacks = {1,      NodeKeeper::Create, nullptr, nullptr, nullptr,
                                           nullptr};
         CFXMLParserContext context = {0, &keeper, nullptr, nullptr, nullptr};
-        CFXMLParserRef parser = CFXMLParserCreate(kCFAllocatorDefault, data, nullptr,
-                                                  kCFXMLParserSkipWhitespace, 1, &callBacks,
-                                                  &context);
+        CFXMLParserRef parser =
+            CFXMLParserCreate(kCFAllocatorDefault, data, nullptr, kCFXMLParserSkipWhitespace, 1,
+                              &callBacks, &context);
         CFRelease(data);
         ASSERT_NE(nullptr, parser);
         EXPECT_TRUE(CFXMLParserParse(parser));
