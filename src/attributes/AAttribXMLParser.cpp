@@ -125,10 +125,11 @@ AAttribute* AAttribXMLParser::U_XMLCreateElement(AInfo* info, CFXMLNodeRef node)
             return nullptr;
         }
     }
-    const bool available = !Equals(GetXMLElementProperty(node, kAvailableXMLAttr), kAvailableNo);
     std::unique_ptr<AAttribute> element(AAttribute::Create(
         info->parser.GetAttributeMgr(), info->fileIndex, node, info->parser.GetArena()));
-    element->SetAvailable(available);
+    // The node answers the lookup of GetXMLElementProperty from the dictionary it keeps.
+    element->SetAvailable(
+        !Equals(element->GetXMLAttributeProperty(kAvailableXMLAttr), kAvailableNo));
     info->inclusion.push(flag);
     return element.release();
 }
