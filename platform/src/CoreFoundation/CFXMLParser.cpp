@@ -468,8 +468,10 @@ void XMLCALL OnCharacterData(void* userData, const XML_Char* s, int len) {
         p->cdataText.append(s, static_cast<size_t>(len));
         return;
     }
+    // Expat reports each reference on its own, as the character it stands for: at most four
+    // bytes of UTF-8. Longer runs are plain text, without a look at the raw input.
     size_t rawLength = 0;
-    const char* raw = RawEvent(p, &rawLength);
+    const char* raw = len <= 4 ? RawEvent(p, &rawLength) : nullptr;
     if (raw != nullptr && rawLength >= 3 && raw[0] == '&' && raw[rawLength - 1] == ';') {
         FlushText(p);
         if (p->stopped) return;
