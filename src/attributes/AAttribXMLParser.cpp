@@ -25,6 +25,7 @@ const CFStringRef kAvailableXMLAttr = CFSTR("AVAILABLE");
 const CFStringRef kDiscoveryAll = CFSTR("ALL");
 const CFStringRef kDiscoveryYes = CFSTR("YES");
 const CFStringRef kAvailableNo = CFSTR("NO");
+const CFStringRef kFileXMLAttr = CFSTR("File");
 
 bool Equals(CFStringRef value, CFStringRef expected) {
     return value != nullptr && CFStringCompare(value, expected, 0) == kCFCompareEqualTo;
@@ -55,6 +56,23 @@ void AbortParse(CFXMLParserRef parser) {
 }
 
 }  // namespace
+
+AXMLAttributeFacts::~AXMLAttributeFacts() {
+    for (auto const& entry : fFacts) CFRelease(entry.first);
+}
+
+AXMLAttributeFacts::AFacts AXMLAttributeFacts::Of(AXMLNode const& node) {
+    CFDictionaryRef const attributes = node.GetXMLAttributes();
+    if (attributes == nullptr) return AFacts{false, false};
+    auto found = fFacts.find(attributes);
+    if (found != fFacts.end()) return found->second;
+    CFStringRef const file = node.GetXMLAttributeProperty(kFileXMLAttr);
+    const AFacts facts{Equals(node.GetXMLAttributeProperty(kAvailableXMLAttr), kAvailableNo),
+                       file != nullptr && CFStringGetLength(file) > 0};
+    fFacts.emplace(attributes, facts);
+    CFRetain(attributes);
+    return facts;
+}
 
 AInfo::AInfo(AAttribXMLParser const& parser, unsigned int fileIndex, std::list<AQWString>& includes)
     : accepting(true),
@@ -97,7 +115,6 @@ struct ACallbackContext {
         : info(parser, fileIndex, includes), state(info) {}
 };
 
-const CFStringRef kFileXMLAttr = CFSTR("File");
 
 }  // namespace
 
@@ -128,8 +145,7 @@ AAttribute* AAttribXMLParser::U_XMLCreateElement(AInfo* info, CFXMLNodeRef node)
     std::unique_ptr<AAttribute> element(AAttribute::Create(
         info->parser.GetAttributeMgr(), info->fileIndex, node, info->parser.GetArena()));
     // The node answers the lookup of GetXMLElementProperty from the dictionary it keeps.
-    element->SetAvailable(
-        !Equals(element->GetXMLAttributeProperty(kAvailableXMLAttr), kAvailableNo));
+    element->SetAvailable(!info->facts.Of(*element).unavailable);
     info->inclusion.push(flag);
     return element.release();
 }
@@ -146,8 +162,7 @@ void AAttribXMLParser::U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* 
         parentAttr->AddChildToMapAtCFName(childAttr->GetCFName(), childAttr, index);
     }
     // Most elements have no "File": the text is made only for those that have one.
-    CFStringRef const fileText = childAttr->GetXMLAttributeProperty(kFileXMLAttr);
-    if (fileText == nullptr || CFStringGetLength(fileText) == 0) return;
+    if (!info->facts.Of(*childAttr).hasFile) return;
     AQWString const file = childAttr->GetFile();
     if (!file.IsEmpty()) info->includes.push_back(file);
 }

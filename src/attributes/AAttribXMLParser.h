@@ -7,6 +7,7 @@
 
 #include <list>
 #include <stack>
+#include <unordered_map>
 
 #include "foundation/AQWString.h"
 #include "foundation/AUrl.h"
@@ -22,6 +23,27 @@ class AAttribute;
 
 class AAttribXMLParser;
 
+// What the reader asks of every element's XML attributes, remembered per attributes
+// dictionary for one parse (the platform parser shares one dictionary per distinct set of
+// attributes); the dictionaries are retained meanwhile.
+class AXMLAttributeFacts {
+public:
+    struct AFacts {
+        bool unavailable;  // "AVAILABLE" is "NO"
+        bool hasFile;      // "File" is present and not empty
+    };
+
+    AXMLAttributeFacts() = default;
+    ~AXMLAttributeFacts();
+    AXMLAttributeFacts(AXMLAttributeFacts const&) = delete;
+    AXMLAttributeFacts& operator=(AXMLAttributeFacts const&) = delete;
+
+    AFacts Of(AXMLNode const& node);
+
+private:
+    std::unordered_map<CFDictionaryRef, AFacts> fFacts;
+};
+
 // The context of one parse, given back to every callback.
 struct AInfo {
     AInfo(AAttribXMLParser const& parser, unsigned int fileIndex,
@@ -33,6 +55,7 @@ struct AInfo {
     std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes;  // "File" texts, in order
     unsigned int fileIndex;
     com_qw_dropwell_util_2_3_3::AAttribute* document;  // the tree built so far (owned here)
+    AXMLAttributeFacts facts;
 };
 
 class AAttribXMLParser {

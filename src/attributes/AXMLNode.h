@@ -26,6 +26,10 @@ public:
     // written as an empty-element tag answers null for every name.
     CFStringRef GetXMLAttributeProperty(CFStringRef name) const;
 
+    // Borrowed: the dictionary that GetXMLAttributeProperty reads, or null when it answers null
+    // for every name.
+    CFDictionaryRef GetXMLAttributes() const { return fAttributes; }
+
     // The character data as UTF-16 units in host order, without terminator.
     void GetXMLDataValue(com_qw_dropwell_util_2_3_3::ABuffer& out) const;
 
