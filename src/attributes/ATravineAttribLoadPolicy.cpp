@@ -40,6 +40,21 @@ bool ATravineAttribLoadPolicy::ShouldAddChild(AAttribute const& parent,
                                               AAttribute const& child) const {
     const bool skipPlatform = fModelsSplittingIgnored &&
                               parent.GetPath() == AAttributePath(PrinterInfoDefs::kPrinterInfoAttr);
+    if (skipPlatform || !fPlatformAnswers.loading) return Admits(child, skipPlatform);
+    // During a load the answer is remembered per attributes dictionary: the parser shares one
+    // between the elements of a file that carry the same attributes.
+    CFDictionaryRef const attributes = child.GetXMLAttributes();
+    if (attributes == nullptr) return true;  // neither "Platform" nor "CodeBase"
+    auto& bySet = fPlatformAnswers.bySet;
+    auto const found = bySet.find(attributes);
+    if (found != bySet.end()) return found->second;
+    const bool answer = Admits(child, false);
+    bySet.emplace(attributes, answer);
+    CFRetain(attributes);
+    return answer;
+}
+
+bool ATravineAttribLoadPolicy::Admits(AAttribute const& child, bool skipPlatform) const {
     // The own "Platform" and "CodeBase" values (GetPlatforms, GetCodeBase), read without
     // making strings for the common case of an element that has neither.
     CFStringRef const platforms = child.GetXMLAttributeProperty(kPlatformXMLAttr);
@@ -88,6 +103,8 @@ bool ATravineAttribLoadPolicy::PlatformAdmitted(CFStringRef platforms) const {
 void ATravineAttribLoadPolicy::APlatformAnswers::Clear() {
     for (auto const& entry : answers) CFRelease(entry.first);
     answers.clear();
+    for (auto const& entry : bySet) CFRelease(entry.first);
+    bySet.clear();
     for (auto& entry : recent) {
         if (entry.object != nullptr) CFRelease(entry.object);
         entry = ARecent();

@@ -68,9 +68,14 @@ private:
         static constexpr int kRecent = 4;
         ARecent recent[kRecent];
         int nextRecent = 0;
+        // The answers for the "Platform" and "CodeBase" of elements, by their attributes
+        // dictionary (retained).
+        std::unordered_map<CFDictionaryRef, bool> bySet;
     };
 
     bool PlatformAdmitted(CFStringRef platforms) const;
+    // Whether the element's own "Platform" (unless skipped) and "CodeBase" admit it.
+    bool Admits(AAttribute const& child, bool skipPlatform) const;
 
     CodeBase fCodeBase;
     bool fModelsSplittingIgnored;
