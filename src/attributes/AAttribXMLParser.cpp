@@ -115,7 +115,6 @@ struct ACallbackContext {
         : info(parser, fileIndex, includes), state(info) {}
 };
 
-
 }  // namespace
 
 AAttribute* AAttribXMLParser::U_XMLCreateDocument(AInfo* info, CFXMLNodeRef node) {

@@ -216,6 +216,25 @@ TEST_F(Fixture, APlatformTextIsTestedOncePerLoadAndForgottenAfter) {
     EXPECT_TRUE(counting.ShouldAddChild(*root, *p));
 }
 
+// Elements with the same attributes get the same verdict within a load, except that with
+// models splitting ignored the models (children of "ostrel printers") skip the platform test.
+TEST_F(Fixture, EqualAttributesShareAVerdictButModelsStillSkipThePlatformTest) {
+    const std::string m = "<m Platform=\"OSX GE 10.9\" Type=\"STRING\">x</m>";
+    folder.Write("Printers/1.xml", Doc("ostrel", "<before>" + m + "</before><printers>" + m +
+                                                     "</printers><after>" + m + "</after>"));
+    ATravineAttribLoadPolicy splitting(ATravineAttribLoadPolicy::kKestova, true);
+    Load("Printers", splitting);
+    AAttribute* ostrel = mgr.get()->GetAttribute(AAttributePath("ostrel"));
+    EXPECT_EQ(0u, ostrel->GetNamedChild(Str("before"), false)->GetNumChildren(false));
+    EXPECT_EQ("x", ValueOf(mgr.get(), "ostrel printers m"));
+    EXPECT_EQ(0u, ostrel->GetNamedChild(Str("after"), false)->GetNumChildren(false));
+
+    ATravineAttribLoadPolicy plain(ATravineAttribLoadPolicy::kKestova, false);
+    Load("Printers", plain);
+    EXPECT_EQ(0u,
+              mgr.get()->GetAttribute(AAttributePath("ostrel printers"))->GetNumChildren(false));
+}
+
 TEST_F(Fixture, FailedLoadsLeaveNoTreeAndNoKeywords) {
     folder.Write("Good/a.xml", Doc("a"));
     folder.Write("Missing/a.xml", Doc("a", "<i File=\"Common/none.xml\"></i>"));
