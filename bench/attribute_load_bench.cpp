@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -47,7 +48,7 @@ Generated gBundle;
 double gReleaseSeconds = 0;  // the last release of a loaded manager
 long gRSSBeforeKB = 0;
 long gPeakRSSGrowthKB = 0;
-size_t gRetainedHeap = 0;
+long gRetainedKB = 0;  // resident memory held by a loaded manager, at most
 
 void Media(std::ostringstream& out, int model, int index) {
     out << "      <media-" << index << " Platform=\"OSX GE 10." << (index % 3 + 3) << "\">\n"
@@ -134,6 +135,18 @@ CFBundleRef Bundle() {
     return bundle;
 }
 
+// The resident memory of the process now: the tree lives partly outside malloc's heap (its
+// arena maps its own blocks), so malloc's statistics would miss it.
+long ResidentKB() {
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 long MaxRSSKB() {
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
@@ -143,7 +156,7 @@ long MaxRSSKB() {
 void BM_CreateAttributeMgr(benchmark::State& state) {
     CFBundleRef bundle = Bundle();
     ATravineAttribLoadPolicy policy(ATravineAttribLoadPolicy::kKestova, false);
-    const size_t heapBefore = mallinfo2().uordblks;
+    long residentBefore = ResidentKB();
     for (auto _ : state) {
         auto mgr = AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, AQWString());
         // Releasing the manager (freeing the tree) is not part of the load.
@@ -152,9 +165,7 @@ void BM_CreateAttributeMgr(benchmark::State& state) {
             state.SkipWithError("load failed");
             break;
         }
-        const size_t heap = mallinfo2().uordblks;
-        if (heap > heapBefore && heap - heapBefore > gRetainedHeap)
-            gRetainedHeap = heap - heapBefore;
+        gRetainedKB = std::max(gRetainedKB, ResidentKB() - residentBefore);
         benchmark::DoNotOptimize(mgr.get());
         const auto released = std::chrono::steady_clock::now();
         mgr.reset();
@@ -163,6 +174,7 @@ void BM_CreateAttributeMgr(benchmark::State& state) {
         malloc_trim(0);
         gReleaseSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        residentBefore = ResidentKB();
         state.ResumeTiming();
     }
     gPeakRSSGrowthKB = MaxRSSKB() - gRSSBeforeKB;
@@ -288,10 +300,9 @@ int main(int argc, char** argv) {
         std::printf("releasing a loaded manager: %.0f ms (%.0f %% of the load)\n",
                     gReleaseSeconds * 1000.0, 100.0 * gReleaseSeconds / load);
         std::printf(
-            "memory per MB of XML: peak RSS growth %.2f MB, heap held by a loaded manager "
-            "%.2f MB\n",
-            gPeakRSSGrowthKB / 1024.0 / mb,
-            static_cast<double>(gRetainedHeap) / (1024.0 * 1024.0) / mb);
+            "memory per MB of XML: peak RSS growth %.2f MB, resident memory held by a loaded "
+            "manager %.2f MB\n",
+            gPeakRSSGrowthKB / 1024.0 / mb, gRetainedKB / 1024.0 / mb);
     } else {
         std::printf(
             "no load ran: the filter must match BM_CreateAttributeMgr (for example "
