@@ -45,7 +45,7 @@ struct Generated {
 };
 
 Generated gBundle;
-double gReleaseSeconds = 0;  // the last release of a loaded manager
+std::vector<double> gReleaseSeconds;  // every release of a loaded manager
 long gRSSBeforeKB = 0;
 long gPeakRSSGrowthKB = 0;
 long gRetainedKB = 0;  // resident memory held by a loaded manager, at most
@@ -172,8 +172,8 @@ void BM_CreateAttributeMgr(benchmark::State& state) {
         // glibc defers merging the freed chunks to the next large allocation; do it here, so
         // that the next load does not pay for this release.
         malloc_trim(0);
-        gReleaseSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        gReleaseSeconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count());
         residentBefore = ResidentKB();
         state.ResumeTiming();
     }
@@ -283,7 +283,13 @@ BENCHMARK(BM_PlatformParserAlone)
 int main(int argc, char** argv) {
     Generate();
     gRSSBeforeKB = MaxRSSKB();  // the loads run first, so the peak they reach is theirs
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the three benchmarks interleave, so that a change in the machine's load
+    // during the run falls on ours and the peers' alike; a flag given later still wins.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     qwbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double mb = static_cast<double>(gBundle.bytes) / (1024.0 * 1024.0);
@@ -296,9 +302,10 @@ int main(int argc, char** argv) {
                     mb / expat);
     }
     if (parser > 0) std::printf("platform XML parser alone (no tree): %.1f MB/s\n", mb / parser);
+    const double release = qwbench::RatioReporter::Median(gReleaseSeconds);
     if (load > 0) {
-        std::printf("releasing a loaded manager: %.0f ms (%.0f %% of the load)\n",
-                    gReleaseSeconds * 1000.0, 100.0 * gReleaseSeconds / load);
+        std::printf("releasing a loaded manager: %.0f ms (%.0f %% of the load; medians)\n",
+                    release * 1000.0, 100.0 * release / load);
         std::printf(
             "memory per MB of XML: peak RSS growth %.2f MB, resident memory held by a loaded "
             "manager %.2f MB\n",
@@ -312,6 +319,13 @@ int main(int argc, char** argv) {
                         "BM_ExpatAlone", "<= 2.5");
     reporter.PrintRatio("platform parser alone / expat", "BM_PlatformParserAlone", "BM_ExpatAlone",
                         "-");
+    const double fastestLoad = qwbench::RatioReporter::Min(reporter.Times("BM_CreateAttributeMgr"));
+    if (load > 0 && fastestLoad > 0) {
+        std::printf("ratio %-44s min %6.2f  median %6.2f  (%zu releases; target <= 0.10)\n",
+                    "freeing the tree / load",
+                    qwbench::RatioReporter::Min(gReleaseSeconds) / fastestLoad, release / load,
+                    gReleaseSeconds.size());
+    }
     if (load > 0) {
         std::printf("ratio %-44s %6.2f  (target <= 6.7)\n", "peak memory of the tree / XML size",
                     gPeakRSSGrowthKB / 1024.0 / mb);
