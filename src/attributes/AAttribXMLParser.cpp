@@ -58,18 +58,17 @@ void AbortParse(CFXMLParserRef parser) {
 }  // namespace
 
 AXMLAttributeFacts::~AXMLAttributeFacts() {
-    for (auto const& entry : fFacts) CFRelease(entry.first);
+    fFacts.ForEachKey([](void const* key) { CFRelease(key); });
 }
 
 AXMLAttributeFacts::AFacts AXMLAttributeFacts::Of(AXMLNode const& node) {
     CFDictionaryRef const attributes = node.GetXMLAttributes();
     if (attributes == nullptr) return AFacts{false, false};
-    auto found = fFacts.find(attributes);
-    if (found != fFacts.end()) return found->second;
+    if (AFacts const* found = fFacts.Find(attributes)) return *found;
     CFStringRef const file = node.GetXMLAttributeProperty(kFileXMLAttr);
     const AFacts facts{Equals(node.GetXMLAttributeProperty(kAvailableXMLAttr), kAvailableNo),
                        file != nullptr && CFStringGetLength(file) > 0};
-    fFacts.emplace(attributes, facts);
+    fFacts.Add(attributes, facts);
     CFRetain(attributes);
     return facts;
 }

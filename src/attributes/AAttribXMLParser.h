@@ -7,8 +7,8 @@
 
 #include <list>
 #include <stack>
-#include <unordered_map>
 
+#include "attributes/APointerMap.h"
 #include "foundation/AQWString.h"
 #include "foundation/AUrl.h"
 
@@ -41,7 +41,7 @@ public:
     AFacts Of(AXMLNode const& node);
 
 private:
-    std::unordered_map<CFDictionaryRef, AFacts> fFacts;
+    APointerMap<AFacts> fFacts;
 };
 
 // The context of one parse, given back to every callback.

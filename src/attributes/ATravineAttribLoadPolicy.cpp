@@ -46,10 +46,9 @@ bool ATravineAttribLoadPolicy::ShouldAddChild(AAttribute const& parent,
     CFDictionaryRef const attributes = child.GetXMLAttributes();
     if (attributes == nullptr) return true;  // neither "Platform" nor "CodeBase"
     auto& bySet = fPlatformAnswers.bySet;
-    auto const found = bySet.find(attributes);
-    if (found != bySet.end()) return found->second;
+    if (bool const* found = bySet.Find(attributes)) return *found;
     const bool answer = Admits(child, false);
-    bySet.emplace(attributes, answer);
+    bySet.Add(attributes, answer);
     CFRetain(attributes);
     return answer;
 }
@@ -103,8 +102,8 @@ bool ATravineAttribLoadPolicy::PlatformAdmitted(CFStringRef platforms) const {
 void ATravineAttribLoadPolicy::APlatformAnswers::Clear() {
     for (auto const& entry : answers) CFRelease(entry.first);
     answers.clear();
-    for (auto const& entry : bySet) CFRelease(entry.first);
-    bySet.clear();
+    bySet.ForEachKey([](void const* key) { CFRelease(key); });
+    bySet.Clear();
     for (auto& entry : recent) {
         if (entry.object != nullptr) CFRelease(entry.object);
         entry = ARecent();

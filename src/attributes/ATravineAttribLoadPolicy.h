@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "attributes/AAttribLoadPolicy.h"
+#include "attributes/APointerMap.h"
 #include "foundation/AQWString.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
@@ -70,7 +71,7 @@ private:
         int nextRecent = 0;
         // The answers for the "Platform" and "CodeBase" of elements, by their attributes
         // dictionary (retained).
-        std::unordered_map<CFDictionaryRef, bool> bySet;
+        APointerMap<bool> bySet;
     };
 
     bool PlatformAdmitted(CFStringRef platforms) const;

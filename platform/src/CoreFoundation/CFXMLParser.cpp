@@ -43,9 +43,9 @@ public:
     V* Find(std::string_view text) {
         if (mSlots.empty()) return nullptr;
         const uint64_t hash = Hash(text);
-        for (size_t i = hash & mMask;; i = (i + 1) & mMask) {
+        for (size_t i = (hash >> 8) & mMask;; i = (i + 1) & mMask) {
             Slot& slot = mSlots[i];
-            if (!slot.used) return nullptr;
+            if (slot.hash == 0) return nullptr;
             if (slot.hash == hash && slot.length == text.size() &&
                 std::memcmp(mTexts.data() + slot.offset, text.data(), text.size()) == 0) {
                 return &slot.value;
@@ -56,13 +56,13 @@ public:
     V& Add(std::string_view text, V value) {
         if (2 * (mCount + 1) > mSlots.size()) Rehash(mSlots.empty() ? 64 : 2 * mSlots.size());
         const uint64_t hash = Hash(text);
-        size_t i = hash & mMask;
-        while (mSlots[i].used) i = (i + 1) & mMask;
+        size_t i = (hash >> 8) & mMask;
+        while (mSlots[i].hash != 0) i = (i + 1) & mMask;
+        if (mTexts.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
         Slot& slot = mSlots[i];
         slot.hash = hash;
-        slot.offset = mTexts.size();
-        slot.length = text.size();
-        slot.used = true;
+        slot.offset = static_cast<uint32_t>(mTexts.size());
+        slot.length = static_cast<uint32_t>(text.size());
         slot.value = std::move(value);
         mTexts.append(text.data(), text.size());
         ++mCount;
@@ -71,7 +71,7 @@ public:
     template <class F>
     void ForEach(F fn) {
         for (Slot& slot : mSlots) {
-            if (slot.used) fn(slot.value);
+            if (slot.hash != 0) fn(slot.value);
         }
     }
     void Clear() {
@@ -83,10 +83,9 @@ public:
 
 private:
     struct Slot {
-        uint64_t hash = 0;
-        size_t offset = 0;
-        size_t length = 0;
-        bool used = false;
+        uint64_t hash = 0;  // never 0 once used
+        uint32_t offset = 0;
+        uint32_t length = 0;
         V value{};
     };
 
@@ -103,7 +102,7 @@ private:
         uint64_t tail = 0;
         std::memcpy(&tail, text.data() + i, text.size() - i);
         hash = (hash ^ tail) * kMultiplier;
-        return hash ^ (hash >> 32);
+        return (hash ^ (hash >> 32)) | 1;
     }
 
     void Rehash(size_t size) {
@@ -111,9 +110,9 @@ private:
         old.swap(mSlots);
         mMask = size - 1;
         for (Slot& slot : old) {
-            if (!slot.used) continue;
-            size_t i = slot.hash & mMask;
-            while (mSlots[i].used) i = (i + 1) & mMask;
+            if (slot.hash == 0) continue;
+            size_t i = (slot.hash >> 8) & mMask;
+            while (mSlots[i].hash != 0) i = (i + 1) & mMask;
             mSlots[i] = std::move(slot);
         }
     }
