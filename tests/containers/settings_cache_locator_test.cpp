@@ -6,7 +6,6 @@
 
 #include "LocatedDriverTestSupport.h"
 #include "StorageTestSupport.h"
-#include "attributes/AttributeMgrTestSupport.h"
 #include "containers/AJobSettingsDictionaryStorage.h"
 #include "description/SamplePrinterTestSupport.h"
 #include "runtime/BundleLocator.h"

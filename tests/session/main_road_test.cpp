@@ -8,7 +8,6 @@
 
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "containers/ASharedObject.h"
@@ -33,9 +32,13 @@ namespace {
 
 // The sample printer's PPD, naming a cache file beside the printer module's descriptions.
 std::string SamplePPD(std::string const& cacheName) {
-    std::string const text = filetest::ReadFile(QW_FIXTURES_DIR "/ppd/qw-sample.ppd");
-    return std::regex_replace(text, std::regex("\\*QWSettingsCache: \"[^\"]*\""),
-                              "*QWSettingsCache: \"" + cacheName + "\"");
+    std::string text = filetest::ReadFile(QW_FIXTURES_DIR "/ppd/qw-sample.ppd");
+    std::string const key = "*QWSettingsCache: \"";
+    std::string::size_type const start = text.find(key);
+    EXPECT_NE(start, std::string::npos);
+    if (start == std::string::npos) return text;
+    std::string::size_type const value = start + key.size();
+    return text.replace(value, text.find('"', value) - value, cacheName);
 }
 
 void Choose(AJobSettings& job, char const* codeName, char const* value) {
@@ -99,13 +102,13 @@ TEST(SessionMainRoad, SamplePrinterThroughPrintSettingsAndTheCache) {
             return std::string("-");
         return filetest::String(static_cast<CFStringRef>(value));
     };
-    EXPECT_EQ("photo-glossy", option("MediaType"));
-    EXPECT_EQ("i2", option("OutputMode"));
-    EXPECT_EQ("grayscale", option("QWColorMode"));
-    // Read-only, used by the application only, and without a store of their own: not written.
-    EXPECT_EQ("-", option("QWAutoDuplexerInstalled"));
-    EXPECT_EQ("-", option("QWDuplexFeed"));
-    EXPECT_EQ("-", option("QWDuplexEnabledState"));
+    // Settings read-only, used by the application only, or without a store of their own are
+    // not written.
+    std::pair<char const*, char const*> const options[] = {
+        {"MediaType", "photo-glossy"},    {"OutputMode", "i2"},  {"QWColorMode", "grayscale"},
+        {"QWAutoDuplexerInstalled", "-"}, {"QWDuplexFeed", "-"}, {"QWDuplexEnabledState", "-"},
+    };
+    for (auto const& row : options) EXPECT_EQ(row.second, option(row.first)) << row.first;
 
     std::unique_ptr<AJobSettings> fresh = printer.parser.CreateJobSettings(*printer.info);
     std::map<std::string, std::string> defaults;
