@@ -37,11 +37,28 @@ const CFStringRef kCacheFolderName = CFSTR("XMLData");
 
 constexpr int kCacheFileMode = 0644;
 
-CFTypeRef Required(ADictionary const& data, AQWString const& key, CFTypeID type) {
-    CFTypeRef value = nullptr;
-    if (!data.ContainsKey(key) || !data.GetDataAsCFType(key, &value) || value == nullptr) throw AQWNotFoundException();
+// The object under key in a stored job; absent raises AQWNotFoundException, another kind
+// AQWBadParameterException.
+CFTypeRef Required(CFDictionaryRef data, AQWString const& key, CFTypeID type) {
+    CFTypeRef const value = CFDictionaryGetValue(data, key.GetCFString());
+    if (value == nullptr) throw AQWNotFoundException();
     if (CFGetTypeID(value) != type) throw AQWBadParameterException();
     return value;
+}
+
+// The stored job read from property-list bytes of any format. It is only read, so it is read
+// immutable: no copies of keys and leaves are made for it. Bytes that are no property list, or
+// whose top level is no dictionary, raise AQWBadParameterException.
+CF_auto_ptr<CFDictionaryRef> ReadStoredJob(CFDataRef bytes) {
+    if (bytes == nullptr) throw AQWBadParameterException();
+    CFStringRef error = nullptr;
+    CF_auto_ptr<CFPropertyListRef> read(CFPropertyListCreateFromXMLData(
+        kCFAllocatorDefault, bytes, kCFPropertyListImmutable, &error));
+    if (error != nullptr) CFRelease(error);
+    if (!read || CFGetTypeID(read.get()) != CFDictionaryGetTypeID()) {
+        throw AQWBadParameterException();
+    }
+    return CF_auto_ptr<CFDictionaryRef>(static_cast<CFDictionaryRef>(read.release()));
 }
 
 CFTypeRef Element(CFArrayRef array, CFIndex index, CFTypeID type) {
@@ -139,7 +156,8 @@ void AJobSettingsDictionaryStorage::StoreImp(AJobSettings const& job) {
 void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
     if (fContainer == nullptr) throw AQWNotReadyException();
     CF_auto_ptr<CFDataRef> bytes(fContainer->Pop());
-    ADictionary const stored = ADictionary::FromPropertyList(bytes.get());
+    CF_auto_ptr<CFDictionaryRef> const storedJob = ReadStoredJob(bytes.get());
+    CFDictionaryRef const stored = storedJob.get();
 
     CFArrayRef const names = static_cast<CFArrayRef>(
         Required(stored, AQWString(kSettingListKey), CFArrayGetTypeID()));

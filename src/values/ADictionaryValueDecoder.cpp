@@ -5,6 +5,7 @@
 
 #include "foundation/AQWException.h"
 #include "foundation/AQWNotFoundException.h"
+#include "foundation/AQWNotReadyException.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
 
@@ -91,10 +92,9 @@ bool ToText(CFTypeRef object, AQWString& out) {
 
 // The entry of a key known to be present, converted by `convert`; the status of the read.
 template <class Convert>
-int ReadEntry(ADictionary const& dictionary, AQWString const& key, Convert convert) {
+int ReadEntry(CFDictionaryRef dictionary, AQWString const& key, Convert convert) {
     try {
-        CFTypeRef object = nullptr;
-        dictionary.GetDataAsCFType(key, &object);
+        CFTypeRef const object = CFDictionaryGetValue(dictionary, key.GetCFString());
         if (object == nullptr) {
             return kDecodeWrongType;
         }
@@ -106,7 +106,7 @@ int ReadEntry(ADictionary const& dictionary, AQWString const& key, Convert conve
 
 // An array read whole into a new vector; out takes it only when every element converted.
 template <class T, class Element>
-int ReadArray(ADictionary const& dictionary, AQWString const& key, std::vector<T>& out,
+int ReadArray(CFDictionaryRef dictionary, AQWString const& key, std::vector<T>& out,
               Element element) {
     return ReadEntry(dictionary, key, [&](CFTypeRef object) {
         if (!IsA(object, CFArrayGetTypeID())) {
@@ -131,7 +131,8 @@ int ReadArray(ADictionary const& dictionary, AQWString const& key, std::vector<T
 }  // namespace
 
 bool ADictionaryValueDecoder::KeyExists(AQWString const& key) const {
-    return fDictionary.ContainsKey(key);
+    if (fDictionary == nullptr) throw AQWNotReadyException();
+    return CFDictionaryContainsKey(fDictionary, key.GetCFString());
 }
 
 int ADictionaryValueDecoder::ReadBooleanForKey(AQWString const& key, bool& out) const {

@@ -833,6 +833,8 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
 
 // Reads a binary list straight from its offset table into objects. The bytes passed
 // CheckBinaryPropertyList first: offsets, lengths, references, depth, cycles and keys are sound.
+// When leaves are immutable, a leaf object that several references name is made once and
+// shared, as the writer shared it.
 class ABinaryReader {
 public:
     ABinaryReader(const UInt8* bytes, size_t length, CFOptionFlags mutability)
@@ -841,7 +843,18 @@ public:
           mOffsetSize(bytes[length - 32 + 6]),
           mRefSize(bytes[length - 32 + 7]),
           mTable(static_cast<size_t>(Get(bytes + length - 32 + 24, 8))),
-          mTop(Get(bytes + length - 32 + 16, 8)) {}
+          mTop(Get(bytes + length - 32 + 16, 8)) {
+        if (mutability != kCFPropertyListMutableContainersAndLeaves) {
+            mLeaves.resize(static_cast<size_t>(Get(bytes + length - 32 + 8, 8)));
+        }
+    }
+    ABinaryReader(const ABinaryReader&) = delete;
+    ABinaryReader& operator=(const ABinaryReader&) = delete;
+    ~ABinaryReader() {
+        for (CFTypeRef leaf : mLeaves) {
+            if (leaf != nullptr) CFRelease(leaf);
+        }
+    }
 
     CFPropertyListRef Read(std::string& error) { return Object(mTop, error); }
 
@@ -890,7 +903,21 @@ private:
         return qwplatform::detail::Make<qwplatform::detail::AString>(std::move(units), mutableLeaf);
     }
 
+    // A new reference to the object at index; leaves come from the shared ones when sharing.
     CFTypeRef Object(uint64_t index, std::string& error) {
+        if (mLeaves.empty()) return Make(index, error);
+        CFTypeRef& leaf = mLeaves[static_cast<size_t>(index)];
+        if (leaf != nullptr) return CFRetain(leaf);
+        CFTypeRef made = Make(index, error);
+        if (made != nullptr && IsLeaf(CFGetTypeID(made))) leaf = CFRetain(made);
+        return made;
+    }
+
+    static bool IsLeaf(CFTypeID type) {
+        return type != CFArrayGetTypeID() && type != CFDictionaryGetTypeID();
+    }
+
+    CFTypeRef Make(uint64_t index, std::string& error) {
         const UInt8* content = nullptr;
         uint64_t count = 0;
         const UInt8 marker = Locate(index, content, count);
@@ -1004,6 +1031,7 @@ private:
     size_t mRefSize;
     size_t mTable;
     uint64_t mTop;
+    std::vector<CFTypeRef> mLeaves;  // one reference each; empty when leaves are mutable
 };
 
 // ---- bytes ----
