@@ -204,7 +204,7 @@ public:
 
 private:
     // Up to this many entries a search walks the entries; beyond it the index finds them.
-    static constexpr size_t kUnindexedEntries = 8;
+    static constexpr size_t kUnindexedEntries = 32;
 
     struct AEntry {
         const void* key;
