@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/attributes/AttributeMgrTestSupport.h"
 #include "attributes/AAttribute.h"
 #include "attributes/AAttributeMgrFactory.h"
 #include "attributes/AAttributePath.h"
@@ -30,16 +31,7 @@ inline std::string const kSampleBundlePath =
     QW_SOURCE_DIR "/tests/fixtures/bundles/QW9000Sample.bundle";
 
 // A new bundle over the folder at path, for the caller to release.
-inline CFBundleRef BundleAt(std::string const& path) {
-    CFStringRef text =
-        CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
-    CFURLRef url =
-        CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, true);
-    CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
-    CFRelease(url);
-    CFRelease(text);
-    return bundle;
-}
+using qwtest::BundleAt;
 
 inline ATravineAttribLoadPolicy& Policy() {
     static ATravineAttribLoadPolicy sPolicy(ATravineAttribLoadPolicy::kOstrel, false);
@@ -49,8 +41,9 @@ inline ATravineAttribLoadPolicy& Policy() {
 // 125 settings G0 ... G124 of three values each; from G3 on each has rules over two or three
 // of the settings before it, and G123 and G124 are matrices over two of them.
 inline std::string GeneratedDescription() {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel><printer>"
-                      "<printer-information></printer-information><job-settings>";
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel><printer>"
+        "<printer-information></printer-information><job-settings>";
     for (int n = 0; n < 125; ++n) {
         std::string const name = "G" + std::to_string(n);
         out += "<" + name + "><user-name Type=\"STRING\">" + name +
@@ -59,20 +52,25 @@ inline std::string GeneratedDescription() {
         std::string const b = "G" + std::to_string(n / 3);
         std::string const c = "G" + std::to_string(n / 5);
         if (n >= 123) {
-            out += "<matrix-values Type=\"MATRIX\" Axes=\"" + a + "," + b + "\">"
+            out += "<matrix-values Type=\"MATRIX\" Axes=\"" + a + "," + b +
+                   "\">"
                    "<_ANY_._ANY_><v0 Type=\"STRING\">v0</v0><v1 Type=\"STRING\">v1</v1>"
                    "<Default Type=\"STRING\">v0</Default></_ANY_._ANY_>"
                    "<v1._ANY_><v1 Type=\"STRING\">v1</v1><v2 Type=\"STRING\">v2</v2>"
                    "<Default Type=\"STRING\">v1</Default></v1._ANY_>"
                    "<v2.v2><v2 Type=\"STRING\">v2</v2></v2.v2></matrix-values>";
         } else {
-            out += "<possible-values><v0 Type=\"STRING\">v0</v0><v1 Type=\"STRING\">v1</v1>"
-                   "<v2 Type=\"STRING\">v2</v2></possible-values>";
+            out +=
+                "<possible-values><v0 Type=\"STRING\">v0</v0><v1 Type=\"STRING\">v1</v1>"
+                "<v2 Type=\"STRING\">v2</v2></possible-values>";
             if (n >= 3) {
                 std::string const third = n % 2 == 0 ? " or " + c + " in {v0}" : "";
                 out += "<valid-values Type=\"STRING\">v2: not (" + a + " in {v2} and " + b +
-                       " in {v1})" + third + ".</valid-values>"
-                       "<default-value Type=\"STRING\">v1 if " + a + " in {v1}. v0 otherwise."
+                       " in {v1})" + third +
+                       ".</valid-values>"
+                       "<default-value Type=\"STRING\">v1 if " +
+                       a +
+                       " in {v1}. v0 otherwise."
                        "</default-value>";
             }
         }

@@ -208,13 +208,13 @@ int main(int argc, char** argv) {
     PrintMilliseconds(reporter, "SampleStore", cached.Bytes(kSampleCache));
     PrintMilliseconds(reporter, "GeneratedStore", cached.Bytes(kGeneratedCache));
     std::printf("\nrestore time / build time, both in this run (0.10 is 10 times faster)\n");
-    reporter.PrintRatio("sample: restore / load and build", "SampleRestore",
-                        "SampleLoadAndBuild", "<= 0.10");
+    reporter.PrintRatio("sample: restore / load and build", "SampleRestore", "SampleLoadAndBuild",
+                        "<= 0.10");
     reporter.PrintRatio("sample: restore / build alone", "SampleRestore", "SampleBuild", "-");
     reporter.PrintRatio("125 settings: restore / load and build", "GeneratedRestore",
                         "GeneratedLoadAndBuild", "-");
-    reporter.PrintRatio("125 settings: restore / build alone", "GeneratedRestore",
-                        "GeneratedBuild", "-");
+    reporter.PrintRatio("125 settings: restore / build alone", "GeneratedRestore", "GeneratedBuild",
+                        "-");
     benchmark::Shutdown();
     return 0;
 }

@@ -159,8 +159,8 @@ void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
     CF_auto_ptr<CFDictionaryRef> const storedJob = ReadStoredJob(bytes.get());
     CFDictionaryRef const stored = storedJob.get();
 
-    CFArrayRef const names = static_cast<CFArrayRef>(
-        Required(stored, AQWString(kSettingListKey), CFArrayGetTypeID()));
+    CFArrayRef const names =
+        static_cast<CFArrayRef>(Required(stored, AQWString(kSettingListKey), CFArrayGetTypeID()));
     CFIndex const count = CFArrayGetCount(names);
     for (CFIndex i = 0; i < count; i += 2) {
         std::unique_ptr<ASetting> setting(new ASetting(false));
@@ -180,8 +180,8 @@ void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
         setting->SetImmutable();
     }
 
-    CFArrayRef const list = static_cast<CFArrayRef>(
-        Required(stored, AQWString(kHeuristicListKey), CFArrayGetTypeID()));
+    CFArrayRef const list =
+        static_cast<CFArrayRef>(Required(stored, AQWString(kHeuristicListKey), CFArrayGetTypeID()));
     std::vector<std::pair<AQWString, ADictionary> > pairs;
     for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
         CFArrayRef const pair = static_cast<CFArrayRef>(Element(list, i, CFArrayGetTypeID()));
@@ -218,8 +218,8 @@ std::unique_ptr<AJobSettings> JobSettingsCacheUtility::CreateJobSettings(AQWStri
         if (bundle == nullptr) return nullptr;
         CF_auto_ptr<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(bundle));
         if (!resources) return nullptr;
-        CF_auto_ptr<CFURLRef> folder(CFURLCreateCopyAppendingPathComponent(
-            nullptr, resources.get(), kCacheFolderName, true));
+        CF_auto_ptr<CFURLRef> folder(CFURLCreateCopyAppendingPathComponent(nullptr, resources.get(),
+                                                                           kCacheFolderName, true));
         if (!folder) return nullptr;
         CF_auto_ptr<CFURLRef> file(CFURLCreateCopyAppendingPathComponent(
             nullptr, folder.get(), name.GetCFString(), false));

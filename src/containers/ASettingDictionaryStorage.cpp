@@ -137,7 +137,9 @@ void AddHeuristics(ADictionary const& data, AQWString const& key, Add add) {
 
 }  // namespace
 
-ASettingDictionaryStorage::ASettingDictionaryStorage() { fData.Create(); }
+ASettingDictionaryStorage::ASettingDictionaryStorage() {
+    fData.Create();
+}
 
 ASettingDictionaryStorage::ASettingDictionaryStorage(ADictionary const& data) : fData(data) {}
 
@@ -171,8 +173,7 @@ void ASettingDictionaryStorage::Store(ASetting const& setting) {
     for (auto const& entry : GetValidValues(setting)) conditional.Append(ToCFType(entry).get());
     fData.SetData(keys.validValues, conditional);
 
-    fData.SetDataAsCFType(keys.defaultValidValues,
-                          ToCFType(setting.GetDefaultValidValues()).get());
+    fData.SetDataAsCFType(keys.defaultValidValues, ToCFType(setting.GetDefaultValidValues()).get());
     bool const isCompanion = setting.IsEnabledState();
     fData.SetData(keys.enabledState, isCompanion);
     ASetting* const companion = GetEnabledSetting(setting);
@@ -190,10 +191,10 @@ void ASettingDictionaryStorage::Store(ASetting const& setting) {
     PutHeuristics(fData, keys.getValueHeuristics, setting.GetGetValueHeuristics(), true);
     PutHeuristics(fData, keys.getValidValuesHeuristics, setting.GetGetValidValuesHeuristics(),
                   true);
-    PutHeuristics(fData, keys.getAllValidValuesHeuristics,
-                  setting.GetGetAllValidValuesHeuristics(), false);
-    PutHeuristics(fData, keys.readFromJobTicketHeuristics,
-                  setting.GetReadFromJobTicketHeuristics(), true);
+    PutHeuristics(fData, keys.getAllValidValuesHeuristics, setting.GetGetAllValidValuesHeuristics(),
+                  false);
+    PutHeuristics(fData, keys.readFromJobTicketHeuristics, setting.GetReadFromJobTicketHeuristics(),
+                  true);
 }
 
 void ASettingDictionaryStorage::Restore(ASetting& setting) {
@@ -216,13 +217,11 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
             static_cast<CFArrayRef>(Required(fData, keys.allValues, CFArrayGetTypeID()));
         ASetting::ValueTable& values = GetAllValues(setting);
         for (CFIndex i = 0; i < CFArrayGetCount(table); ++i) {
-            CFArrayRef const entry =
-                static_cast<CFArrayRef>(Element(table, i, CFArrayGetTypeID()));
+            CFArrayRef const entry = static_cast<CFArrayRef>(Element(table, i, CFArrayGetTypeID()));
             if (CFArrayGetCount(entry) < 2) throw AQWBadParameterException();
             unsigned int const reference = NumberBits(Element(entry, 0, CFNumberGetTypeID()));
             if (values.find(reference) != values.end()) continue;
-            values.emplace(reference,
-                           FromSimpleCFType(CFArrayGetValueAtIndex(entry, 1), typeTag));
+            values.emplace(reference, FromSimpleCFType(CFArrayGetValueAtIndex(entry, 1), typeTag));
         }
         ASetting::ValueIndex& index = GetAllValuesCache(setting);
         index.clear();
@@ -283,8 +282,8 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
     bits = value != nullptr ? NumberBits(value) : 0;
     SetSettingUIType(setting, static_cast<SettingUIType>(bits > 3 ? 0 : bits));
     value = Optional(fData, keys.ticketAccess, CFNumberGetTypeID());
-    SetTicketAccess(setting, static_cast<TicketAccess>(
-                                 value != nullptr ? NumberBits(value) : (isCompanion ? 0 : 3)));
+    SetTicketAccess(setting, static_cast<TicketAccess>(value != nullptr ? NumberBits(value)
+                                                                        : (isCompanion ? 0 : 3)));
     value = Optional(fData, keys.ticketWeight, CFNumberGetTypeID());
     SetTicketWeight(setting, value != nullptr ? NumberBits(value) : (isCompanion ? 0 : 20));
     value = Optional(fData, keys.installableOption, CFBooleanGetTypeID());
@@ -310,7 +309,8 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
             if (CFGetTypeID(pickData) == CFArrayGetTypeID()) {
                 CFArrayRef const form = static_cast<CFArrayRef>(pickData);
                 CFTypeRef const tag = Element(form, 0, CFStringGetTypeID());
-                if (!CFEqual(tag, keys.valuePickTag.GetCFString())) throw AQWBadParameterException();
+                if (!CFEqual(tag, keys.valuePickTag.GetCFString()))
+                    throw AQWBadParameterException();
                 pick.defaultVal() = NumberBits(Element(form, 1, CFNumberGetTypeID()));
                 CFArrayRef const refs =
                     static_cast<CFArrayRef>(Element(form, 2, CFArrayGetTypeID()));

@@ -239,9 +239,8 @@ TEST(CFDictionary, AMutableKeyChangedAfterUseHashesByItsNewText) {
     EXPECT_EQ(CFHash(CFSTR("abc")), CFHash(probe));
     const void* keys[] = {CFSTR("abc")};
     const void* values[] = {kCFBooleanTrue};
-    CFDictionaryRef dict = CFDictionaryCreate(nullptr, keys, values, 1,
-                                              &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
+    CFDictionaryRef dict = CFDictionaryCreate(
+        nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     EXPECT_EQ(kCFBooleanTrue, CFDictionaryGetValue(dict, probe));
     CFRelease(dict);
     CFRelease(probe);

@@ -1292,8 +1292,8 @@ TEST(CFPropertyList, SharedObjectsStayApartWhereTheReadMayChangeThem) {
             CFStringAppend(static_cast<CFMutableStringRef>(at(0)), CFSTR("!"));
             EXPECT_TRUE(CFEqual(CFSTR("abc!"), at(0)));
             EXPECT_TRUE(CFEqual(CFSTR("abc"), at(1)));
-            EXPECT_TRUE(CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(
-                                                  static_cast<CFArrayRef>(at(3)), 0)));
+            EXPECT_TRUE(
+                CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(at(3)), 0)));
         }
     }
 }

@@ -1057,7 +1057,7 @@ private:
     size_t mRefSize;
     size_t mTable;
     uint64_t mTop;
-    std::vector<CFTypeRef> mLeaves;  // one reference each; empty when leaves are mutable
+    std::vector<CFTypeRef> mLeaves;     // one reference each; empty when leaves are mutable
     std::vector<const void*> mScratch;  // the children being read, one reference each
 };
 
