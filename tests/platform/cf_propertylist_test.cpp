@@ -1268,6 +1268,36 @@ TEST(CFPropertyList, SharedObjectsInABinaryListAreExpanded) {
         CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(plist.get()), 999)));
 }
 
+TEST(CFPropertyList, SharedObjectsStayApartWhereTheReadMayChangeThem) {
+    // Two references to one string and two to one array holding it.
+    BinaryList list;
+    list.objects = {ArrayObject({1, 1, 2, 2}), {0x53, 'a', 'b', 'c'}, ArrayObject({1})};
+    const Bytes bytes = list.Build();
+    for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                                  kCFPropertyListMutableContainersAndLeaves}) {
+        SCOPED_TRACE(options);
+        CFPtr plist = ReadData(bytes, options);
+        ASSERT_TRUE(plist);
+        auto root = static_cast<CFArrayRef>(plist.get());
+        ASSERT_EQ(4, CFArrayGetCount(root));
+        auto at = [root](CFIndex i) { return const_cast<void*>(CFArrayGetValueAtIndex(root, i)); };
+        EXPECT_TRUE(CFEqual(CFSTR("abc"), at(0)));
+        EXPECT_TRUE(CFEqual(CFSTR("abc"), at(1)));
+        if (options != kCFPropertyListImmutable) {
+            CFArrayAppendValue(static_cast<CFMutableArrayRef>(at(2)), kCFBooleanTrue);
+            EXPECT_EQ(2, CFArrayGetCount(static_cast<CFArrayRef>(at(2))));
+            EXPECT_EQ(1, CFArrayGetCount(static_cast<CFArrayRef>(at(3))));
+        }
+        if (options == kCFPropertyListMutableContainersAndLeaves) {
+            CFStringAppend(static_cast<CFMutableStringRef>(at(0)), CFSTR("!"));
+            EXPECT_TRUE(CFEqual(CFSTR("abc!"), at(0)));
+            EXPECT_TRUE(CFEqual(CFSTR("abc"), at(1)));
+            EXPECT_TRUE(
+                CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(at(3)), 0)));
+        }
+    }
+}
+
 TEST(CFPropertyList, XMLWithAByteOrderMarkIsRead) {
     CFPtr plist = ReadData(Text("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                 "<plist version=\"1.0\"><string>x</string></plist>"),
