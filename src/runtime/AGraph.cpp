@@ -124,12 +124,19 @@ bool AGraph::ConnectedComponentsEnterVertex(AGraphVertex* vertex,
 }
 
 // The graph's vertices in id order and their out- or in-neighbours as positions in that order,
-// in edge order, laid out contiguously once per call; the searches run over arrays indexed by
-// position. A neighbour that is not one of the graph's vertices is an internal fault.
+// in edge order, laid out contiguously; the searches run over arrays indexed by position. A
+// neighbour that is not one of the graph's vertices is an internal fault. A layout can be laid
+// out again in place, keeping its arrays.
 class AGraph::ASearchGraph {
 public:
-    ASearchGraph(std::vector<AGraphVertex*> vertices, bool in)
-        : fVertices(std::move(vertices)), fStart(fVertices.size() + 1, 0) {
+    ASearchGraph(std::vector<AGraphVertex*> vertices, bool in) { Lay(std::move(vertices), in); }
+
+    // One pass over the vertices' edge sets, which hold each far end with its id.
+    void Lay(std::vector<AGraphVertex*> vertices, bool in) {
+        fVertices = std::move(vertices);
+        fStart.resize(fVertices.size() + 1);
+        fStart[0] = 0;
+        fNeighbours.clear();
         // Positions by id through a table when the ids are dense (the usual case), else through
         // the vertices' scratch slots; either way a neighbour must be one of our vertices.
         const unsigned long lastID = fVertices.empty() ? 0 : fVertices.back()->GetID();
@@ -138,26 +145,25 @@ public:
             fByID.assign(lastID + 1, kNone);
             for (size_t i = 0; i < fVertices.size(); ++i) fByID[fVertices[i]->GetID()] = i;
         } else {
+            fByID.clear();
             for (size_t i = 0; i < fVertices.size(); ++i) ExtraSlot(fVertices[i]) = i;
         }
         try {
-            // Where each vertex's neighbours begin, from the sizes of its edge sets.
             for (size_t i = 0; i < fVertices.size(); ++i) {
                 const AGraphVertex* vertex = fVertices[i];
-                fStart[i + 1] =
-                    fStart[i] + (in ? vertex->GetInEdges() : vertex->GetOutEdges()).size();
-            }
-            fNeighbours.resize(fStart.back());
-            size_t at = 0;
-            for (const AGraphVertex* vertex : fVertices) {
                 const AGraphEdgeSet& edges = in ? vertex->GetInEdges() : vertex->GetOutEdges();
-                for (const AGraphEdge* edge : edges) {
-                    const AGraphVertex* next = in ? edge->GetSource() : edge->GetTarget();
-                    fNeighbours[at++] = dense ? PositionByID(next) : PositionBySlot(next);
+                for (const AGraphEdgeSet::Entry* at = edges.EntriesBegin();
+                     at != edges.EntriesEnd(); ++at) {
+                    fNeighbours.push_back(dense ? PositionByID(at->far, at->farID)
+                                                : PositionBySlot(at->far));
                 }
+                fStart[i + 1] = fNeighbours.size();
             }
         } catch (...) {
             if (!dense) Clear();
+            fVertices.clear();
+            fStart.assign(1, 0);
+            fNeighbours.clear();
             throw;
         }
         if (!dense) Clear();
@@ -166,14 +172,17 @@ public:
     size_t Size() const { return fVertices.size(); }
     AGraphVertex* Vertex(size_t at) const { return fVertices[at]; }
 
-    // A search from each of `roots` not reached yet, along the neighbours; `discover(v, root)`
-    // on each discovery (`root` true for the first vertex of a tree), `finish(v)` when all its
-    // neighbours are done. The order is that of the recursive search.
+    // A search from each of `roots` not reached yet (every position in ascending order when
+    // `roots` is null), along the neighbours; `discover(v, root)` on each discovery (`root`
+    // true for the first vertex of a tree), `finish(v)` when all its neighbours are done. The
+    // order is that of the recursive search.
     template <class Discover, class Finish>
-    void Search(const std::vector<size_t>& roots, Discover discover, Finish finish) const {
+    void Search(const std::vector<size_t>* roots, Discover discover, Finish finish) const {
         std::vector<char> reached(fVertices.size(), 0);
         std::vector<std::pair<size_t, size_t> > stack;  // vertex, next neighbour index
-        for (size_t root : roots) {
+        const size_t count = roots ? roots->size() : fVertices.size();
+        for (size_t r = 0; r < count; ++r) {
+            const size_t root = roots ? (*roots)[r] : r;
             if (reached[root]) continue;
             reached[root] = 1;
             discover(root, true);
@@ -197,12 +206,10 @@ public:
 
     // Positions in decreasing finish time of a search rooted in ascending id order.
     std::vector<size_t> FinishOrder() const {
-        std::vector<size_t> roots(Size());
-        for (size_t i = 0; i < roots.size(); ++i) roots[i] = i;
         std::vector<size_t> finished;
         finished.reserve(Size());
         Search(
-            roots, [](size_t, bool) {}, [&finished](size_t v) { finished.push_back(v); });
+            nullptr, [](size_t, bool) {}, [&finished](size_t v) { finished.push_back(v); });
         std::reverse(finished.begin(), finished.end());
         return finished;
     }
@@ -211,13 +218,14 @@ private:
     static constexpr size_t kNone = ~size_t{0};
 
     static std::any& ExtraSlot(const AGraphVertex* vertex) { return ExtraData(vertex); }
-    size_t PositionByID(const AGraphVertex* vertex) const {
-        const unsigned long id = vertex->GetID();
-        if (id >= fByID.size() || fByID[id] == kNone || fVertices[fByID[id]] != vertex)
-            throw AQWInternalException();
-        return fByID[id];
+    size_t PositionByID(const AGraphVertex* vertex, unsigned long id) const {
+        if (id >= fByID.size()) throw AQWInternalException();
+        const size_t at = fByID[id];
+        if (at == kNone || fVertices[at] != vertex) throw AQWInternalException();
+        return at;
     }
     size_t PositionBySlot(const AGraphVertex* vertex) const {
+        if (!vertex) throw AQWInternalException();
         const size_t* at = std::any_cast<size_t>(&ExtraSlot(vertex));
         if (!at || *at >= fVertices.size() || fVertices[*at] != vertex)
             throw AQWInternalException();
@@ -233,12 +241,21 @@ private:
     std::vector<size_t> fByID;        // position by id, when the ids are dense
 };
 
+// A kept layout is laid out again in place when the graph changed since and no search holds it.
 std::shared_ptr<const AGraph::ASearchGraph> AGraph::SearchLayout(bool in) {
-    std::shared_ptr<const ASearchGraph>& kept = fSearchLayouts[in ? 1 : 0];
-    if (kept) return kept;
-    auto layout = std::make_shared<const ASearchGraph>(GetVertices(), in);
-    if (KeepsSearchLayouts()) kept = layout;
-    return layout;
+    const int side = in ? 1 : 0;
+    std::shared_ptr<ASearchGraph>& kept = fSearchLayouts[side];
+    if (kept && fSearchLayoutsCurrent[side]) return kept;
+    if (kept && kept.use_count() == 1) {
+        fSearchLayoutsCurrent[side] = false;
+        kept->Lay(GetVertices(), in);
+    } else {
+        auto layout = std::make_shared<ASearchGraph>(GetVertices(), in);
+        if (!KeepsSearchLayouts()) return layout;
+        kept = std::move(layout);
+    }
+    fSearchLayoutsCurrent[side] = true;
+    return kept;
 }
 
 std::vector<AGraphVertex*> AGraph::TopologicalSort() {
@@ -267,7 +284,7 @@ std::vector<std::vector<AGraphVertex*> > AGraph::StronglyConnectedComponents() {
     const std::shared_ptr<const ASearchGraph> transposed = SearchLayout(true);
     std::vector<std::vector<AGraphVertex*> > result;
     transposed->Search(
-        order,
+        &order,
         [&](size_t v, bool root) {
             if (root) result.emplace_back();
             result.back().push_back(transposed->Vertex(v));
