@@ -43,9 +43,8 @@ void AAdjacencyListGraphVertex::SwapEdgeSets() {
 
 void AAdjacencyListGraphVertex::SetGraph(AAdjacencyListGraph* graph) {
     auto edgeOf = [graph](unsigned long id) { return graph->EdgeFromID(id); };
-    auto vertexOf = [graph](unsigned long id) { return graph->VertexFromID(id); };
-    fOutEdges.Rebind(edgeOf, vertexOf);
-    fInEdges.Rebind(edgeOf, vertexOf);
+    fOutEdges.Rebind(edgeOf);
+    fInEdges.Rebind(edgeOf);
     fGraph = graph;
     fGraph->DropSearchLayouts();
 }

@@ -12,12 +12,15 @@ namespace com_qw_dropwell_util_2_3_3 {
 namespace {
 
 // (id, address), the order of AGraphElement::Precedes.
-bool Before(const AGraphEdgeSet::Entry& entry, const AGraphEdge* edge, unsigned long id) {
-    if (entry.edgeID != id) return entry.edgeID < id;
-    return entry.edge < edge;
+bool Before(const AGraphEdge* a, const AGraphEdge* b) {
+    return AGraphElement::Precedes(a, b);
 }
 
 }  // namespace
+
+unsigned long AGraphEdgeSet::IDOf(const AGraphEdge* edge) {
+    return edge->GetID();
+}
 
 AGraphEdgeSet::AGraphEdgeSet(const AGraphEdgeSet& other) : AGraphEdgeSet() {
     *this = other;
@@ -47,41 +50,42 @@ AGraphEdgeSet& AGraphEdgeSet::operator=(AGraphEdgeSet&& other) noexcept {
 
 AGraphEdgeSet::~AGraphEdgeSet() = default;
 
-const AGraphEdgeSet::Entry* AGraphEdgeSet::LowerBound(const AGraphEdge* edge,
-                                                      unsigned long id) const {
-    return std::lower_bound(EntriesBegin(), EntriesEnd(), id,
-                            [edge](const Entry& entry, unsigned long key) {
-                                return Before(entry, edge, key);
-                            });
+const AGraphEdgeSet::Entry* AGraphEdgeSet::LowerBound(const AGraphEdge* edge) const {
+    return std::lower_bound(
+        EntriesBegin(), EntriesEnd(), edge,
+        [](const Entry& entry, const AGraphEdge* key) { return Before(entry.edge, key); });
 }
 
 AGraphEdgeSet::size_type AGraphEdgeSet::count(const AGraphEdge* edge) const {
     if (!edge) return 0;
-    const Entry* at = LowerBound(edge, edge->GetID());
+    const Entry* at = LowerBound(edge);
     return at != EntriesEnd() && at->edge == edge ? 1 : 0;
 }
 
-bool AGraphEdgeSet::insert(AGraphEdge* edge, AGraphVertex* far) {
+bool AGraphEdgeSet::insert(AGraphEdge* edge, const AGraphVertex* far) {
     if (!edge) return false;
-    const unsigned long id = edge->GetID();
+    return Insert(edge, far ? far->GetID() : 0);
+}
+
+bool AGraphEdgeSet::Insert(AGraphEdge* edge, unsigned long farID) {
     // Edges mostly come in id order: the new one goes last.
     size_t at = fSize;
-    if (fSize != 0 && !Before(Data()[fSize - 1], edge, id)) {
-        const Entry* found = LowerBound(edge, id);
+    if (fSize != 0 && !Before(Data()[fSize - 1].edge, edge)) {
+        const Entry* found = LowerBound(edge);
         if (found != EntriesEnd() && found->edge == edge) return false;
         at = static_cast<size_t>(found - EntriesBegin());
     }
     if (fSize == fCapacity) Grow();
     Entry* data = Data();
     std::move_backward(data + at, data + fSize, data + fSize + 1);
-    data[at] = Entry{edge, id, far, far ? far->GetID() : 0};
+    data[at] = Entry{edge, farID};
     ++fSize;
     return true;
 }
 
 AGraphEdgeSet::size_type AGraphEdgeSet::erase(const AGraphEdge* edge) {
     if (!edge) return 0;
-    const Entry* found = LowerBound(edge, edge->GetID());
+    const Entry* found = LowerBound(edge);
     if (found == EntriesEnd() || found->edge != edge) return 0;
     Entry* data = Data();
     const size_t at = static_cast<size_t>(found - data);

@@ -14,15 +14,13 @@ class AGraphVertex;
 
 class AGraphEdgeSet {
 public:
-    // One edge and its far end: the target of an out-edge, the source of an in-edge. The ids
-    // are kept beside the pointers so that neither ordering nor a walk has to visit the
-    // elements. An edge changes ends only through its vertices (a reversal takes it out of its
-    // sets and puts it back; a transposition swaps a vertex's two sets together with the ends
-    // of every edge), so the far end stays what it was when the edge came in.
+    // One edge and the id of its far end: the target of an out-edge, the source of an in-edge,
+    // so that a walk over the neighbours need not visit the edges. An edge changes ends only
+    // through its vertices (a reversal takes it out of its sets and puts it back; a
+    // transposition swaps a vertex's two sets together with the ends of every edge), so the
+    // far end stays what it was when the edge came in.
     struct Entry {
         AGraphEdge* edge;
-        unsigned long edgeID;
-        AGraphVertex* far;
         unsigned long farID;
     };
 
@@ -97,32 +95,34 @@ public:
     const Entry* EntriesBegin() const { return Data(); }
     const Entry* EntriesEnd() const { return Data() + fSize; }
 
-    // Adds the edge with `far` as its other end unless it is in the set already; answers
-    // whether it was added.
-    bool insert(AGraphEdge* edge, AGraphVertex* far);
+    // Adds the edge, `far` its other end, unless it is in the set already; answers whether it
+    // was added.
+    bool insert(AGraphEdge* edge, const AGraphVertex* far);
     // Takes the edge out; answers 1 when it was there, else 0.
     size_type erase(const AGraphEdge* edge);
     void clear();
     void swap(AGraphEdgeSet& other) noexcept;
 
-    // Replaces every edge and far end by the ones `edgeOf` and `vertexOf` answer for their
-    // ids (the elements of another graph with the same ids).
-    template <class EdgeOf, class VertexOf>
-    void Rebind(EdgeOf edgeOf, VertexOf vertexOf) {
+    // Replaces every edge by the one `edgeOf` answers for its id (the edge of another graph
+    // with the same id and the same ends).
+    template <class EdgeOf>
+    void Rebind(EdgeOf edgeOf) {
         AGraphEdgeSet rebound;
         for (const Entry* at = EntriesBegin(); at != EntriesEnd(); ++at)
-            rebound.insert(edgeOf(at->edgeID), vertexOf(at->farID));
+            rebound.Insert(edgeOf(IDOf(at->edge)), at->farID);
         swap(rebound);
     }
 
 private:
     // Small sets, the common case, live inside the vertex.
-    static constexpr unsigned kInline = 3;
+    static constexpr unsigned kInline = 4;
 
+    static unsigned long IDOf(const AGraphEdge* edge);
+    bool Insert(AGraphEdge* edge, unsigned long farID);
     Entry* Data() { return fHeap ? fHeap.get() : fInline; }
     const Entry* Data() const { return fHeap ? fHeap.get() : fInline; }
     // Where the edge is or would go, by (id, address) as AGraphElement::Precedes orders.
-    const Entry* LowerBound(const AGraphEdge* edge, unsigned long id) const;
+    const Entry* LowerBound(const AGraphEdge* edge) const;
     void Grow();
 
     std::unique_ptr<Entry[]> fHeap;  // the entries once they outgrow the inline ones
