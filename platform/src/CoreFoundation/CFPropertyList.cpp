@@ -85,7 +85,8 @@ CFTypeRef CreateFromUTF8(const char* text, size_t length, bool mutableLeaf) {
 constexpr double kFirstXMLDate = -63113904000.0;   // 0001-01-01
 constexpr double kEndOfXMLDates = 252423993600.0;  // 10000-01-01
 
-// True for a finite time in the years the XML form holds (1 to 9999).
+// True for a finite time in the years the XML form holds (1 to 9999): the dates both forms
+// read and write.
 bool IsXMLDate(double at) {
     const double whole = std::floor(at);
     return whole >= kFirstXMLDate && whole < kEndOfXMLDates;
@@ -593,8 +594,10 @@ private:
             return true;
         }
         if (type == CFDateGetTypeID()) {
+            // The dates the readers take, as the XML writer does: a binary list with a date
+            // beyond them could be written but never read back.
             const double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(object));
-            if (!std::isfinite(at)) {
+            if (!std::isfinite(at) || !IsXMLDate(at)) {
                 error = "date out of range";
                 return false;
             }
