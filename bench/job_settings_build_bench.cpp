@@ -3,17 +3,12 @@
 // build are timed apart; the counter "evaluations" is the rule evaluations of one build.
 #include <CoreFoundation/CoreFoundation.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <string>
 
+#include "JobSettingsBenchSupport.h"
 #include "attributes/AAttribute.h"
-#include "attributes/AAttributeMgrFactory.h"
 #include "attributes/AAttributePath.h"
-#include "attributes/ATravineAttribLoadPolicy.h"
 #include "attributes/AttributeMgrHelper.h"
 #include "description/ABundlePrinterInformation.h"
 #include "description/AJobSettingsParser.h"
@@ -23,25 +18,12 @@ using namespace com_qw_dropwell_util_2_3_3;
 
 namespace {
 
-CFBundleRef SampleBundle() {
-    std::string const path = QW_SOURCE_DIR "/tests/fixtures/bundles/QW9000Sample.bundle";
-    CFStringRef text =
-        CFStringCreateWithCString(kCFAllocatorDefault, path.c_str(), kCFStringEncodingUTF8);
-    CFURLRef url =
-        CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, true);
-    CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
-    CFRelease(url);
-    CFRelease(text);
-    return bundle;
-}
-
-ATravineAttribLoadPolicy& Policy() {
-    static ATravineAttribLoadPolicy sPolicy(ATravineAttribLoadPolicy::kOstrel, false);
-    return sPolicy;
-}
+using qwbench::BundleAt;
+using qwbench::GeneratedPrinter;
+using qwbench::Policy;
 
 void SampleLoad(benchmark::State& state) {
-    CFBundleRef bundle = SampleBundle();
+    CFBundleRef bundle = BundleAt(qwbench::kSampleBundlePath);
     for (auto _ : state) {
         AttributeMgrHelper::AttributeMgrOwner mgr =
             AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, Policy(), AQWString(""));
@@ -64,7 +46,7 @@ void TimeBuilds(benchmark::State& state, IPrinterInformation& info) {
 }
 
 void SampleBuild(benchmark::State& state) {
-    CFBundleRef bundle = SampleBundle();
+    CFBundleRef bundle = BundleAt(qwbench::kSampleBundlePath);
     AttributeMgrHelper::AttributeMgrOwner mgr =
         AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, Policy(), AQWString(""));
     AAttribute* root = mgr.get()->GetAttribute(AAttributePath("ostrel printers qw9000"));
@@ -73,59 +55,6 @@ void SampleBuild(benchmark::State& state) {
     CFRelease(bundle);
 }
 BENCHMARK(SampleBuild)->Unit(benchmark::kMillisecond);
-
-// 125 settings G0 ... G124 of three values each; from G3 on each has rules over two or three
-// of the settings before it, and G123 and G124 are matrices over two of them.
-std::string GeneratedDescription() {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel><printer>"
-                      "<printer-information></printer-information><job-settings>";
-    for (int n = 0; n < 125; ++n) {
-        std::string const name = "G" + std::to_string(n);
-        out += "<" + name + "><user-name Type=\"STRING\">" + name +
-               "</user-name><value-type Type=\"STRING\">AStringValue</value-type>";
-        std::string const a = "G" + std::to_string(n / 2);
-        std::string const b = "G" + std::to_string(n / 3);
-        std::string const c = "G" + std::to_string(n / 5);
-        if (n >= 123) {
-            out += "<matrix-values Type=\"MATRIX\" Axes=\"" + a + "," + b + "\">"
-                   "<_ANY_._ANY_><v0 Type=\"STRING\">v0</v0><v1 Type=\"STRING\">v1</v1>"
-                   "<Default Type=\"STRING\">v0</Default></_ANY_._ANY_>"
-                   "<v1._ANY_><v1 Type=\"STRING\">v1</v1><v2 Type=\"STRING\">v2</v2>"
-                   "<Default Type=\"STRING\">v1</Default></v1._ANY_>"
-                   "<v2.v2><v2 Type=\"STRING\">v2</v2></v2.v2></matrix-values>";
-        } else {
-            out += "<possible-values><v0 Type=\"STRING\">v0</v0><v1 Type=\"STRING\">v1</v1>"
-                   "<v2 Type=\"STRING\">v2</v2></possible-values>";
-            if (n >= 3) {
-                std::string const third = n % 2 == 0 ? " or " + c + " in {v0}" : "";
-                out += "<valid-values Type=\"STRING\">v2: not (" + a + " in {v2} and " + b +
-                       " in {v1})" + third + ".</valid-values>"
-                       "<default-value Type=\"STRING\">v1 if " + a + " in {v1}. v0 otherwise."
-                       "</default-value>";
-            }
-        }
-        out += "</" + name + ">";
-    }
-    return out + "</job-settings></printer></ostrel>\n";
-}
-
-struct GeneratedPrinter {
-    GeneratedPrinter() {
-        char pattern[] = "/tmp/qwbenchXXXXXX";
-        folder = mkdtemp(pattern);
-        std::ofstream(folder + "/printer.xml") << GeneratedDescription();
-    }
-    ~GeneratedPrinter() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    IAttributeMgr* Load() const {
-        IAttributeMgr* mgr = AAttributeMgrFactory::Create();
-        mgr->Load(AQWString(folder.c_str()), 0, Policy(), AQWString("printer.xml"));
-        return mgr;
-    }
-    std::string folder;
-};
 
 void GeneratedLoad(benchmark::State& state) {
     GeneratedPrinter printer;

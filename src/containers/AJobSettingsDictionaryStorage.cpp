@@ -37,11 +37,28 @@ const CFStringRef kCacheFolderName = CFSTR("XMLData");
 
 constexpr int kCacheFileMode = 0644;
 
-CFTypeRef Required(ADictionary const& data, AQWString const& key, CFTypeID type) {
-    CFTypeRef value = nullptr;
-    if (!data.ContainsKey(key) || !data.GetDataAsCFType(key, &value) || value == nullptr) throw AQWNotFoundException();
+// The object under key in a stored job; absent raises AQWNotFoundException, another kind
+// AQWBadParameterException.
+CFTypeRef Required(CFDictionaryRef data, AQWString const& key, CFTypeID type) {
+    CFTypeRef const value = CFDictionaryGetValue(data, key.GetCFString());
+    if (value == nullptr) throw AQWNotFoundException();
     if (CFGetTypeID(value) != type) throw AQWBadParameterException();
     return value;
+}
+
+// The stored job read from property-list bytes of any format. It is only read, so it is read
+// immutable: no copies of keys and leaves are made for it. Bytes that are no property list, or
+// whose top level is no dictionary, raise AQWBadParameterException.
+CF_auto_ptr<CFDictionaryRef> ReadStoredJob(CFDataRef bytes) {
+    if (bytes == nullptr) throw AQWBadParameterException();
+    CFStringRef error = nullptr;
+    CF_auto_ptr<CFPropertyListRef> read(CFPropertyListCreateFromXMLData(
+        kCFAllocatorDefault, bytes, kCFPropertyListImmutable, &error));
+    if (error != nullptr) CFRelease(error);
+    if (!read || CFGetTypeID(read.get()) != CFDictionaryGetTypeID()) {
+        throw AQWBadParameterException();
+    }
+    return CF_auto_ptr<CFDictionaryRef>(static_cast<CFDictionaryRef>(read.release()));
 }
 
 CFTypeRef Element(CFArrayRef array, CFIndex index, CFTypeID type) {
@@ -139,10 +156,11 @@ void AJobSettingsDictionaryStorage::StoreImp(AJobSettings const& job) {
 void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
     if (fContainer == nullptr) throw AQWNotReadyException();
     CF_auto_ptr<CFDataRef> bytes(fContainer->Pop());
-    ADictionary const stored = ADictionary::FromPropertyList(bytes.get());
+    CF_auto_ptr<CFDictionaryRef> const storedJob = ReadStoredJob(bytes.get());
+    CFDictionaryRef const stored = storedJob.get();
 
-    CFArrayRef const names = static_cast<CFArrayRef>(
-        Required(stored, AQWString(kSettingListKey), CFArrayGetTypeID()));
+    CFArrayRef const names =
+        static_cast<CFArrayRef>(Required(stored, AQWString(kSettingListKey), CFArrayGetTypeID()));
     CFIndex const count = CFArrayGetCount(names);
     for (CFIndex i = 0; i < count; i += 2) {
         std::unique_ptr<ASetting> setting(new ASetting(false));
@@ -162,8 +180,8 @@ void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
         setting->SetImmutable();
     }
 
-    CFArrayRef const list = static_cast<CFArrayRef>(
-        Required(stored, AQWString(kHeuristicListKey), CFArrayGetTypeID()));
+    CFArrayRef const list =
+        static_cast<CFArrayRef>(Required(stored, AQWString(kHeuristicListKey), CFArrayGetTypeID()));
     std::vector<std::pair<AQWString, ADictionary> > pairs;
     for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
         CFArrayRef const pair = static_cast<CFArrayRef>(Element(list, i, CFArrayGetTypeID()));
@@ -200,8 +218,8 @@ std::unique_ptr<AJobSettings> JobSettingsCacheUtility::CreateJobSettings(AQWStri
         if (bundle == nullptr) return nullptr;
         CF_auto_ptr<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(bundle));
         if (!resources) return nullptr;
-        CF_auto_ptr<CFURLRef> folder(CFURLCreateCopyAppendingPathComponent(
-            nullptr, resources.get(), kCacheFolderName, true));
+        CF_auto_ptr<CFURLRef> folder(CFURLCreateCopyAppendingPathComponent(nullptr, resources.get(),
+                                                                           kCacheFolderName, true));
         if (!folder) return nullptr;
         CF_auto_ptr<CFURLRef> file(CFURLCreateCopyAppendingPathComponent(
             nullptr, folder.get(), name.GetCFString(), false));

@@ -40,24 +40,58 @@ char const ASettingDictionaryStorage::kUnknownSettingName[] = "unknown setting";
 
 namespace {
 
+using Storage = ASettingDictionaryStorage;
+
+// The keys as strings, made once: a restore looks up some twenty keys per setting.
+struct AKeys {
+    AQWString userName{Storage::kUserNameKey};
+    AQWString value{Storage::kValueKey};
+    AQWString allValues{Storage::kAllValuesKey};
+    AQWString dependencies{Storage::kDependenciesKey};
+    AQWString validValues{Storage::kValidValuesKey};
+    AQWString defaultValidValues{Storage::kDefaultValidValuesKey};
+    AQWString enabledState{Storage::kEnabledStateKey};
+    AQWString enabledSetting{Storage::kEnabledSettingKey};
+    AQWString maxValueRef{Storage::kMaxValueRefKey};
+    AQWString usedByApplication{Storage::kUsedByApplicationKey};
+    AQWString settingType{Storage::kSettingTypeKey};
+    AQWString settingUIType{Storage::kSettingUITypeKey};
+    AQWString ticketAccess{Storage::kTicketAccessKey};
+    AQWString ticketWeight{Storage::kTicketWeightKey};
+    AQWString installableOption{Storage::kInstallableOptionKey};
+    AQWString getValueHeuristics{Storage::kGetValueHeuristicListKey};
+    AQWString getValidValuesHeuristics{Storage::kGetValidValuesHeuristicListKey};
+    AQWString getAllValidValuesHeuristics{Storage::kGetAllValidValuesHeuristicListKey};
+    AQWString readFromJobTicketHeuristics{Storage::kReadFromJobTicketHeuristicListKey};
+    AQWString valuePickTag{kValuePickTag};
+};
+
+AKeys const& Keys() {
+    static AKeys const sKeys;
+    return sKeys;
+}
+
+// The object under key, null when absent; a handle without a dictionary raises
+// AQWNotReadyException.
+CFTypeRef Lookup(ADictionary const& data, AQWString const& key) {
+    CFDictionaryRef const dictionary = data.GetCFDictionary();
+    if (dictionary == nullptr) throw AQWNotReadyException();
+    return CFDictionaryGetValue(dictionary, key.GetCFString());
+}
+
 // The object under key; absent raises AQWNotFoundException, another kind
 // AQWBadParameterException.
-CFTypeRef Required(ADictionary const& data, char const* key, CFTypeID type) {
-    CFTypeRef value = nullptr;
-    if (!data.ContainsKey(AQWString(key)) || !data.GetDataAsCFType(AQWString(key), &value) ||
-        value == nullptr) {
-        throw AQWNotFoundException();
-    }
+CFTypeRef Required(ADictionary const& data, AQWString const& key, CFTypeID type) {
+    CFTypeRef const value = Lookup(data, key);
+    if (value == nullptr) throw AQWNotFoundException();
     if (CFGetTypeID(value) != type) throw AQWBadParameterException();
     return value;
 }
 
 // The object under key, or null when it is absent or of another kind.
-CFTypeRef Optional(ADictionary const& data, char const* key, CFTypeID type) {
-    CFTypeRef value = nullptr;
-    if (!data.ContainsKey(AQWString(key)) || !data.GetDataAsCFType(AQWString(key), &value) ||
-        value == nullptr) return nullptr;
-    return CFGetTypeID(value) == type ? value : nullptr;
+CFTypeRef Optional(ADictionary const& data, AQWString const& key, CFTypeID type) {
+    CFTypeRef const value = Lookup(data, key);
+    return value != nullptr && CFGetTypeID(value) == type ? value : nullptr;
 }
 
 // A stored 32-bit number: signed or unsigned, the same 32 bits.
@@ -75,19 +109,19 @@ CFTypeRef Element(CFArrayRef array, CFIndex index, CFTypeID type) {
 }
 
 template <class List>
-void PutHeuristics(ADictionary& data, char const* key, List const& list, bool evenWhenEmpty) {
+void PutHeuristics(ADictionary& data, AQWString const& key, List const& list, bool evenWhenEmpty) {
     if (list.empty() && !evenWhenEmpty) return;
     std::vector<ADictionary> dictionaries;
     dictionaries.reserve(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         dictionaries.push_back(list[i].get()->GetDictionary());
     }
-    data.SetDataAsCFType(AQWString(key), ToCFType(dictionaries).get());
+    data.SetDataAsCFType(key, ToCFType(dictionaries).get());
 }
 
 // Adds the dictionaries under key with add; a failure of the library's family ends the list.
 template <class Add>
-void AddHeuristics(ADictionary const& data, char const* key, Add add) {
+void AddHeuristics(ADictionary const& data, AQWString const& key, Add add) {
     CFTypeRef const list = Optional(data, key, CFArrayGetTypeID());
     if (list == nullptr) return;
     CFArrayRef const array = static_cast<CFArrayRef>(list);
@@ -103,16 +137,19 @@ void AddHeuristics(ADictionary const& data, char const* key, Add add) {
 
 }  // namespace
 
-ASettingDictionaryStorage::ASettingDictionaryStorage() { fData.Create(); }
+ASettingDictionaryStorage::ASettingDictionaryStorage() {
+    fData.Create();
+}
 
 ASettingDictionaryStorage::ASettingDictionaryStorage(ADictionary const& data) : fData(data) {}
 
 void ASettingDictionaryStorage::Store(ASetting const& setting) {
     if (setting.GetJobSettings() == nullptr) throw AQWNotReadyException();
+    AKeys const& keys = Keys();
     fData = ADictionary();
     fData.Create();
-    fData.SetData(AQWString(kUserNameKey), setting.GetUserName());
-    fData.SetDataAsCFType(AQWString(kValueKey), ToCFType(GetValue(setting)).get());
+    fData.SetData(keys.userName, setting.GetUserName());
+    fData.SetDataAsCFType(keys.value, ToCFType(GetValue(setting)).get());
 
     AArray table;
     for (auto const& entry : GetAllValues(setting)) {
@@ -121,7 +158,7 @@ void ASettingDictionaryStorage::Store(ASetting const& setting) {
         pair.Append(ToCFType(entry.second).get());
         table.Append(pair.Get());
     }
-    fData.SetData(AQWString(kAllValuesKey), table);
+    fData.SetData(keys.allValues, table);
 
     AArray dependencies;
     ASetting::SettingList const list = setting.GetDependencies();
@@ -130,45 +167,45 @@ void ASettingDictionaryStorage::Store(ASetting const& setting) {
             dependencies.Append(ToCFType((*list)[i]->GetCodeName()).get());
         }
     }
-    fData.SetData(AQWString(kDependenciesKey), dependencies);
+    fData.SetData(keys.dependencies, dependencies);
 
     AArray conditional;
     for (auto const& entry : GetValidValues(setting)) conditional.Append(ToCFType(entry).get());
-    fData.SetData(AQWString(kValidValuesKey), conditional);
+    fData.SetData(keys.validValues, conditional);
 
-    fData.SetDataAsCFType(AQWString(kDefaultValidValuesKey),
-                          ToCFType(setting.GetDefaultValidValues()).get());
+    fData.SetDataAsCFType(keys.defaultValidValues, ToCFType(setting.GetDefaultValidValues()).get());
     bool const isCompanion = setting.IsEnabledState();
-    fData.SetData(AQWString(kEnabledStateKey), isCompanion);
+    fData.SetData(keys.enabledState, isCompanion);
     ASetting* const companion = GetEnabledSetting(setting);
     if (!isCompanion && companion != nullptr) {
-        fData.SetData(AQWString(kEnabledSettingKey), companion->GetCodeName());
+        fData.SetData(keys.enabledSetting, companion->GetCodeName());
     }
-    fData.SetData(AQWString(kMaxValueRefKey), static_cast<int>(GetMaxValueRef(setting)));
-    fData.SetData(AQWString(kUsedByApplicationKey), setting.GetUsedByApplication());
-    fData.SetData(AQWString(kSettingTypeKey), static_cast<int>(setting.GetSettingType()));
-    fData.SetData(AQWString(kSettingUITypeKey), static_cast<int>(setting.GetSettingUIType()));
-    fData.SetData(AQWString(kTicketAccessKey), static_cast<int>(setting.GetTicketAccess()));
-    fData.SetData(AQWString(kTicketWeightKey), static_cast<int>(setting.GetTicketWeight()));
-    fData.SetData(AQWString(kInstallableOptionKey), setting.IsInstallableOption());
+    fData.SetData(keys.maxValueRef, static_cast<int>(GetMaxValueRef(setting)));
+    fData.SetData(keys.usedByApplication, setting.GetUsedByApplication());
+    fData.SetData(keys.settingType, static_cast<int>(setting.GetSettingType()));
+    fData.SetData(keys.settingUIType, static_cast<int>(setting.GetSettingUIType()));
+    fData.SetData(keys.ticketAccess, static_cast<int>(setting.GetTicketAccess()));
+    fData.SetData(keys.ticketWeight, static_cast<int>(setting.GetTicketWeight()));
+    fData.SetData(keys.installableOption, setting.IsInstallableOption());
 
-    PutHeuristics(fData, kGetValueHeuristicListKey, setting.GetGetValueHeuristics(), true);
-    PutHeuristics(fData, kGetValidValuesHeuristicListKey, setting.GetGetValidValuesHeuristics(),
+    PutHeuristics(fData, keys.getValueHeuristics, setting.GetGetValueHeuristics(), true);
+    PutHeuristics(fData, keys.getValidValuesHeuristics, setting.GetGetValidValuesHeuristics(),
                   true);
-    PutHeuristics(fData, kGetAllValidValuesHeuristicListKey,
-                  setting.GetGetAllValidValuesHeuristics(), false);
-    PutHeuristics(fData, kReadFromJobTicketHeuristicListKey,
-                  setting.GetReadFromJobTicketHeuristics(), true);
+    PutHeuristics(fData, keys.getAllValidValuesHeuristics, setting.GetGetAllValidValuesHeuristics(),
+                  false);
+    PutHeuristics(fData, keys.readFromJobTicketHeuristics, setting.GetReadFromJobTicketHeuristics(),
+                  true);
 }
 
 void ASettingDictionaryStorage::Restore(ASetting& setting) {
     AJobSettings* const job = setting.GetJobSettings();
     if (job == nullptr) throw AQWNotReadyException();
+    AKeys const& keys = Keys();
     AQWString const typeTag = setting.GetTypeTag();
 
     // The user name: every failure gives the name of an unknown setting.
     {
-        CFTypeRef const name = Optional(fData, kUserNameKey, CFStringGetTypeID());
+        CFTypeRef const name = Optional(fData, keys.userName, CFStringGetTypeID());
         AQWString userName(kUnknownSettingName);
         if (name != nullptr) FromCFType(name, &userName);
         setting.SetUserName(userName);
@@ -177,16 +214,14 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
     // The value table, the index rebuilt from it, the dependencies, the conditional picks.
     {
         CFArrayRef const table =
-            static_cast<CFArrayRef>(Required(fData, kAllValuesKey, CFArrayGetTypeID()));
+            static_cast<CFArrayRef>(Required(fData, keys.allValues, CFArrayGetTypeID()));
         ASetting::ValueTable& values = GetAllValues(setting);
         for (CFIndex i = 0; i < CFArrayGetCount(table); ++i) {
-            CFArrayRef const entry =
-                static_cast<CFArrayRef>(Element(table, i, CFArrayGetTypeID()));
+            CFArrayRef const entry = static_cast<CFArrayRef>(Element(table, i, CFArrayGetTypeID()));
             if (CFArrayGetCount(entry) < 2) throw AQWBadParameterException();
             unsigned int const reference = NumberBits(Element(entry, 0, CFNumberGetTypeID()));
             if (values.find(reference) != values.end()) continue;
-            values.emplace(reference,
-                           FromSimpleCFType(CFArrayGetValueAtIndex(entry, 1), typeTag));
+            values.emplace(reference, FromSimpleCFType(CFArrayGetValueAtIndex(entry, 1), typeTag));
         }
         ASetting::ValueIndex& index = GetAllValuesCache(setting);
         index.clear();
@@ -198,7 +233,7 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
         }
 
         CFArrayRef const dependencies =
-            static_cast<CFArrayRef>(Required(fData, kDependenciesKey, CFArrayGetTypeID()));
+            static_cast<CFArrayRef>(Required(fData, keys.dependencies, CFArrayGetTypeID()));
         for (CFIndex i = 0; i < CFArrayGetCount(dependencies); ++i) {
             AQWString codeName;
             FromCFType(Element(dependencies, i, CFStringGetTypeID()), &codeName);
@@ -207,7 +242,7 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
             }
         }
 
-        CFTypeRef const conditional = Required(fData, kValidValuesKey, CFArrayGetTypeID());
+        CFTypeRef const conditional = Required(fData, keys.validValues, CFArrayGetTypeID());
         try {
             setting.ValidValuesMapFromCFType(conditional, &GetValidValues(setting));
         } catch (AQWNotReadyException const&) {
@@ -219,14 +254,14 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
 
     // The companion flag and link.
     {
-        CFTypeRef const flag = Required(fData, kEnabledStateKey, CFBooleanGetTypeID());
+        CFTypeRef const flag = Required(fData, keys.enabledState, CFBooleanGetTypeID());
         bool const isCompanion = CFBooleanGetValue(static_cast<CFBooleanRef>(flag)) != 0;
         SetEnabledState(setting, isCompanion);
         if (isCompanion) {
             SetWeight(setting, 0);
         } else {
             AQWString companionName;
-            CFTypeRef const name = Optional(fData, kEnabledSettingKey, CFStringGetTypeID());
+            CFTypeRef const name = Optional(fData, keys.enabledSetting, CFStringGetTypeID());
             if (name != nullptr) FromCFType(name, &companionName);
             if (!companionName.IsEmpty()) {
                 SetEnabledSetting(setting, job->SettingFromCodeName(companionName));
@@ -234,41 +269,39 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
         }
     }
 
-    SetMaxValueRef(setting, NumberBits(Required(fData, kMaxValueRefKey, CFNumberGetTypeID())));
+    SetMaxValueRef(setting, NumberBits(Required(fData, keys.maxValueRef, CFNumberGetTypeID())));
 
     bool const isCompanion = setting.IsEnabledState();
-    CFTypeRef value = Optional(fData, kUsedByApplicationKey, CFBooleanGetTypeID());
+    CFTypeRef value = Optional(fData, keys.usedByApplication, CFBooleanGetTypeID());
     SetUsedByApplication(setting,
                          value != nullptr && CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
-    value = Optional(fData, kSettingTypeKey, CFNumberGetTypeID());
+    value = Optional(fData, keys.settingType, CFNumberGetTypeID());
     std::uint32_t bits = value != nullptr ? NumberBits(value) : 0;
     SetSettingType(setting, static_cast<SettingType>(bits > 1 ? 0 : bits));
-    value = Optional(fData, kSettingUITypeKey, CFNumberGetTypeID());
+    value = Optional(fData, keys.settingUIType, CFNumberGetTypeID());
     bits = value != nullptr ? NumberBits(value) : 0;
     SetSettingUIType(setting, static_cast<SettingUIType>(bits > 3 ? 0 : bits));
-    value = Optional(fData, kTicketAccessKey, CFNumberGetTypeID());
-    SetTicketAccess(setting, static_cast<TicketAccess>(
-                                 value != nullptr ? NumberBits(value) : (isCompanion ? 0 : 3)));
-    value = Optional(fData, kTicketWeightKey, CFNumberGetTypeID());
+    value = Optional(fData, keys.ticketAccess, CFNumberGetTypeID());
+    SetTicketAccess(setting, static_cast<TicketAccess>(value != nullptr ? NumberBits(value)
+                                                                        : (isCompanion ? 0 : 3)));
+    value = Optional(fData, keys.ticketWeight, CFNumberGetTypeID());
     SetTicketWeight(setting, value != nullptr ? NumberBits(value) : (isCompanion ? 0 : 20));
-    value = Optional(fData, kInstallableOptionKey, CFBooleanGetTypeID());
+    value = Optional(fData, keys.installableOption, CFBooleanGetTypeID());
     SetInstallableOption(setting,
                          value != nullptr && CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
 
-    AddHeuristics(fData, kGetValueHeuristicListKey,
+    AddHeuristics(fData, keys.getValueHeuristics,
                   [&setting](ADictionary const& d) { setting.AddGetValueHeuristic(d); });
-    AddHeuristics(fData, kGetValidValuesHeuristicListKey,
+    AddHeuristics(fData, keys.getValidValuesHeuristics,
                   [&setting](ADictionary const& d) { setting.AddGetValidValuesHeuristic(d); });
-    AddHeuristics(fData, kGetAllValidValuesHeuristicListKey,
+    AddHeuristics(fData, keys.getAllValidValuesHeuristics,
                   [&setting](ADictionary const& d) { setting.AddGetAllValidValuesHeuristic(d); });
-    AddHeuristics(fData, kReadFromJobTicketHeuristicListKey,
+    AddHeuristics(fData, keys.readFromJobTicketHeuristics,
                   [&setting](ADictionary const& d) { setting.AddReadFromJobTicketHeuristic(d); });
 
     // The default pick: every failure is forgiven, leaving the pick as far as it was filled.
-    CFTypeRef pickData = nullptr;
-    if (fData.ContainsKey(AQWString(kDefaultValidValuesKey)) &&
-        fData.GetDataAsCFType(AQWString(kDefaultValidValuesKey), &pickData) &&
-        pickData != nullptr) {
+    CFTypeRef const pickData = Lookup(fData, keys.defaultValidValues);
+    if (pickData != nullptr) {
         ValuePick<unsigned int>& pick = GetDefaultValidValues(setting);
         pick.values().clear();
         pick.defaultVal() = 0;
@@ -276,7 +309,8 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
             if (CFGetTypeID(pickData) == CFArrayGetTypeID()) {
                 CFArrayRef const form = static_cast<CFArrayRef>(pickData);
                 CFTypeRef const tag = Element(form, 0, CFStringGetTypeID());
-                if (!CFEqual(tag, ToCFType(kValuePickTag).get())) throw AQWBadParameterException();
+                if (!CFEqual(tag, keys.valuePickTag.GetCFString()))
+                    throw AQWBadParameterException();
                 pick.defaultVal() = NumberBits(Element(form, 1, CFNumberGetTypeID()));
                 CFArrayRef const refs =
                     static_cast<CFArrayRef>(Element(form, 2, CFArrayGetTypeID()));
@@ -290,9 +324,8 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
     }
 
     // The current value: absent or unreadable leaves it as it was.
-    CFTypeRef current = nullptr;
-    if (fData.ContainsKey(AQWString(kValueKey)) &&
-        fData.GetDataAsCFType(AQWString(kValueKey), &current) && current != nullptr) {
+    CFTypeRef const current = Lookup(fData, keys.value);
+    if (current != nullptr) {
         try {
             SetValue(setting, FromSimpleCFType(current, typeTag));
         } catch (AQWException const&) {

@@ -811,12 +811,13 @@ void ASetting::ValidValuesMapFromCFType(void const* cf, ConditionalPicks* list) 
     if (object == nullptr || list == nullptr || CFGetTypeID(object) != CFArrayGetTypeID()) {
         throw AQWBadParameterException();
     }
-    const AArray entries(static_cast<CFArrayRef>(object));
-    list->reserve(list->size() + entries.GetSize());
-    for (unsigned int i = 0; i < entries.GetSize(); ++i) {
+    CFArrayRef const entries = static_cast<CFArrayRef>(object);
+    CFIndex const count = CFArrayGetCount(entries);
+    list->reserve(list->size() + static_cast<std::size_t>(count));
+    for (CFIndex i = 0; i < count; ++i) {
         ValueRefMapPick entry;
         entry.first.SetParent(this);
-        FromCFType(entries.GetValue(i), &entry);
+        FromCFType(CFArrayGetValueAtIndex(entries, i), &entry);
         list->push_back(std::move(entry));
     }
 }

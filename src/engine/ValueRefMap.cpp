@@ -46,6 +46,27 @@ unsigned int NumberAt(AArray const& array, unsigned int index) {
     return number;
 }
 
+// The same over a stored array read in place.
+CFArrayRef ArrayAt(CFArrayRef array, CFIndex index) {
+    if (index >= CFArrayGetCount(array)) throw AQWBadParameterException();
+    CFTypeRef element = CFArrayGetValueAtIndex(array, index);
+    if (element == nullptr || CFGetTypeID(element) != CFArrayGetTypeID()) {
+        throw AQWBadParameterException();
+    }
+    return static_cast<CFArrayRef>(element);
+}
+
+unsigned int NumberAt(CFArrayRef array, CFIndex index) {
+    if (index >= CFArrayGetCount(array)) throw AQWBadParameterException();
+    CFTypeRef element = CFArrayGetValueAtIndex(array, index);
+    if (element == nullptr || CFGetTypeID(element) != CFNumberGetTypeID()) {
+        throw AQWBadParameterException();
+    }
+    unsigned int number = 0;
+    com_qw_dropwell_util_2_3_3::FromCFType(element, &number);
+    return number;
+}
+
 bool IsNumber(CFTypeRef object) {
     return object != nullptr && CFGetTypeID(object) == CFNumberGetTypeID();
 }
@@ -335,15 +356,22 @@ void ValueRefMap::ReadArray(AArray const& in) {
     if (in.GetSize() == 2) {
         CFTypeRef first = in.GetValue(0);
         if (first != nullptr && CFGetTypeID(first) == CFArrayGetTypeID()) {
-            const AArray firstArray(static_cast<CFArrayRef>(first));
+            CFArrayRef const firstArray = static_cast<CFArrayRef>(first);
             CFTypeRef second = in.GetValue(1);
             const bool secondEmpty = second != nullptr &&
                                      CFGetTypeID(second) == CFArrayGetTypeID() &&
                                      CFArrayGetCount(static_cast<CFArrayRef>(second)) == 0;
             // [[], []] is the form of a tree without combinations.
-            if (firstArray.GetSize() == 0 && secondEmpty) return;
-            if (firstArray.GetSize() > 0 && IsNumber(firstArray.GetValue(0))) {
-                ReadArrayImp(*fRoot, in, 0);
+            if (CFArrayGetCount(firstArray) == 0 && secondEmpty) return;
+            if (CFArrayGetCount(firstArray) > 0 &&
+                IsNumber(CFArrayGetValueAtIndex(firstArray, 0))) {
+                // Below the last dependency a node is a leaf: nothing may hang under it.
+                if (fRoot->fSetting == nullptr) throw AQWBadParameterException();
+                CFTypeRef const children = in.GetValue(1);
+                if (children == nullptr || CFGetTypeID(children) != CFArrayGetTypeID()) {
+                    throw AQWBadParameterException();
+                }
+                ReadChildren(*fRoot, firstArray, static_cast<CFArrayRef>(children), 0);
                 return;
             }
         }
@@ -351,16 +379,20 @@ void ValueRefMap::ReadArray(AArray const& in) {
     ReadListForm(in);
 }
 
-void ValueRefMap::ReadArrayImp(Node& node, AArray const& form, std::size_t depth) {
-    if (form.GetSize() == 0) return;
+void ValueRefMap::ReadArrayImp(Node& node, CFArrayRef form, std::size_t depth) {
+    if (CFArrayGetCount(form) == 0) return;
     // Below the last dependency a node is a leaf: nothing may hang under it.
-    if (node.fSetting == nullptr || form.GetSize() < 2) throw AQWBadParameterException();
-    const AArray keys = ArrayAt(form, 0);
-    const AArray children = ArrayAt(form, 1);
-    if (children.GetSize() < keys.GetSize()) throw AQWBadParameterException();
-    for (unsigned int i = 0; i < keys.GetSize(); ++i) {
+    if (node.fSetting == nullptr || CFArrayGetCount(form) < 2) throw AQWBadParameterException();
+    ReadChildren(node, ArrayAt(form, 0), ArrayAt(form, 1), depth);
+}
+
+void ValueRefMap::ReadChildren(Node& node, CFArrayRef keys, CFArrayRef children,
+                               std::size_t depth) {
+    CFIndex const count = CFArrayGetCount(keys);
+    if (CFArrayGetCount(children) < count) throw AQWBadParameterException();
+    for (CFIndex i = 0; i < count; ++i) {
         const unsigned int key = NumberAt(keys, i);
-        const AArray childForm = ArrayAt(children, i);
+        CFArrayRef const childForm = ArrayAt(children, i);
         auto child = node.fChildren.find(key);
         if (child == node.fChildren.end()) {
             child = node.fChildren.emplace(key, Node()).first;
@@ -418,16 +450,20 @@ void FromCFType(CFTypeRef object, ValueRefMapPick* out) {
     if (object == nullptr || CFGetTypeID(object) != CFArrayGetTypeID()) {
         throw AQWBadParameterException();
     }
-    const AArray entry(static_cast<CFArrayRef>(object));
-    if (entry.GetSize() < 2) throw AQWBadParameterException();
-    FromCFType(entry.GetValue(0), &out->first);
-    const AArray pick = ArrayAt(entry, 1);
-    if (pick.GetSize() < 3 || !CFEqual(pick.GetValue(0), ToCFType(kValuePickTag).get())) {
+    // Read in place: the stored arrays are not copied.
+    CFArrayRef const entry = static_cast<CFArrayRef>(object);
+    if (CFArrayGetCount(entry) < 2) throw AQWBadParameterException();
+    FromCFType(CFArrayGetValueAtIndex(entry, 0), &out->first);
+    CFArrayRef const pick = ArrayAt(entry, 1);
+    static AQWString const sTag(kValuePickTag);
+    if (CFArrayGetCount(pick) < 3 ||
+        !CFEqual(CFArrayGetValueAtIndex(pick, 0), sTag.GetCFString())) {
         throw AQWBadParameterException();
     }
     out->second.defaultVal() = NumberAt(pick, 1);
-    const AArray references = ArrayAt(pick, 2);
-    for (unsigned int i = 0; i < references.GetSize(); ++i) {
+    CFArrayRef const references = ArrayAt(pick, 2);
+    CFIndex const count = CFArrayGetCount(references);
+    for (CFIndex i = 0; i < count; ++i) {
         out->second.values().push_back(NumberAt(references, i));
     }
 }

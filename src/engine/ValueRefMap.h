@@ -176,8 +176,10 @@ private:
     void ImportDependentSettings(ValueRefMap const& source);
     void ImportTree(Node& target, Node const& source, AJobSettings const* job);
     void GetArrayImp(Node const& node, com_qw_dropwell_util_2_3_3::AArray& out) const;
-    void ReadArrayImp(Node& node, com_qw_dropwell_util_2_3_3::AArray const& form,
-                      std::size_t depth);
+    // Reads in place, without copies of the stored arrays: one node's form, and the children
+    // a form lists.
+    void ReadArrayImp(Node& node, CFArrayRef form, std::size_t depth);
+    void ReadChildren(Node& node, CFArrayRef keys, CFArrayRef children, std::size_t depth);
     void ReadListForm(com_qw_dropwell_util_2_3_3::AArray const& in);
     bool MatchImp(Node const& node, ValueRefSet const& set) const;
     ASetting* DependencyAt(std::size_t depth) const;

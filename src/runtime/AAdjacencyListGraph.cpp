@@ -38,6 +38,7 @@ AAdjacencyListGraph::AAdjacencyListGraph(const AAdjacencyListGraph& other)
       fDirected(other.fDirected),
       fMultiGraph(other.fMultiGraph) {
     Rebind();
+    OrderVertices();
 }
 
 // Builds in bulk: the lookups go through sorted arrays rather than the maps, and every map is
@@ -97,6 +98,7 @@ AAdjacencyListGraph::AAdjacencyListGraph(const AGraph& other)
     }
     // A pair joined by several edges is named by the first one the walk meets: the lowest id.
     FillPairIndex(pairs);
+    OrderVertices();
 }
 
 AAdjacencyListGraph& AAdjacencyListGraph::operator=(const AAdjacencyListGraph& other) {
@@ -111,6 +113,7 @@ AAdjacencyListGraph& AAdjacencyListGraph::operator=(const AAdjacencyListGraph& o
     fDirected = copy.fDirected;
     fMultiGraph = copy.fMultiGraph;
     Rebind();
+    OrderVertices();
     return *this;
 }
 
@@ -150,6 +153,7 @@ AGraphVertex* AAdjacencyListGraph::AddVertex() {
         fVertices.emplace_hint(fVertices.end(), std::piecewise_construct, std::forward_as_tuple(id),
                                std::forward_as_tuple(id, this));
     fLastVertexID = id;
+    if (fOrderedCurrent) fOrdered.push_back(&inserted->second);
     DropSearchLayouts();
     return &inserted->second;
 }
@@ -168,15 +172,23 @@ void AAdjacencyListGraph::RemoveVertex(AGraphVertex* v) {
         if (edge != fEdges.end()) EraseEdge(edge);
     }
     DropSearchLayouts();
+    fOrderedCurrent = false;
     fVertices.erase(v->GetID());
 }
 
 std::vector<const AGraphVertex*> AAdjacencyListGraph::GetVertices() const {
-    return VertexPointers<const AGraphVertex*>(fVertices);
+    if (!fOrderedCurrent) return VertexPointers<const AGraphVertex*>(fVertices);
+    return std::vector<const AGraphVertex*>(fOrdered.begin(), fOrdered.end());
 }
 
 std::vector<AGraphVertex*> AAdjacencyListGraph::GetVertices() {
-    return VertexPointers<AGraphVertex*>(fVertices);
+    if (!fOrderedCurrent) OrderVertices();
+    return fOrdered;
+}
+
+void AAdjacencyListGraph::OrderVertices() {
+    fOrdered = VertexPointers<AGraphVertex*>(fVertices);
+    fOrderedCurrent = true;
 }
 
 unsigned long AAdjacencyListGraph::NumVertices() const {
@@ -326,6 +338,8 @@ void AAdjacencyListGraph::Clear() {
     fPairIndex.clear();
     fEdges.clear();
     fVertices.clear();
+    fOrdered.clear();
+    fOrderedCurrent = true;
     fLastVertexID = 0;
     fLastEdgeID = 0;
 }

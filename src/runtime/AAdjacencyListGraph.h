@@ -59,7 +59,15 @@ private:
     EdgeMap::iterator EraseEdge(EdgeMap::iterator edge);
     void FillPairIndex(std::vector<std::pair<AGraphVertexPair, unsigned long> >& pairs);
 
+    // Rebuilds fOrdered from the vertices.
+    void OrderVertices();
+
     VertexMap fVertices;
+    // The vertices in id order, as GetVertices answers them, kept beside the map while vertices
+    // are only added (a new vertex has the highest id and goes last); after a removal the next
+    // non-const GetVertices lays it out again. The const GetVertices only reads it.
+    std::vector<AGraphVertex*> fOrdered;
+    bool fOrderedCurrent = true;
     EdgeMap fEdges;
     AGraphPairIndex fPairIndex;
     unsigned long fLastVertexID = 0;

@@ -5,17 +5,6 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
-namespace {
-
-AGraphEdgeSet Rebound(const AGraphEdgeSet& edges, AAdjacencyListGraph* graph) {
-    AGraphEdgeSet result;
-    for (const AGraphEdge* edge : edges)
-        result.insert(graph->EdgeFromID(edge->GetID()));
-    return result;
-}
-
-} // namespace
-
 AAdjacencyListGraphVertex::AAdjacencyListGraphVertex(unsigned long id, AAdjacencyListGraph* graph)
     : AGraphVertex(id), fGraph(graph) {}
 
@@ -24,12 +13,12 @@ AAdjacencyListGraphVertex::~AAdjacencyListGraphVertex() = default;
 AGraph* AAdjacencyListGraphVertex::GetGraph() const { return fGraph; }
 
 void AAdjacencyListGraphVertex::AddOutEdge(AGraphEdge* edge) {
-    fOutEdges.insert(edge);
+    if (edge) fOutEdges.insert(edge, edge->GetTarget());
     fGraph->DropSearchLayouts();
 }
 
 void AAdjacencyListGraphVertex::AddInEdge(AGraphEdge* edge) {
-    fInEdges.insert(edge);
+    if (edge) fInEdges.insert(edge, edge->GetSource());
     fGraph->DropSearchLayouts();
 }
 
@@ -53,10 +42,9 @@ void AAdjacencyListGraphVertex::SwapEdgeSets() {
 }
 
 void AAdjacencyListGraphVertex::SetGraph(AAdjacencyListGraph* graph) {
-    AGraphEdgeSet out = Rebound(fOutEdges, graph);
-    AGraphEdgeSet in = Rebound(fInEdges, graph);
-    fOutEdges.swap(out);
-    fInEdges.swap(in);
+    auto edgeOf = [graph](unsigned long id) { return graph->EdgeFromID(id); };
+    fOutEdges.Rebind(edgeOf);
+    fInEdges.Rebind(edgeOf);
     fGraph = graph;
     fGraph->DropSearchLayouts();
 }

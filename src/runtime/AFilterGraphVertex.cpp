@@ -18,9 +18,13 @@ std::any AFilterGraphVertex::GetData() const { return fUnderlying->GetData(); }
 
 AGraph* AFilterGraphVertex::GetGraph() const { return fGraph; }
 
-void AFilterGraphVertex::AddOutEdge(AGraphEdge* edge) { fOutEdges.insert(edge); }
+void AFilterGraphVertex::AddOutEdge(AGraphEdge* edge) {
+    if (edge) fOutEdges.insert(edge, edge->GetTarget());
+}
 
-void AFilterGraphVertex::AddInEdge(AGraphEdge* edge) { fInEdges.insert(edge); }
+void AFilterGraphVertex::AddInEdge(AGraphEdge* edge) {
+    if (edge) fInEdges.insert(edge, edge->GetSource());
+}
 
 void AFilterGraphVertex::RemoveOutEdge(AGraphEdge* edge) { fOutEdges.erase(edge); }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <any>
 #include <climits>
+#include <cstdint>
 #include <sstream>
 #include <utility>
 
@@ -124,69 +125,79 @@ bool AGraph::ConnectedComponentsEnterVertex(AGraphVertex* vertex,
 }
 
 // The graph's vertices in id order and their out- or in-neighbours as positions in that order,
-// in edge order, laid out contiguously once per call; the searches run over arrays indexed by
-// position. A neighbour that is not one of the graph's vertices is an internal fault.
+// in edge order, laid out contiguously; the searches run over arrays indexed by position. A
+// neighbour whose id is not one of the graph's vertices is an internal fault. A layout can be
+// laid out again in place, keeping its arrays.
 class AGraph::ASearchGraph {
 public:
-    ASearchGraph(std::vector<AGraphVertex*> vertices, bool in)
-        : fVertices(std::move(vertices)), fStart(fVertices.size() + 1, 0) {
+    // Positions of vertices and of neighbour entries; a graph that has more than 2^32 of either
+    // does not fit in memory (every vertex and edge takes far more than one byte).
+    using Position = std::uint32_t;
+
+    ASearchGraph(std::vector<AGraphVertex*> vertices, bool in) { Lay(std::move(vertices), in); }
+
+    // One pass over the vertices' edge sets, which hold the id of each edge's far end.
+    void Lay(std::vector<AGraphVertex*> vertices, bool in) {
+        fVertices = std::move(vertices);
+        if (fVertices.size() >= kNone) throw AQWInternalException();
+        fStart.resize(fVertices.size() + 1);
+        fStart[0] = 0;
+        fNeighbours.clear();
         // Positions by id through a table when the ids are dense (the usual case), else through
         // the vertices' scratch slots; either way a neighbour must be one of our vertices.
         const unsigned long lastID = fVertices.empty() ? 0 : fVertices.back()->GetID();
-        const bool dense = lastID <= 4 * fVertices.size() + 64;
-        if (dense) {
-            fByID.assign(lastID + 1, kNone);
-            for (size_t i = 0; i < fVertices.size(); ++i) fByID[fVertices[i]->GetID()] = i;
-        } else {
-            for (size_t i = 0; i < fVertices.size(); ++i) ExtraSlot(fVertices[i]) = i;
+        if (lastID <= 4 * fVertices.size() + 64 && lastID < kNone) {
+            LayDense(in, lastID);
+            return;
         }
+        fByID.clear();
+        for (size_t i = 0; i < fVertices.size(); ++i) ExtraSlot(fVertices[i]) = i;
         try {
-            // Where each vertex's neighbours begin, from the sizes of its edge sets.
             for (size_t i = 0; i < fVertices.size(); ++i) {
-                const AGraphVertex* vertex = fVertices[i];
-                fStart[i + 1] =
-                    fStart[i] + (in ? vertex->GetInEdges() : vertex->GetOutEdges()).size();
-            }
-            fNeighbours.resize(fStart.back());
-            size_t at = 0;
-            for (const AGraphVertex* vertex : fVertices) {
-                const AGraphEdgeSet& edges = in ? vertex->GetInEdges() : vertex->GetOutEdges();
-                for (const AGraphEdge* edge : edges) {
-                    const AGraphVertex* next = in ? edge->GetSource() : edge->GetTarget();
-                    fNeighbours[at++] = dense ? PositionByID(next) : PositionBySlot(next);
+                const AGraphEdgeSet& edges = Edges(fVertices[i], in);
+                for (const AGraphEdgeSet::Entry* at = edges.EntriesBegin();
+                     at != edges.EntriesEnd(); ++at) {
+                    fNeighbours.push_back(
+                        PositionBySlot(in ? at->edge->GetSource() : at->edge->GetTarget()));
                 }
+                fStart[i + 1] = EntryCount();
             }
         } catch (...) {
-            if (!dense) Clear();
+            Clear();
+            Empty();
             throw;
         }
-        if (!dense) Clear();
+        Clear();
     }
 
     size_t Size() const { return fVertices.size(); }
+    const std::vector<AGraphVertex*>& Vertices() const { return fVertices; }
     AGraphVertex* Vertex(size_t at) const { return fVertices[at]; }
 
-    // A search from each of `roots` not reached yet, along the neighbours; `discover(v, root)`
-    // on each discovery (`root` true for the first vertex of a tree), `finish(v)` when all its
-    // neighbours are done. The order is that of the recursive search.
+    // A search from each of `roots` not reached yet (every position in ascending order when
+    // `roots` is null), along the neighbours; `discover(v, root)` on each discovery (`root`
+    // true for the first vertex of a tree), `finish(v)` when all its neighbours are done. The
+    // order is that of the recursive search.
     template <class Discover, class Finish>
-    void Search(const std::vector<size_t>& roots, Discover discover, Finish finish) const {
+    void Search(const std::vector<Position>* roots, Discover discover, Finish finish) const {
         std::vector<char> reached(fVertices.size(), 0);
-        std::vector<std::pair<size_t, size_t> > stack;  // vertex, next neighbour index
-        for (size_t root : roots) {
+        std::vector<std::pair<Position, Position> > stack;  // vertex, next neighbour index
+        const size_t count = roots ? roots->size() : fVertices.size();
+        for (size_t r = 0; r < count; ++r) {
+            const Position root = roots ? (*roots)[r] : static_cast<Position>(r);
             if (reached[root]) continue;
             reached[root] = 1;
             discover(root, true);
             stack.emplace_back(root, fStart[root]);
             while (!stack.empty()) {
-                std::pair<size_t, size_t>& top = stack.back();
+                std::pair<Position, Position>& top = stack.back();
                 if (top.second == fStart[top.first + 1]) {
-                    const size_t done = top.first;
+                    const Position done = top.first;
                     stack.pop_back();
                     finish(done);
                     continue;
                 }
-                const size_t next = fNeighbours[top.second++];
+                const Position next = fNeighbours[top.second++];
                 if (reached[next]) continue;
                 reached[next] = 1;
                 discover(next, false);
@@ -196,56 +207,102 @@ public:
     }
 
     // Positions in decreasing finish time of a search rooted in ascending id order.
-    std::vector<size_t> FinishOrder() const {
-        std::vector<size_t> roots(Size());
-        for (size_t i = 0; i < roots.size(); ++i) roots[i] = i;
-        std::vector<size_t> finished;
+    std::vector<Position> FinishOrder() const {
+        std::vector<Position> finished;
         finished.reserve(Size());
         Search(
-            roots, [](size_t, bool) {}, [&finished](size_t v) { finished.push_back(v); });
+            nullptr, [](Position, bool) {}, [&finished](Position v) { finished.push_back(v); });
         std::reverse(finished.begin(), finished.end());
         return finished;
     }
 
 private:
-    static constexpr size_t kNone = ~size_t{0};
+    static constexpr Position kNone = ~Position{0};
+
+    static const AGraphEdgeSet& Edges(const AGraphVertex* vertex, bool in) {
+        return in ? vertex->GetInEdges() : vertex->GetOutEdges();
+    }
+    Position EntryCount() const {
+        if (fNeighbours.size() >= kNone) throw AQWInternalException();
+        return static_cast<Position>(fNeighbours.size());
+    }
+    void Empty() {
+        fVertices.clear();
+        fStart.assign(1, 0);
+        fNeighbours.clear();
+    }
+
+    // One walk over the vertices: each one's position by its id, its far ends' ids in the
+    // neighbour array; then the ids become positions in place.
+    void LayDense(bool in, unsigned long lastID) {
+        fByID.assign(lastID + 1, kNone);
+        for (size_t i = 0; i < fVertices.size(); ++i) {
+            const AGraphVertex* vertex = fVertices[i];
+            fByID[vertex->GetID()] = static_cast<Position>(i);
+            const AGraphEdgeSet& edges = Edges(vertex, in);
+            for (const AGraphEdgeSet::Entry* at = edges.EntriesBegin(); at != edges.EntriesEnd();
+                 ++at) {
+                // An id beyond the table is no vertex of ours; kNone marks it as one.
+                fNeighbours.push_back(at->farID <= lastID ? static_cast<Position>(at->farID)
+                                                          : kNone);
+            }
+            fStart[i + 1] = EntryCount();
+        }
+        for (Position& neighbour : fNeighbours) {
+            const Position at = neighbour == kNone ? kNone : fByID[neighbour];
+            if (at == kNone) {
+                Empty();
+                throw AQWInternalException();
+            }
+            neighbour = at;
+        }
+    }
 
     static std::any& ExtraSlot(const AGraphVertex* vertex) { return ExtraData(vertex); }
-    size_t PositionByID(const AGraphVertex* vertex) const {
-        const unsigned long id = vertex->GetID();
-        if (id >= fByID.size() || fByID[id] == kNone || fVertices[fByID[id]] != vertex)
-            throw AQWInternalException();
-        return fByID[id];
-    }
-    size_t PositionBySlot(const AGraphVertex* vertex) const {
+    Position PositionBySlot(const AGraphVertex* vertex) const {
+        if (!vertex) throw AQWInternalException();
         const size_t* at = std::any_cast<size_t>(&ExtraSlot(vertex));
         if (!at || *at >= fVertices.size() || fVertices[*at] != vertex)
             throw AQWInternalException();
-        return *at;
+        return static_cast<Position>(*at);
     }
     void Clear() const {
         for (AGraphVertex* vertex : fVertices) ExtraSlot(vertex).reset();
     }
 
     std::vector<AGraphVertex*> fVertices;
-    std::vector<size_t> fStart;       // where each vertex's neighbours begin
-    std::vector<size_t> fNeighbours;  // positions
-    std::vector<size_t> fByID;        // position by id, when the ids are dense
+    std::vector<Position> fStart;       // where each vertex's neighbours begin
+    std::vector<Position> fNeighbours;  // positions
+    std::vector<Position> fByID;        // position by id, when the ids are dense
 };
 
+// A kept layout is laid out again in place when the graph changed since and no search holds it.
+// The vertices come from the other side's layout when that one is current (the components lay
+// out both sides), which spares a second walk over them.
 std::shared_ptr<const AGraph::ASearchGraph> AGraph::SearchLayout(bool in) {
-    std::shared_ptr<const ASearchGraph>& kept = fSearchLayouts[in ? 1 : 0];
-    if (kept) return kept;
-    auto layout = std::make_shared<const ASearchGraph>(GetVertices(), in);
-    if (KeepsSearchLayouts()) kept = layout;
-    return layout;
+    const int side = in ? 1 : 0;
+    std::shared_ptr<ASearchGraph>& kept = fSearchLayouts[side];
+    if (kept && fSearchLayoutsCurrent[side]) return kept;
+    const std::shared_ptr<ASearchGraph>& other = fSearchLayouts[1 - side];
+    std::vector<AGraphVertex*> vertices =
+        other && fSearchLayoutsCurrent[1 - side] ? other->Vertices() : GetVertices();
+    if (kept && kept.use_count() == 1) {
+        fSearchLayoutsCurrent[side] = false;
+        kept->Lay(std::move(vertices), in);
+    } else {
+        auto layout = std::make_shared<ASearchGraph>(std::move(vertices), in);
+        if (!KeepsSearchLayouts()) return layout;
+        kept = std::move(layout);
+    }
+    fSearchLayoutsCurrent[side] = true;
+    return kept;
 }
 
 std::vector<AGraphVertex*> AGraph::TopologicalSort() {
     const std::shared_ptr<const ASearchGraph> graph = SearchLayout(false);
     std::vector<AGraphVertex*> result;
     result.reserve(graph->Size());
-    for (size_t at : graph->FinishOrder()) result.push_back(graph->Vertex(at));
+    for (ASearchGraph::Position at : graph->FinishOrder()) result.push_back(graph->Vertex(at));
     return result;
 }
 
@@ -263,16 +320,16 @@ std::vector<std::vector<AGraphVertex*> > AGraph::ConnectedComponents() {
 // component, its vertices in discovery order.
 std::vector<std::vector<AGraphVertex*> > AGraph::StronglyConnectedComponents() {
     if (!IsDirected()) return ConnectedComponents();
-    const std::vector<size_t> order = SearchLayout(false)->FinishOrder();
+    const std::vector<ASearchGraph::Position> order = SearchLayout(false)->FinishOrder();
     const std::shared_ptr<const ASearchGraph> transposed = SearchLayout(true);
     std::vector<std::vector<AGraphVertex*> > result;
     transposed->Search(
-        order,
-        [&](size_t v, bool root) {
+        &order,
+        [&](ASearchGraph::Position v, bool root) {
             if (root) result.emplace_back();
             result.back().push_back(transposed->Vertex(v));
         },
-        [](size_t) {});
+        [](ASearchGraph::Position) {});
     return result;
 }
 

@@ -108,16 +108,19 @@ protected:
     // Whether the layouts of a search may be kept between calls. A graph that answers true
     // calls DropSearchLayouts() whenever a vertex or edge comes or goes, or an edge set changes.
     virtual bool KeepsSearchLayouts() const { return false; }
+    // The kept layouts no longer show the graph; the next search lays them out again, reusing
+    // their arrays.
     void DropSearchLayouts() {
-        fSearchLayouts[0].reset();
-        fSearchLayouts[1].reset();
+        fSearchLayoutsCurrent[0] = false;
+        fSearchLayoutsCurrent[1] = false;
     }
 
 private:
     // The layout over the out-edges (`in` false) or the in-edges, kept when the graph allows.
     std::shared_ptr<const ASearchGraph> SearchLayout(bool in);
 
-    std::shared_ptr<const ASearchGraph> fSearchLayouts[2];  // out-edges, in-edges
+    std::shared_ptr<ASearchGraph> fSearchLayouts[2];  // out-edges, in-edges
+    bool fSearchLayoutsCurrent[2] = {false, false};
 };
 
 // "vertex list(" followed by the ids separated by ", " and ")".

@@ -20,9 +20,9 @@ public:
 
     unsigned long GetID() const { return fID; }
 
-    // Strict order used by every edge set and pair index: by id, so that walks are the same
-    // from run to run; the address only separates distinct elements that share an id (elements
-    // of two different graphs), so a foreign element never matches one of ours.
+    // Strict order of every edge set: by id, so that walks are the same from run to run; the
+    // address only separates distinct elements that share an id (elements of two different
+    // graphs), so a foreign element never matches one of ours.
     static bool Precedes(const AGraphElement* a, const AGraphElement* b) {
         if (a->fID != b->fID)
             return a->fID < b->fID;
@@ -35,14 +35,6 @@ private:
     unsigned long fID;
     std::any fData;
     mutable std::any fExtraData; // owned by the running graph algorithm
-};
-
-// Comparator for containers of element pointers (vertices or edges).
-struct AGraphElementOrder {
-    template <class T>
-    bool operator()(const T* a, const T* b) const {
-        return AGraphElement::Precedes(a, b);
-    }
 };
 
 } // namespace com_qw_dropwell_util_2_3_3

@@ -3,14 +3,10 @@
 #define QW_RUNTIME_AGRAPHVERTEX_H
 
 #include "runtime/AGraphEdge.h"
+#include "runtime/AGraphEdgeSet.h"
 #include "runtime/AGraphElement.h"
 
-#include <set>
-
 namespace com_qw_dropwell_util_2_3_3 {
-
-// A vertex's edges, ordered by edge id.
-using AGraphEdgeSet = std::set<AGraphEdge*, AGraphElementOrder>;
 
 class AGraphVertex : public AGraphElement {
 public:

@@ -5,6 +5,7 @@
 
 #include "foundation/AQWException.h"
 #include "foundation/AQWNotFoundException.h"
+#include "foundation/AQWNotReadyException.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
 
@@ -89,12 +90,16 @@ bool ToText(CFTypeRef object, AQWString& out) {
     return false;
 }
 
-// The entry of a key known to be present, converted by `convert`; the status of the read.
+// The entry under key, converted by `convert`; the status of the read. A decoder over no
+// dictionary raises AQWNotReadyException.
 template <class Convert>
-int ReadEntry(ADictionary const& dictionary, AQWString const& key, Convert convert) {
+int ReadEntry(CFDictionaryRef dictionary, AQWString const& key, Convert convert) {
+    if (dictionary == nullptr) throw AQWNotReadyException();
+    CFTypeRef object = nullptr;
+    if (!CFDictionaryGetValueIfPresent(dictionary, key.GetCFString(), &object)) {
+        return kDecodeKeyAbsent;
+    }
     try {
-        CFTypeRef object = nullptr;
-        dictionary.GetDataAsCFType(key, &object);
         if (object == nullptr) {
             return kDecodeWrongType;
         }
@@ -106,7 +111,7 @@ int ReadEntry(ADictionary const& dictionary, AQWString const& key, Convert conve
 
 // An array read whole into a new vector; out takes it only when every element converted.
 template <class T, class Element>
-int ReadArray(ADictionary const& dictionary, AQWString const& key, std::vector<T>& out,
+int ReadArray(CFDictionaryRef dictionary, AQWString const& key, std::vector<T>& out,
               Element element) {
     return ReadEntry(dictionary, key, [&](CFTypeRef object) {
         if (!IsA(object, CFArrayGetTypeID())) {
@@ -131,26 +136,23 @@ int ReadArray(ADictionary const& dictionary, AQWString const& key, std::vector<T
 }  // namespace
 
 bool ADictionaryValueDecoder::KeyExists(AQWString const& key) const {
-    return fDictionary.ContainsKey(key);
+    if (fDictionary == nullptr) throw AQWNotReadyException();
+    return CFDictionaryContainsKey(fDictionary, key.GetCFString());
 }
 
 int ADictionaryValueDecoder::ReadBooleanForKey(AQWString const& key, bool& out) const {
-    if (!KeyExists(key)) return kDecodeKeyAbsent;
     return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToBoolean(object, out); });
 }
 
 int ADictionaryValueDecoder::ReadIntegerForKey(AQWString const& key, int& out) const {
-    if (!KeyExists(key)) return kDecodeKeyAbsent;
     return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToInteger(object, out); });
 }
 
 int ADictionaryValueDecoder::ReadFloatForKey(AQWString const& key, double& out) const {
-    if (!KeyExists(key)) return kDecodeKeyAbsent;
     return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToFloat(object, out); });
 }
 
 int ADictionaryValueDecoder::ReadStringForKey(AQWString const& key, AQWString& out) const {
-    if (!KeyExists(key)) return kDecodeKeyAbsent;
     return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToText(object, out); });
 }
 
@@ -159,7 +161,6 @@ int ADictionaryValueDecoder::ReadURLForKey(AQWString const& key, AQWString& out)
 }
 
 int ADictionaryValueDecoder::ReadDataForKey(AQWString const& key, ABuffer& out) const {
-    if (!KeyExists(key)) return kDecodeKeyAbsent;
     return ReadEntry(fDictionary, key, [&](CFTypeRef object) {
         if (!IsA(object, CFDataGetTypeID())) {
             return false;
@@ -178,19 +179,16 @@ int ADictionaryValueDecoder::ReadDataForKey(AQWString const& key, ABuffer& out) 
 
 int ADictionaryValueDecoder::ReadArrayOfStringsForKey(AQWString const& key,
                                                       std::vector<AQWString>& out) const {
-    if (!KeyExists(key)) return kDecodeKeyAbsent;
     return ReadArray(fDictionary, key, out, ToText);
 }
 
 int ADictionaryValueDecoder::ReadArrayOfIntegersForKey(AQWString const& key,
                                                        std::vector<int>& out) const {
-    if (!KeyExists(key)) return kDecodeKeyAbsent;
     return ReadArray(fDictionary, key, out, ToInteger);
 }
 
 int ADictionaryValueDecoder::ReadArrayOfFloatsForKey(AQWString const& key,
                                                      std::vector<double>& out) const {
-    if (!KeyExists(key)) return kDecodeKeyAbsent;
     return ReadArray(fDictionary, key, out, ToFloat);
 }
 

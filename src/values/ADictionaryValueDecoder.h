@@ -19,10 +19,13 @@ extern const std::pair<AQWString, bool> kString2BoolMap[4];
 // Every read answers 1 for an absent key, 2 for an entry of another type or one that does not
 // convert, 100 for an exception of the library's family met while reading, and changes the
 // out-parameter only when it answers 0. Over a dictionary object that holds no dictionary,
-// KeyExists (and so every read) raises AQWNotReadyException.
+// KeyExists (and so every read) raises AQWNotReadyException. The decoder reads the dictionary
+// in place, without a copy; it must outlive the decoder.
 class ADictionaryValueDecoder : public ISettingValueDecoder {
 public:
-    explicit ADictionaryValueDecoder(ADictionary const& dictionary) : fDictionary(dictionary) {}
+    explicit ADictionaryValueDecoder(ADictionary const& dictionary)
+        : fDictionary(dictionary.GetCFDictionary()) {}
+    explicit ADictionaryValueDecoder(CFDictionaryRef dictionary) : fDictionary(dictionary) {}
     ~ADictionaryValueDecoder() override = default;
 
     bool KeyExists(AQWString const& key) const override;
@@ -40,7 +43,7 @@ public:
     int ReadURLForKey(AQWString const& key, AQWString& out) const override;
 
 private:
-    ADictionary const& fDictionary;
+    CFDictionaryRef fDictionary;  // not owned
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

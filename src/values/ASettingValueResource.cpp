@@ -1,6 +1,8 @@
 // The setting-value handle.
 #include "values/ASettingValueResource.h"
 
+#include <typeinfo>
+
 #include "foundation/AQWNotReadyException.h"
 #include "values/ACRSettingValue.h"
 
@@ -16,6 +18,10 @@ ISettingValue* Held(ASettingValueResource const& handle) {
 }
 
 void CheckSameType(ASettingValueResource const& a, ASettingValueResource const& b) {
+    // Values of one class share its type name: only values of two classes compare names.
+    if (!a.empty() && !b.empty() && typeid(*a.get()) == typeid(*b.get())) {
+        return;
+    }
     if (a.type() != b.type()) {
         throw AQWBadParameterException();
     }

@@ -41,8 +41,8 @@ ASettingValueResource FromSimpleCFType(CFTypeRef object, AQWString const& typeNa
     if (object == nullptr || CFGetTypeID(object) != CFDictionaryGetTypeID()) {
         return value;
     }
-    ADictionary dictionary(static_cast<CFDictionaryRef>(object));
-    ADictionaryValueDecoder decoder(dictionary);
+    // Read in place: the caller's dictionary outlives the decoder.
+    ADictionaryValueDecoder decoder(static_cast<CFDictionaryRef>(object));
     value.InitializeFromDecoder(typeName, &decoder);
     return value;
 }

@@ -185,6 +185,67 @@ TEST(CFDictionary, OrderSurvivesManyRemovals) {
     CFRelease(dict);
 }
 
+TEST(CFDictionary, LookupsHoldWhileADictionaryGrowsAndShrinks) {
+    // Small dictionaries are searched in place, larger ones through an index: every size on
+    // the way up and down answers the same, with removed keys gone.
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    std::vector<bool> present(100, false);
+    auto check = [&](const char* phase) {
+        for (SInt32 k = 0; k < 100; ++k) {
+            CFStringRef key = MakeString(("key " + std::to_string(k)).c_str());
+            const void* value = CFDictionaryGetValue(dict, key);
+            EXPECT_EQ(present[static_cast<size_t>(k)], value != nullptr) << phase << " " << k;
+            if (value != nullptr) {
+                SInt32 stored = -1;
+                CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &stored);
+                EXPECT_EQ(k, stored) << phase;
+            }
+            CFRelease(key);
+        }
+    };
+    for (SInt32 i = 0; i < 100; ++i) {
+        CFStringRef key = MakeString(("key " + std::to_string(i)).c_str());
+        CFNumberRef n = MakeInt(i);
+        CFDictionarySetValue(dict, key, n);
+        present[static_cast<size_t>(i)] = true;
+        if (i % 3 == 2) {  // removals before and after the index exists
+            CFStringRef earlier = MakeString(("key " + std::to_string(i - 1)).c_str());
+            CFDictionaryRemoveValue(dict, earlier);
+            present[static_cast<size_t>(i - 1)] = false;
+            CFRelease(earlier);
+        }
+        CFRelease(n);
+        CFRelease(key);
+        if (i % 7 == 0) check("growing");
+    }
+    for (SInt32 i = 0; i < 100; ++i) {
+        CFStringRef key = MakeString(("key " + std::to_string(i)).c_str());
+        CFDictionaryRemoveValue(dict, key);
+        present[static_cast<size_t>(i)] = false;
+        CFRelease(key);
+        if (i % 9 == 0) check("shrinking");
+    }
+    EXPECT_EQ(0, CFDictionaryGetCount(dict));
+    CFRelease(dict);
+}
+
+TEST(CFDictionary, AMutableKeyChangedAfterUseHashesByItsNewText) {
+    CFMutableStringRef probe = CFStringCreateMutable(nullptr, 0);
+    CFStringAppend(probe, CFSTR("ab"));
+    const CFHashCode before = CFHash(probe);
+    CFStringAppend(probe, CFSTR("c"));
+    EXPECT_NE(before, CFHash(probe));
+    EXPECT_EQ(CFHash(CFSTR("abc")), CFHash(probe));
+    const void* keys[] = {CFSTR("abc")};
+    const void* values[] = {kCFBooleanTrue};
+    CFDictionaryRef dict = CFDictionaryCreate(
+        nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    EXPECT_EQ(kCFBooleanTrue, CFDictionaryGetValue(dict, probe));
+    CFRelease(dict);
+    CFRelease(probe);
+}
+
 TEST(CFDictionary, KeysMatchByEqualityAcrossKindsOfCreation) {
     CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
         nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);

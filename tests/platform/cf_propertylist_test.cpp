@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -759,10 +760,13 @@ TEST(CFPropertyList, UnwritableTreesAnswerAnError) {
         EXPECT_EQ(nullptr, CFPropertyListCreateXMLData(kCFAllocatorDefault, c.plist)) << c.name;
     }
     std::string error;
+    // Neither form writes a date that no reader takes back.
     CFPtr year10000 = Date(252423993600.0);
-    EXPECT_TRUE(Write(year10000.get(), kCFPropertyListXMLFormat_v1_0, &error).empty());
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(Write(year10000.get(), kCFPropertyListBinaryFormat_v1_0).empty());
+    for (CFPropertyListFormat format : kFormats) {
+        error.clear();
+        EXPECT_TRUE(Write(year10000.get(), format, &error).empty()) << format;
+        EXPECT_EQ("date out of range", error) << format;
+    }
     EXPECT_TRUE(Write(one.get(), kCFPropertyListOpenStepFormat, &error).empty());
     EXPECT_FALSE(error.empty());
     // Break the cycle so that the array can be freed.
@@ -1227,6 +1231,61 @@ TEST(CFPropertyList, WhatIsReadCanBeWrittenInBothForms) {
     }
 }
 
+// The last moments of the year 9999 and the first of the year 1 are written and read back in
+// both forms; a moment outside those years is refused by both writers and both readers, so
+// nothing is written that cannot be read.
+TEST(CFPropertyList, DatesOfTheYears1To9999AreWrittenAndReadBackOthersRefused) {
+    const struct {
+        const char* name;
+        double at;
+        bool kept;
+    } cases[] = {
+        {"0001-01-01T00:00:00Z", -63113904000.0, true},
+        {"half a second before the year 1", -63113904000.5, false},
+        {"9999-12-31T00:00:00Z", 252423907200.0, true},
+        {"9999-12-31T23:59:59Z", 252423993599.0, true},
+        {"9999-12-31T23:59:59.75Z", 252423993599.75, true},
+        {"10000-01-01T00:00:00Z", 252423993600.0, false},
+        {"10001-01-01T00:00:00Z", 252423993600.0 + 366 * 86400.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFPtr date = Date(c.at);
+        for (CFPropertyListFormat format : kFormats) {
+            SCOPED_TRACE(format);
+            std::string error;
+            const Bytes bytes = Write(date.get(), format, &error);
+            if (!c.kept) {
+                EXPECT_TRUE(bytes.empty());
+                EXPECT_EQ("date out of range", error);
+                continue;
+            }
+            CFPtr back = ReadData(bytes, kCFPropertyListImmutable, &error);
+            ASSERT_TRUE(back) << error;
+            ASSERT_EQ(CFDateGetTypeID(), CFGetTypeID(back.get()));
+            // XML holds whole seconds, binary the exact time.
+            const double expected =
+                format == kCFPropertyListXMLFormat_v1_0 ? std::floor(c.at) : c.at;
+            EXPECT_DOUBLE_EQ(expected, CFDateGetAbsoluteTime(static_cast<CFDateRef>(back.get())));
+        }
+        // The readers take the same dates: a binary list holding the exact time, and the XML
+        // text of the whole second where it has four digits for the year.
+        uint64_t bits = 0;
+        std::memcpy(&bits, &c.at, sizeof bits);
+        BinaryList list;
+        list.objects = {{0x33}};
+        BinaryList::Put(list.objects[0], bits, 8);
+        std::string error;
+        EXPECT_EQ(c.kept, ReadData(list.Build(), kCFPropertyListImmutable, &error) != nullptr)
+            << error;
+        if (c.at == std::floor(c.at)) {
+            const std::string text = c.name;
+            const Bytes xml = Text("<plist><date>" + text + "</date></plist>");
+            EXPECT_EQ(c.kept, ReadData(xml, kCFPropertyListImmutable, &error) != nullptr) << error;
+        }
+    }
+}
+
 TEST(CFPropertyList, DeepButBoundedNestingIsRead) {
     for (const Bytes& bytes : {NestedXML(500), NestedBinary(500)}) {
         CFPtr plist = ReadData(bytes, kCFPropertyListImmutable);
@@ -1266,6 +1325,36 @@ TEST(CFPropertyList, SharedObjectsInABinaryListAreExpanded) {
     EXPECT_EQ(1000, CFArrayGetCount(static_cast<CFArrayRef>(plist.get())));
     EXPECT_TRUE(
         CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(plist.get()), 999)));
+}
+
+TEST(CFPropertyList, SharedObjectsStayApartWhereTheReadMayChangeThem) {
+    // Two references to one string and two to one array holding it.
+    BinaryList list;
+    list.objects = {ArrayObject({1, 1, 2, 2}), {0x53, 'a', 'b', 'c'}, ArrayObject({1})};
+    const Bytes bytes = list.Build();
+    for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                                  kCFPropertyListMutableContainersAndLeaves}) {
+        SCOPED_TRACE(options);
+        CFPtr plist = ReadData(bytes, options);
+        ASSERT_TRUE(plist);
+        auto root = static_cast<CFArrayRef>(plist.get());
+        ASSERT_EQ(4, CFArrayGetCount(root));
+        auto at = [root](CFIndex i) { return const_cast<void*>(CFArrayGetValueAtIndex(root, i)); };
+        EXPECT_TRUE(CFEqual(CFSTR("abc"), at(0)));
+        EXPECT_TRUE(CFEqual(CFSTR("abc"), at(1)));
+        if (options != kCFPropertyListImmutable) {
+            CFArrayAppendValue(static_cast<CFMutableArrayRef>(at(2)), kCFBooleanTrue);
+            EXPECT_EQ(2, CFArrayGetCount(static_cast<CFArrayRef>(at(2))));
+            EXPECT_EQ(1, CFArrayGetCount(static_cast<CFArrayRef>(at(3))));
+        }
+        if (options == kCFPropertyListMutableContainersAndLeaves) {
+            CFStringAppend(static_cast<CFMutableStringRef>(at(0)), CFSTR("!"));
+            EXPECT_TRUE(CFEqual(CFSTR("abc!"), at(0)));
+            EXPECT_TRUE(CFEqual(CFSTR("abc"), at(1)));
+            EXPECT_TRUE(
+                CFEqual(CFSTR("abc"), CFArrayGetValueAtIndex(static_cast<CFArrayRef>(at(3)), 0)));
+        }
+    }
 }
 
 TEST(CFPropertyList, XMLWithAByteOrderMarkIsRead) {

@@ -42,6 +42,52 @@ TEST(AdjacencyListGraph, VertexIdsAreNeverReused) {
     EXPECT_EQ(1u, g.AddVertex()->GetID());
 }
 
+// Both forms of GetVertices answer the graph's own vertices in id order after every kind of
+// change, whichever form is asked first.
+TEST(AdjacencyListGraph, VertexListsFollowEveryChange) {
+    auto expectLists = [](AAdjacencyListGraph& g, const Idv& expected, bool constFirst) {
+        const AAdjacencyListGraph& reader = g;
+        std::vector<const AGraphVertex*> constList;
+        if (constFirst) constList = reader.GetVertices();
+        const std::vector<AGraphVertex*> list = g.GetVertices();
+        if (!constFirst) constList = reader.GetVertices();
+        EXPECT_EQ(expected, Ids(list));
+        ASSERT_EQ(list.size(), constList.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i], constList[i]);
+            EXPECT_EQ(list[i], g.VertexFromID(list[i]->GetID()));
+            EXPECT_EQ(&g, list[i]->GetGraph());
+        }
+    };
+    for (const bool constFirst : {true, false}) {
+        SCOPED_TRACE(constFirst ? "const first" : "non-const first");
+        AAdjacencyListGraph g(4, true, false);
+        g.AddEdge(g.VertexFromID(1), g.VertexFromID(4));
+        expectLists(g, {1, 2, 3, 4}, constFirst);
+        g.RemoveVertex(g.VertexFromID(2));
+        expectLists(g, {1, 3, 4}, constFirst);
+        g.AddVertex();
+        g.RemoveVertex(g.VertexFromID(1));
+        g.AddVertex();
+        expectLists(g, {3, 4, 5, 6}, constFirst);
+
+        AAdjacencyListGraph copy(g);
+        expectLists(copy, {3, 4, 5, 6}, constFirst);
+        copy.RemoveVertex(copy.VertexFromID(6));
+        AAdjacencyListGraph fromAny(static_cast<const AGraph&>(copy));
+        expectLists(fromAny, {3, 4, 5}, constFirst);
+        g.RemoveVertex(g.VertexFromID(3));
+        g = copy;
+        expectLists(g, {3, 4, 5}, constFirst);
+        EXPECT_EQ(7u, g.AddVertex()->GetID());
+        expectLists(g, {3, 4, 5, 7}, constFirst);
+        g.Clear();
+        expectLists(g, {}, constFirst);
+        g.AddVertex();
+        expectLists(g, {1}, constFirst);
+    }
+}
+
 TEST(AdjacencyListGraph, EdgeIdsAreNeverReused) {
     AAdjacencyListGraph g(2, true, false);
     AGraphVertex* v = g.VertexFromID(1);

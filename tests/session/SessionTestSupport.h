@@ -1,4 +1,4 @@
-// Helpers for the session tests: papers, page formats, a PPD written to a folder.
+// Helpers for the session tests: papers, page formats, session handles, a PPD written to a folder.
 #ifndef QW_TESTS_SESSION_SESSIONTESTSUPPORT_H
 #define QW_TESTS_SESSION_SESSIONTESTSUPPORT_H
 
@@ -11,6 +11,8 @@
 
 #include "foundation/FileTestSupport.h"
 #include "platform/PrintCoreTestSupport.h"
+#include "session/APrintSession.h"
+#include "session/IPrintSessionImpl.h"
 
 namespace sessiontest {
 
@@ -56,6 +58,13 @@ inline std::string const kPageSizes =
     "*ImageableArea A4/A4: \"18.5 36 577 806.25\"\n*ImageableArea Odd/Odd: \"10 20 290 390\"\n"
     "*DefaultPaperDimension: Letter\n*PaperDimension Letter/US Letter: \"612 792\"\n"
     "*PaperDimension A4/A4: \"595 842\"\n*PaperDimension Odd/Odd: \"300 400\"\n";
+
+// The factory's object and a handle on it, the factory's reference given back.
+inline com_qw_dropwell_util_2_3_3::APrintSession Wrap(IPrintSessionImpl* impl) {
+    com_qw_dropwell_util_2_3_3::APrintSession session(impl);
+    impl->Release();
+    return session;
+}
 
 inline APPDOwner OpenPPD(std::string const& path) {
     return APPDOwner(ppdOpenFile(path.c_str()));

@@ -41,13 +41,6 @@ std::string Str(AQWString const& text) {
 
 using SessionImpl = ASharedObject<APrintSessionImpl>;
 
-// The factory's object and a handle on it, the factory's reference given back.
-APrintSession Wrap(IPrintSessionImpl* impl) {
-    APrintSession session(impl);
-    impl->Release();
-    return session;
-}
-
 APrintSessionImpl& ImplOf(IPrintSessionImpl* impl) {
     return *static_cast<SessionImpl*>(impl);
 }

@@ -82,22 +82,17 @@ public:
     size_t Count() const noexcept { return mLive; }
 
     long Find(const void* key) const noexcept {
-        if (mEntries.size() <= kScanLimit && key != nullptr && mKeyCallBacks.equal == &CFEqual &&
-            (mKeyCallBacks.retain == &RetainValue || mKeyCallBacks.retain == &CopyStringKey)) {
-            // A few CF keys, stored as the objects the retain callback answered: compared as
-            // CFEqual does, without hashing the key.
-            const ACFObject& wanted = Require(key, "CFDictionary key");
+        const CFHashCode hash = HashKey(key);
+        if (!mIndexed) {
             for (size_t i = 0; i < mEntries.size(); ++i) {
-                if (!mEntries[i].live) continue;
-                const auto& stored = *static_cast<const ACFObject*>(mEntries[i].key);
-                if (&stored == &wanted ||
-                    (stored.TypeID() == wanted.TypeID() && stored.Equal(wanted))) {
+                const AEntry& entry = mEntries[i];
+                if (entry.live && entry.hash == hash && KeysEqual(entry.key, key)) {
                     return static_cast<long>(i);
                 }
             }
             return -1;
         }
-        const auto range = mIndex.equal_range(HashKey(key));
+        const auto range = mIndex.equal_range(hash);
         for (auto it = range.first; it != range.second; ++it) {
             if (KeysEqual(mEntries[it->second].key, key)) return static_cast<long>(it->second);
         }
@@ -117,7 +112,7 @@ public:
     bool Reserve(size_t count) noexcept {
         try {
             mEntries.reserve(count);
-            mIndex.reserve(count);
+            if (count > kUnindexedEntries) mIndex.reserve(count);
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -139,9 +134,13 @@ public:
         const void* storedValue = mValueCallBacks.retain != nullptr
                                       ? mValueCallBacks.retain(kCFAllocatorDefault, value)
                                       : value;
-        mEntries.push_back(AEntry{storedKey, storedValue, true});
+        mEntries.push_back(AEntry{storedKey, storedValue, HashKey(storedKey), true});
         try {
-            mIndex.emplace(HashKey(storedKey), mEntries.size() - 1);
+            if (mIndexed) {
+                mIndex.emplace(mEntries.back().hash, mEntries.size() - 1);
+            } else if (mEntries.size() > kUnindexedEntries) {
+                BuildIndex();
+            }
         } catch (const std::bad_alloc&) {
             Abort(call, "out of memory");
         }
@@ -165,7 +164,7 @@ public:
     void RemoveAt(long index) noexcept {
         AEntry entry = mEntries[static_cast<size_t>(index)];
         mEntries[static_cast<size_t>(index)].live = false;
-        const auto range = mIndex.equal_range(HashKey(entry.key));
+        const auto range = mIndex.equal_range(entry.hash);  // empty when not indexed
         for (auto it = range.first; it != range.second; ++it) {
             if (it->second == static_cast<size_t>(index)) {
                 mIndex.erase(it);
@@ -182,6 +181,7 @@ public:
         std::vector<AEntry> entries;
         entries.swap(mEntries);
         mIndex.clear();
+        mIndexed = false;
         mLive = 0;
         ++mMutations;
         for (const AEntry& entry : entries) {
@@ -203,14 +203,25 @@ public:
     bool IsMutable() const noexcept { return mMutable; }
 
 private:
-    // Up to this many entries a lookup compares keys one by one.
-    static constexpr size_t kScanLimit = 8;
+    // Up to this many entries a search walks the entries; beyond it the index finds them.
+    static constexpr size_t kUnindexedEntries = 32;
 
     struct AEntry {
         const void* key;
         const void* value;
+        CFHashCode hash;  // of the key
         bool live;
     };
+
+    // Indexes every live entry (std::bad_alloc when out of memory).
+    void BuildIndex() {
+        mIndex.clear();
+        mIndex.reserve(mEntries.size());
+        for (size_t i = 0; i < mEntries.size(); ++i) {
+            if (mEntries[i].live) mIndex.emplace(mEntries[i].hash, i);
+        }
+        mIndexed = true;
+    }
 
     CFHashCode HashKey(const void* key) const noexcept {
         return mKeyCallBacks.hash != nullptr ? mKeyCallBacks.hash(key) : HashAddress(key);
@@ -236,9 +247,9 @@ private:
         }
         mEntries.resize(kept);
         mIndex.clear();
+        mIndexed = false;
         try {
-            for (size_t i = 0; i < mEntries.size(); ++i)
-                mIndex.emplace(HashKey(mEntries[i].key), i);
+            if (mEntries.size() > kUnindexedEntries) BuildIndex();
         } catch (const std::bad_alloc&) {
             Abort("CFDictionaryRemoveValue", "out of memory");
         }
@@ -247,7 +258,8 @@ private:
     CFDictionaryKeyCallBacks mKeyCallBacks{0, nullptr, nullptr, nullptr, nullptr, nullptr};
     CFDictionaryValueCallBacks mValueCallBacks{0, nullptr, nullptr, nullptr, nullptr};
     std::vector<AEntry> mEntries;
-    std::unordered_multimap<CFHashCode, size_t> mIndex;
+    std::unordered_multimap<CFHashCode, size_t> mIndex;  // used once mIndexed
+    bool mIndexed = false;
     size_t mLive = 0;
     uint64_t mMutations = 0;
     bool mMutable;

@@ -85,7 +85,8 @@ CFTypeRef CreateFromUTF8(const char* text, size_t length, bool mutableLeaf) {
 constexpr double kFirstXMLDate = -63113904000.0;   // 0001-01-01
 constexpr double kEndOfXMLDates = 252423993600.0;  // 10000-01-01
 
-// True for a finite time in the years the XML form holds (1 to 9999).
+// True for a finite time in the years the XML form holds (1 to 9999): the dates both forms
+// read and write.
 bool IsXMLDate(double at) {
     const double whole = std::floor(at);
     return whole >= kFirstXMLDate && whole < kEndOfXMLDates;
@@ -593,8 +594,10 @@ private:
             return true;
         }
         if (type == CFDateGetTypeID()) {
+            // The dates the readers take, as the XML writer does: a binary list with a date
+            // beyond them could be written but never read back.
             const double at = CFDateGetAbsoluteTime(static_cast<CFDateRef>(object));
-            if (!std::isfinite(at)) {
+            if (!std::isfinite(at) || !IsXMLDate(at)) {
                 error = "date out of range";
                 return false;
             }
@@ -833,6 +836,8 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
 
 // Reads a binary list straight from its offset table into objects. The bytes passed
 // CheckBinaryPropertyList first: offsets, lengths, references, depth, cycles and keys are sound.
+// When leaves are immutable, a leaf object that several references name is made once and
+// shared, as the writer shared it.
 class ABinaryReader {
 public:
     ABinaryReader(const UInt8* bytes, size_t length, CFOptionFlags mutability)
@@ -841,7 +846,19 @@ public:
           mOffsetSize(bytes[length - 32 + 6]),
           mRefSize(bytes[length - 32 + 7]),
           mTable(static_cast<size_t>(Get(bytes + length - 32 + 24, 8))),
-          mTop(Get(bytes + length - 32 + 16, 8)) {}
+          mTop(Get(bytes + length - 32 + 16, 8)) {
+        if (mutability != kCFPropertyListMutableContainersAndLeaves) {
+            mLeaves.resize(static_cast<size_t>(Get(bytes + length - 32 + 8, 8)));
+        }
+    }
+    ABinaryReader(const ABinaryReader&) = delete;
+    ABinaryReader& operator=(const ABinaryReader&) = delete;
+    ~ABinaryReader() {
+        Drop(0);
+        for (CFTypeRef leaf : mLeaves) {
+            if (leaf != nullptr) CFRelease(leaf);
+        }
+    }
 
     CFPropertyListRef Read(std::string& error) { return Object(mTop, error); }
 
@@ -890,7 +907,21 @@ private:
         return qwplatform::detail::Make<qwplatform::detail::AString>(std::move(units), mutableLeaf);
     }
 
+    // A new reference to the object at index; leaves come from the shared ones when sharing.
     CFTypeRef Object(uint64_t index, std::string& error) {
+        if (mLeaves.empty()) return Make(index, error);
+        CFTypeRef& leaf = mLeaves[static_cast<size_t>(index)];
+        if (leaf != nullptr) return CFRetain(leaf);
+        CFTypeRef made = Make(index, error);
+        if (made != nullptr && IsLeaf(CFGetTypeID(made))) leaf = CFRetain(made);
+        return made;
+    }
+
+    static bool IsLeaf(CFTypeID type) {
+        return type != CFArrayGetTypeID() && type != CFDictionaryGetTypeID();
+    }
+
+    CFTypeRef Make(uint64_t index, std::string& error) {
         const UInt8* content = nullptr;
         uint64_t count = 0;
         const UInt8 marker = Locate(index, content, count);
@@ -950,51 +981,76 @@ private:
         return nullptr;
     }
 
-    CFTypeRef Array(const UInt8* refs, size_t count, std::string& error) {
-        std::vector<CFOwner> owners(count);
-        std::vector<const void*> values(count);
+    // The children of one container, each one reference, pushed on the scratch stack above
+    // `base`; false (the stack back at `base`) when one cannot be made.
+    bool Children(const UInt8* refs, size_t count, size_t base, std::string& error) {
         for (size_t i = 0; i < count; ++i) {
-            owners[i].reset(Object(Get(refs + i * mRefSize, mRefSize), error));
-            if (!owners[i]) return nullptr;
-            values[i] = owners[i].get();
+            CFTypeRef child = Object(Get(refs + i * mRefSize, mRefSize), error);
+            if (child == nullptr) {
+                Drop(base);
+                return false;
+            }
+            try {
+                mScratch.push_back(child);
+            } catch (...) {
+                CFRelease(child);
+                throw;
+            }
         }
+        return true;
+    }
+
+    // Releases the references above `base` and pops them.
+    void Drop(size_t base) {
+        for (size_t i = base; i < mScratch.size(); ++i) CFRelease(mScratch[i]);
+        mScratch.resize(base);
+    }
+
+    CFTypeRef Array(const UInt8* refs, size_t count, std::string& error) {
+        const size_t base = mScratch.size();
+        if (!Children(refs, count, base, error)) return nullptr;
+        const void** values = mScratch.data() + base;
+        CFTypeRef array = nullptr;
         if (mMutability == kCFPropertyListImmutable) {
-            return CFArrayCreate(kCFAllocatorDefault, values.data(), static_cast<CFIndex>(count),
-                                 &kCFTypeArrayCallBacks);
+            array = CFArrayCreate(kCFAllocatorDefault, values, static_cast<CFIndex>(count),
+                                  &kCFTypeArrayCallBacks);
+        } else {
+            CFMutableArrayRef mutableArray =
+                CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+            if (mutableArray != nullptr) {
+                CFArrayReplaceValues(mutableArray, CFRangeMake(0, 0), values,
+                                     static_cast<CFIndex>(count));
+            }
+            array = mutableArray;
         }
-        CFMutableArrayRef array =
-            CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-        if (array == nullptr) return nullptr;
-        for (const void* value : values) CFArrayAppendValue(array, value);
+        Drop(base);
         return array;
     }
 
     CFTypeRef Dictionary(const UInt8* refs, size_t count, std::string& error) {
-        std::vector<CFOwner> owners(2 * count);
-        std::vector<const void*> keys(count);
-        std::vector<const void*> values(count);
-        for (size_t i = 0; i < count; ++i) {
-            owners[i].reset(Object(Get(refs + i * mRefSize, mRefSize), error));
-            if (!owners[i]) return nullptr;
-            keys[i] = owners[i].get();
-        }
-        for (size_t i = 0; i < count; ++i) {
-            owners[count + i].reset(Object(Get(refs + (count + i) * mRefSize, mRefSize), error));
-            if (!owners[count + i]) return nullptr;
-            values[i] = owners[count + i].get();
-        }
+        const size_t base = mScratch.size();
+        if (!Children(refs, 2 * count, base, error)) return nullptr;
+        const void** keys = mScratch.data() + base;
+        const void** values = keys + count;
         // In file order: a repeated key keeps its first place and takes its last value.
         const CFIndex n = static_cast<CFIndex>(count);
+        CFTypeRef dictionary = nullptr;
         if (mMutability == kCFPropertyListImmutable) {
-            return CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(), n,
-                                      &kCFTypeDictionaryKeyCallBacks,
-                                      &kCFTypeDictionaryValueCallBacks);
+            dictionary = CFDictionaryCreate(kCFAllocatorDefault, keys, values, n,
+                                            &kCFTypeDictionaryKeyCallBacks,
+                                            &kCFTypeDictionaryValueCallBacks);
+        } else {
+            CFMutableDictionaryRef mutableDictionary =
+                CFDictionaryCreateMutable(kCFAllocatorDefault, n, &kCFTypeDictionaryKeyCallBacks,
+                                          &kCFTypeDictionaryValueCallBacks);
+            if (mutableDictionary != nullptr) {
+                for (CFIndex i = 0; i < n; ++i) {
+                    CFDictionarySetValue(mutableDictionary, keys[i], values[i]);
+                }
+            }
+            dictionary = mutableDictionary;
         }
-        CFMutableDictionaryRef dictionary =
-            CFDictionaryCreateMutable(kCFAllocatorDefault, n, &kCFTypeDictionaryKeyCallBacks,
-                                      &kCFTypeDictionaryValueCallBacks);
-        if (dictionary == nullptr) return nullptr;
-        for (CFIndex i = 0; i < n; ++i) CFDictionarySetValue(dictionary, keys[i], values[i]);
+        Drop(base);
         return dictionary;
     }
 
@@ -1004,6 +1060,8 @@ private:
     size_t mRefSize;
     size_t mTable;
     uint64_t mTop;
+    std::vector<CFTypeRef> mLeaves;     // one reference each; empty when leaves are mutable
+    std::vector<const void*> mScratch;  // the children being read, one reference each
 };
 
 // ---- bytes ----

@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/CFString.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ public:
 private:
     std::u16string mUnits;
     bool mMutable;
+    // An immutable string's hash, made at its first use (0: not yet); keys are hashed often.
+    mutable std::atomic<CFHashCode> mHash{0};
 };
 
 // Strict UTF-8 (no overlongs, surrogates or values above U+10FFFF) to UTF-16; false when invalid.

@@ -38,15 +38,26 @@ AInternTable& Interned() {
 }  // namespace
 
 bool AString::Equal(const ACFObject& other) const noexcept {
-    return mUnits == static_cast<const AString&>(other).mUnits;
+    const AString& that = static_cast<const AString&>(other);
+    if (mUnits.size() != that.mUnits.size()) return false;
+    const CFHashCode mine = mHash.load(std::memory_order_relaxed);
+    const CFHashCode theirs = that.mHash.load(std::memory_order_relaxed);
+    if (mine != 0 && theirs != 0 && mine != theirs) return false;
+    return mUnits.empty() ||
+           std::memcmp(mUnits.data(), that.mUnits.data(), mUnits.size() * sizeof(char16_t)) == 0;
 }
 
 CFHashCode AString::Hash() const noexcept {
+    if (!mMutable) {
+        const CFHashCode known = mHash.load(std::memory_order_relaxed);
+        if (known != 0) return known;
+    }
     uint64_t hash = 0xCBF29CE484222325ULL;
     for (char16_t unit : mUnits) {
         hash ^= static_cast<uint64_t>(unit);
         hash *= 0x100000001B3ULL;
     }
+    if (!mMutable) mHash.store(static_cast<CFHashCode>(hash), std::memory_order_relaxed);
     return static_cast<CFHashCode>(hash);
 }
 

@@ -436,6 +436,9 @@ bool CheckBinaryPropertyList(const uint8_t* bytes, size_t length, std::string& e
     const uint64_t maxNodes = MaxExpandedNodes(length);
     std::vector<uint32_t> nodes(list.objectCount, 0);
     std::vector<uint16_t> depth(list.objectCount, 0);
+    // Keys named again and again (one string for the same key of every dictionary) are
+    // checked once.
+    std::vector<bool> goodKey(list.objectCount, false);
     std::vector<Frame> stack;
     stack.reserve(64);
 
@@ -485,7 +488,10 @@ bool CheckBinaryPropertyList(const uint8_t* bytes, size_t length, std::string& e
             error = "object reference out of range";
             return false;
         }
-        if (isKey && !CheckKey(list, child, error)) return false;
+        if (isKey && !goodKey[child]) {
+            if (!CheckKey(list, child, error)) return false;
+            goodKey[child] = true;
+        }
         if (depth[child] == kInProgress) {
             error = "property list refers to itself";
             return false;
