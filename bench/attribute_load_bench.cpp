@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -44,10 +45,10 @@ struct Generated {
 };
 
 Generated gBundle;
-double gReleaseSeconds = 0;  // the last release of a loaded manager
+std::vector<double> gReleaseSeconds;  // every release of a loaded manager
 long gRSSBeforeKB = 0;
 long gPeakRSSGrowthKB = 0;
-size_t gRetainedHeap = 0;
+long gRetainedKB = 0;  // resident memory held by a loaded manager, at most
 
 void Media(std::ostringstream& out, int model, int index) {
     out << "      <media-" << index << " Platform=\"OSX GE 10." << (index % 3 + 3) << "\">\n"
@@ -134,6 +135,18 @@ CFBundleRef Bundle() {
     return bundle;
 }
 
+// The resident memory of the process now: the tree lives partly outside malloc's heap (its
+// arena maps its own blocks), so malloc's statistics would miss it.
+long ResidentKB() {
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
 long MaxRSSKB() {
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
@@ -143,7 +156,7 @@ long MaxRSSKB() {
 void BM_CreateAttributeMgr(benchmark::State& state) {
     CFBundleRef bundle = Bundle();
     ATravineAttribLoadPolicy policy(ATravineAttribLoadPolicy::kKestova, false);
-    const size_t heapBefore = mallinfo2().uordblks;
+    long residentBefore = ResidentKB();
     for (auto _ : state) {
         auto mgr = AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, AQWString());
         // Releasing the manager (freeing the tree) is not part of the load.
@@ -152,17 +165,16 @@ void BM_CreateAttributeMgr(benchmark::State& state) {
             state.SkipWithError("load failed");
             break;
         }
-        const size_t heap = mallinfo2().uordblks;
-        if (heap > heapBefore && heap - heapBefore > gRetainedHeap)
-            gRetainedHeap = heap - heapBefore;
+        gRetainedKB = std::max(gRetainedKB, ResidentKB() - residentBefore);
         benchmark::DoNotOptimize(mgr.get());
         const auto released = std::chrono::steady_clock::now();
         mgr.reset();
         // glibc defers merging the freed chunks to the next large allocation; do it here, so
         // that the next load does not pay for this release.
         malloc_trim(0);
-        gReleaseSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count();
+        gReleaseSeconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - released).count());
+        residentBefore = ResidentKB();
         state.ResumeTiming();
     }
     gPeakRSSGrowthKB = MaxRSSKB() - gRSSBeforeKB;
@@ -271,7 +283,13 @@ BENCHMARK(BM_PlatformParserAlone)
 int main(int argc, char** argv) {
     Generate();
     gRSSBeforeKB = MaxRSSKB();  // the loads run first, so the peak they reach is theirs
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of the three benchmarks interleave, so that a change in the machine's load
+    // during the run falls on ours and the peers' alike; a flag given later still wins.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     qwbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double mb = static_cast<double>(gBundle.bytes) / (1024.0 * 1024.0);
@@ -284,14 +302,14 @@ int main(int argc, char** argv) {
                     mb / expat);
     }
     if (parser > 0) std::printf("platform XML parser alone (no tree): %.1f MB/s\n", mb / parser);
+    const double release = qwbench::RatioReporter::Median(gReleaseSeconds);
     if (load > 0) {
-        std::printf("releasing a loaded manager: %.0f ms (%.0f %% of the load)\n",
-                    gReleaseSeconds * 1000.0, 100.0 * gReleaseSeconds / load);
+        std::printf("releasing a loaded manager: %.0f ms (%.0f %% of the load; medians)\n",
+                    release * 1000.0, 100.0 * release / load);
         std::printf(
-            "memory per MB of XML: peak RSS growth %.2f MB, heap held by a loaded manager "
-            "%.2f MB\n",
-            gPeakRSSGrowthKB / 1024.0 / mb,
-            static_cast<double>(gRetainedHeap) / (1024.0 * 1024.0) / mb);
+            "memory per MB of XML: peak RSS growth %.2f MB, resident memory held by a loaded "
+            "manager %.2f MB\n",
+            gPeakRSSGrowthKB / 1024.0 / mb, gRetainedKB / 1024.0 / mb);
     } else {
         std::printf(
             "no load ran: the filter must match BM_CreateAttributeMgr (for example "
@@ -301,6 +319,13 @@ int main(int argc, char** argv) {
                         "BM_ExpatAlone", "<= 2.5");
     reporter.PrintRatio("platform parser alone / expat", "BM_PlatformParserAlone", "BM_ExpatAlone",
                         "-");
+    const double fastestLoad = qwbench::RatioReporter::Min(reporter.Times("BM_CreateAttributeMgr"));
+    if (load > 0 && fastestLoad > 0) {
+        std::printf("ratio %-44s min %6.2f  median %6.2f  (%zu releases; target <= 0.10)\n",
+                    "freeing the tree / load",
+                    qwbench::RatioReporter::Min(gReleaseSeconds) / fastestLoad, release / load,
+                    gReleaseSeconds.size());
+    }
     if (load > 0) {
         std::printf("ratio %-44s %6.2f  (target <= 6.7)\n", "peak memory of the tree / XML size",
                     gPeakRSSGrowthKB / 1024.0 / mb);

@@ -26,6 +26,11 @@ public:
         com_qw_dropwell_util_2_3_3::AAttribute** existing) const = 0;
     virtual bool IsPlatformSupported(
         com_qw_dropwell_util_2_3_3::AQWString const& platforms) const = 0;
+
+    // Called by the attribute manager before and after each load (also a failed one): a
+    // policy may remember its answers between the two.
+    virtual void BeginLoad() const {}
+    virtual void EndLoad() const {}
 };
 
 #endif

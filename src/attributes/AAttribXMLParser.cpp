@@ -25,6 +25,7 @@ const CFStringRef kAvailableXMLAttr = CFSTR("AVAILABLE");
 const CFStringRef kDiscoveryAll = CFSTR("ALL");
 const CFStringRef kDiscoveryYes = CFSTR("YES");
 const CFStringRef kAvailableNo = CFSTR("NO");
+const CFStringRef kFileXMLAttr = CFSTR("File");
 
 bool Equals(CFStringRef value, CFStringRef expected) {
     return value != nullptr && CFStringCompare(value, expected, 0) == kCFCompareEqualTo;
@@ -56,6 +57,22 @@ void AbortParse(CFXMLParserRef parser) {
 
 }  // namespace
 
+AXMLAttributeFacts::~AXMLAttributeFacts() {
+    fFacts.ForEachKey([](void const* key) { CFRelease(key); });
+}
+
+AXMLAttributeFacts::AFacts AXMLAttributeFacts::Of(AXMLNode const& node) {
+    CFDictionaryRef const attributes = node.GetXMLAttributes();
+    if (attributes == nullptr) return AFacts{false, false};
+    if (AFacts const* found = fFacts.Find(attributes)) return *found;
+    CFStringRef const file = node.GetXMLAttributeProperty(kFileXMLAttr);
+    const AFacts facts{Equals(node.GetXMLAttributeProperty(kAvailableXMLAttr), kAvailableNo),
+                       file != nullptr && CFStringGetLength(file) > 0};
+    fFacts.Add(attributes, facts);
+    CFRetain(attributes);
+    return facts;
+}
+
 AInfo::AInfo(AAttribXMLParser const& parser, unsigned int fileIndex, std::list<AQWString>& includes)
     : accepting(true),
       parser(parser),
@@ -75,9 +92,23 @@ CFStringRef AAttribXMLParser::GetXMLElementProperty(CFXMLNodeRef node, CFStringR
 
 namespace {
 
+// Character data between its create and attach callbacks: the create callback answers the
+// address of `data` and keeps the node's type and string here, so that no item object is made
+// for a piece that the parent keeps by value.
+struct APendingData {
+    CFXMLNodeTypeCode type = 0;
+    CFStringRef string = nullptr;  // retained
+    void Clear() {
+        if (string != nullptr) CFRelease(string);
+        string = nullptr;
+    }
+    ~APendingData() { Clear(); }
+};
+
 struct ACallbackContext {
     AInfo info;
     AParseState state;
+    APendingData data;
     ACallbackContext(AAttribXMLParser const& parser, unsigned int fileIndex,
                      std::list<AQWString>& includes)
         : info(parser, fileIndex, includes), state(info) {}
@@ -88,8 +119,8 @@ struct ACallbackContext {
 AAttribute* AAttribXMLParser::U_XMLCreateDocument(AInfo* info, CFXMLNodeRef node) {
     info->accepting = true;
     info->inclusion.push(info->parser.GetLoadType() == 0);
-    AAttribute* document =
-        AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node);
+    AAttribute* document = AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node,
+                                              info->parser.GetArena());
     delete info->document;
     info->document = document;
     return document;
@@ -109,10 +140,10 @@ AAttribute* AAttribXMLParser::U_XMLCreateElement(AInfo* info, CFXMLNodeRef node)
             return nullptr;
         }
     }
-    const bool available = !Equals(GetXMLElementProperty(node, kAvailableXMLAttr), kAvailableNo);
-    std::unique_ptr<AAttribute> element(
-        AAttribute::Create(info->parser.GetAttributeMgr(), info->fileIndex, node));
-    element->SetAvailable(available);
+    std::unique_ptr<AAttribute> element(AAttribute::Create(
+        info->parser.GetAttributeMgr(), info->fileIndex, node, info->parser.GetArena()));
+    // The node answers the lookup of GetXMLElementProperty from the dictionary it keeps.
+    element->SetAvailable(!info->facts.Of(*element).unavailable);
     info->inclusion.push(flag);
     return element.release();
 }
@@ -128,6 +159,8 @@ void AAttribXMLParser::U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* 
     if (info->parser.GetPolicy().ShouldAddChildToMap(*parentAttr, *childAttr)) {
         parentAttr->AddChildToMapAtCFName(childAttr->GetCFName(), childAttr, index);
     }
+    // Most elements have no "File": the text is made only for those that have one.
+    if (!info->facts.Of(*childAttr).hasFile) return;
     AQWString const file = childAttr->GetFile();
     if (!file.IsEmpty()) info->includes.push_back(file);
 }
@@ -145,7 +178,14 @@ void* AAttribXMLParser::XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef n
             AAttribute* element = U_XMLCreateElement(info, node);
             return element != nullptr ? static_cast<AXMLItem*>(element) : nullptr;
         }
-        if (IsDataItem(type) && info->accepting) return new AXMLItem(node);
+        if (IsDataItem(type) && info->accepting) {
+            CFStringRef string = CFXMLNodeGetString(node);
+            if (string == nullptr) throw std::bad_alloc();
+            c->data.Clear();
+            c->data.type = type;
+            c->data.string = static_cast<CFStringRef>(CFRetain(string));
+            return &c->data;
+        }
     } catch (abi::__forced_unwind&) {
         throw;
     } catch (...) {
@@ -157,6 +197,18 @@ void* AAttribXMLParser::XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef n
 void AAttribXMLParser::XMLAddChild(CFXMLParserRef parser, void* parent, void* child,
                                    void* context) {
     auto* c = static_cast<ACallbackContext*>(context);
+    if (child == &c->data) {
+        CFStringRef string = c->data.string;
+        c->data.string = nullptr;
+        try {
+            AsNode(static_cast<AXMLItem*>(parent))->AddDataString(c->data.type, string);
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            AbortParse(parser);
+        }
+        return;
+    }
     auto* item = static_cast<AXMLItem*>(child);
     auto* parentNode = AsNode(static_cast<AXMLItem*>(parent));
     const CFXMLNodeTypeCode type = item->GetTypeCode();
@@ -173,22 +225,12 @@ void AAttribXMLParser::XMLAddChild(CFXMLParserRef parser, void* parent, void* ch
         }
         return;
     }
-    if (!IsDataItem(type)) {
-        delete item;
-        return;
-    }
-    try {
-        parentNode->AddDataItem(item);
-    } catch (abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        delete item;
-        AbortParse(parser);
-    }
+    if (!IsDataItem(type)) delete item;
 }
 
 void AAttribXMLParser::XMLEndStructure(CFXMLParserRef, void* item, void* context) {
     auto* c = static_cast<ACallbackContext*>(context);
+    if (item == &c->data) return;
     if (static_cast<AXMLItem*>(item)->GetTypeCode() != kCFXMLNodeTypeElement) return;
     if (!c->info.accepting) {
         delete c->state.refused;

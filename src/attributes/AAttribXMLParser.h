@@ -8,10 +8,12 @@
 #include <list>
 #include <stack>
 
+#include "attributes/APointerMap.h"
 #include "foundation/AQWString.h"
 #include "foundation/AUrl.h"
 
 class AAttribLoadPolicy;
+class ANodeArena;
 class AXMLNode;
 class IAttributeMgr;
 
@@ -20,6 +22,27 @@ class AAttribute;
 }
 
 class AAttribXMLParser;
+
+// What the reader asks of every element's XML attributes, remembered per attributes
+// dictionary for one parse (the platform parser shares one dictionary per distinct set of
+// attributes); the dictionaries are retained meanwhile.
+class AXMLAttributeFacts {
+public:
+    struct AFacts {
+        bool unavailable;  // "AVAILABLE" is "NO"
+        bool hasFile;      // "File" is present and not empty
+    };
+
+    AXMLAttributeFacts() = default;
+    ~AXMLAttributeFacts();
+    AXMLAttributeFacts(AXMLAttributeFacts const&) = delete;
+    AXMLAttributeFacts& operator=(AXMLAttributeFacts const&) = delete;
+
+    AFacts Of(AXMLNode const& node);
+
+private:
+    APointerMap<AFacts> fFacts;
+};
 
 // The context of one parse, given back to every callback.
 struct AInfo {
@@ -32,6 +55,7 @@ struct AInfo {
     std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes;  // "File" texts, in order
     unsigned int fileIndex;
     com_qw_dropwell_util_2_3_3::AAttribute* document;  // the tree built so far (owned here)
+    AXMLAttributeFacts facts;
 };
 
 class AAttribXMLParser {
@@ -42,6 +66,9 @@ public:
     IAttributeMgr const& GetAttributeMgr() const { return fMgr; }
     AAttribLoadPolicy const& GetPolicy() const { return fPolicy; }
     int GetLoadType() const { return fLoadType; }
+    // The memory of the trees parsed from now on (null: the heap); it must outlive them.
+    void SetArena(ANodeArena* arena) { fArena = arena; }
+    ANodeArena* GetArena() const { return fArena; }
 
     // Parses one file: answers the document node (the caller owns the tree) and appends to
     // `includes` a file URL (POSIX path) for the "File" value of every kept element.
@@ -82,6 +109,7 @@ private:
     IAttributeMgr const& fMgr;
     AAttribLoadPolicy const& fPolicy;
     int fLoadType;
+    ANodeArena* fArena = nullptr;
 };
 
 #endif

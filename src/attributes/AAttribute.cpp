@@ -48,13 +48,49 @@ bool IsKeyword(AQWString const& component) {
 
 }  // namespace
 
-AAttribute* AAttribute::Create(IAttributeMgr const& mgr, unsigned int fileIndex,
-                               CFXMLNodeRef node) {
-    return new AAttribute(mgr, fileIndex, node);
+namespace {
+
+// Before each node: the arena it lives in, or null for the heap; 16 bytes keep the node
+// aligned as the heap aligns.
+constexpr size_t kOriginBytes = 16;
+
+ANodeArena*& OriginOf(void* node) {
+    return *reinterpret_cast<ANodeArena**>(static_cast<char*>(node) - sizeof(ANodeArena*));
 }
 
-AAttribute::AAttribute(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node)
-    : AXMLNode(node),
+}  // namespace
+
+void* AAttribute::operator new(size_t size) {
+    char* block = static_cast<char*>(::operator new(size + kOriginBytes));
+    void* node = block + kOriginBytes;
+    OriginOf(node) = nullptr;
+    return node;
+}
+
+void* AAttribute::operator new(size_t size, ANodeArena& arena) {
+    char* block = static_cast<char*>(arena.Allocate(size + kOriginBytes));
+    void* node = block + kOriginBytes;
+    OriginOf(node) = &arena;
+    return node;
+}
+
+void AAttribute::operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    // Memory of an arena goes back with the arena.
+    if (OriginOf(p) == nullptr) ::operator delete(static_cast<char*>(p) - kOriginBytes);
+}
+
+void AAttribute::operator delete(void*, ANodeArena&) noexcept {}
+
+AAttribute* AAttribute::Create(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node,
+                               ANodeArena* arena) {
+    if (arena == nullptr) return new AAttribute(mgr, fileIndex, node);
+    return new (*arena) AAttribute(mgr, fileIndex, node, arena);
+}
+
+AAttribute::AAttribute(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node,
+                       ANodeArena* arena)
+    : AXMLNode(node, arena),
       fLinkTarget(nullptr),
       fLinkState(kLinkUnresolved),
       fWeak(false),

@@ -39,10 +39,21 @@ public:
         OrderMap;
     typedef std::vector<VectorElementResource<CFStringRef>> OrderList;
 
-    // A new detached node over a copy of the parser's node; the caller owns it.
-    static AAttribute* Create(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node);
-    AAttribute(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node);
+    // A new detached node over a copy of the parser's node; the caller owns it. With an arena
+    // the node and its lists live in the arena's memory: deleting the node then runs its
+    // destructor and leaves the memory to the arena, which must outlive the node.
+    static AAttribute* Create(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node,
+                              ANodeArena* arena = nullptr);
+    AAttribute(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node,
+               ANodeArena* arena = nullptr);
     ~AAttribute() override;
+
+    // Nodes made on the heap and in an arena are deleted alike: each allocation records where
+    // it came from just before the node.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, ANodeArena& arena);
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, ANodeArena& arena) noexcept;
 
     IAttributeMgr const* GetAttributeMgr() const { return fMgr; }
     unsigned int GetFileIndex() const { return fFileIndex; }
@@ -137,8 +148,7 @@ public:
     bool GetChildBooleanVal(AAttributePath const& path, bool defaultValue) const;
     int GetIntegerValForChild(AAttributePath const& path, int defaultValue) const;
     double GetChildFloatVal(AAttributePath const& path, double defaultValue) const;
-    AQWString GetStringValForChild(AAttributePath const& path,
-                                   AQWString const& defaultValue) const;
+    AQWString GetStringValForChild(AAttributePath const& path, AQWString const& defaultValue) const;
     ABuffer GetChildDataVal(AAttributePath const& path, ABuffer const& defaultValue) const;
     // The subtree as nested dictionaries (numbered children "<name>-<i>" as arrays of
     // dictionaries); the caller owns the result.

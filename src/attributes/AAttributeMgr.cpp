@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cwctype>
 
+#include "attributes/AAttribLoadPolicy.h"
 #include "attributes/AAttribXMLParser.h"
 #include "foundation/AQWExceptions.h"
 
@@ -316,6 +317,7 @@ void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
 
     // 2. Reset.
     fTree.reset();
+    fArena.reset();
     fKeywords.reset();
     fFiles.clear();
     fFileTexts.clear();
@@ -336,12 +338,23 @@ void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
         }
         // 4. to 7.
         std::vector<CF_auto_ptr<CFURLRef>> const files = FindXMLFiles(entryURL.get(), entryIsFile);
+        // The policy may remember answers until the load ends, however it ends.
+        struct APolicyLoad {
+            explicit APolicyLoad(AAttribLoadPolicy const& policy) : policy(policy) {
+                policy.BeginLoad();
+            }
+            ~APolicyLoad() { policy.EndLoad(); }
+            AAttribLoadPolicy const& policy;
+        } policyLoad(policy);
+        fArena.reset(new ANodeArena);
         AAttribXMLParser reader(*this, policy, static_cast<int>(loadType));
+        reader.SetArena(fArena.get());
         Documents documents;
         ReadXMLFiles(files, reader, documents);
         MergeSubTrees(policy, documents);
     } catch (...) {
         fTree.reset();
+        fArena.reset();
         fFiles.clear();
         fFileTexts.clear();
         throw;

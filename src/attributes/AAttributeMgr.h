@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "attributes/AAttribute.h"
+#include "attributes/ANodeArena.h"
 #include "attributes/IAttributeMgr.h"
 #include "foundation/AQWString.h"
 #include "foundation/AUrl.h"
@@ -82,6 +83,8 @@ private:
     std::unique_ptr<KeywordMap> fKeywords;
     std::vector<com_qw_dropwell_util_2_3_3::AUrl> fFiles;  // root-relative, in reading order
     std::set<std::string> fFileTexts;                      // their absolute URL texts
+    // The memory of the tree: goes after it, and is replaced only once the tree is gone.
+    std::unique_ptr<ANodeArena> fArena;
     std::unique_ptr<com_qw_dropwell_util_2_3_3::AAttribute> fTree;
 };
 

@@ -56,7 +56,7 @@ NameMap::const_iterator FindSorted(NameMap const& map, uint32_t sorted, CFString
 
 }  // namespace
 
-ANode::ANode(ANode* parent) : fParent(parent), fSortedCount(0) {}
+ANode::ANode(ANode* parent, ANodeArena* arena) : fParent(parent), fArena(arena), fSortedCount(0) {}
 
 ANode::~ANode() {
     for (ANode* child : fChildren) delete child;
@@ -65,7 +65,7 @@ ANode::~ANode() {
 }
 
 uint32_t ANode::AddChild(ANode* child) {
-    fChildren.push_back(child);
+    fChildren.push_back(fArena, child);
     child->fParent = this;
     return static_cast<uint32_t>(fChildren.size() - 1);
 }
@@ -110,7 +110,7 @@ void ANode::SortNameMap() const {
         run = next;
     }
     added.insert(added.end(), std::make_move_iterator(sortedEnd), std::make_move_iterator(out));
-    fNameMap.erase(out, fNameMap.end());
+    fNameMap.truncate(static_cast<size_t>(out - fNameMap.begin()));
     size_t to = fNameMap.size();
     size_t from = fSortedCount;
     for (size_t i = count; i-- > 0;) {
@@ -121,8 +121,8 @@ void ANode::SortNameMap() const {
 }
 
 void ANode::AddChildToMapAtCFName(CFStringRef name, ANode* child, unsigned int index) {
-    fNameMap.push_back(ANameEntry{VectorElementResource<CFStringRef>(name, true),
-                                  std::make_pair(child, static_cast<uint32_t>(index))});
+    fNameMap.push_back(fArena, ANameEntry{VectorElementResource<CFStringRef>(name, true),
+                                          std::make_pair(child, static_cast<uint32_t>(index))});
     // Bounds the pending entries (and so the duplicates they may hold) by the sorted ones.
     if (fNameMap.size() - fSortedCount > std::max<size_t>(kMinPendingEntries, fSortedCount)) {
         SortNameMap();

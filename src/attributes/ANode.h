@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "attributes/ANodeArena.h"
 #include "foundation/AQWString.h"
 #include "foundation/AutoResource.h"
 
@@ -28,9 +29,12 @@ public:
     };
     // The name map: entries [0, fSortedCount) are sorted by ALessAutoString with one entry per
     // name; later entries are recent additions in the order they were made, not yet merged.
-    typedef std::vector<ANameEntry> NameMap;
+    typedef AArenaList<ANameEntry> NameMap;
+    typedef AArenaList<ANode*> ChildList;
 
-    explicit ANode(ANode* parent = nullptr);
+    // The lists take their memory from `arena` (which must outlive the node), or from the
+    // heap without one.
+    explicit ANode(ANode* parent = nullptr, ANodeArena* arena = nullptr);
     // Deletes every child of the list; children only in the map are not deleted.
     virtual ~ANode();
 
@@ -65,7 +69,8 @@ public:
 
 protected:
     ANode* fParent;
-    std::vector<ANode*> fChildren;
+    ANodeArena* fArena;  // where the lists (and the lists of derived nodes) take memory
+    ChildList fChildren;
     // A sorted vector takes a third of the memory of a tree map. Additions are appended and
     // merged in batches, so a wide node is not shifted once per addition; a lookup scans the
     // few pending additions or merges them first (const, like the link cache: one thread uses

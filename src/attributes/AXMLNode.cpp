@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 using com_qw_dropwell_util_2_3_3::ABuffer;
 using com_qw_dropwell_util_2_3_3::AXMLItem;
@@ -104,16 +105,32 @@ CFDictionaryRef LookupDictionary(CFXMLNodeRef node) {
 
 }  // namespace
 
-AXMLNode::AXMLNode(CFXMLNodeRef node)
-    : AXMLItem(node), ANode(nullptr), fAttributes(LookupDictionary(node)) {
+AXMLNode::AXMLNode(CFXMLNodeRef node, ANodeArena* arena)
+    : AXMLItem(node), ANode(nullptr, arena), fAttributes(LookupDictionary(node)) {
     if (fAttributes != nullptr) CFRetain(fAttributes);
 }
 
 AXMLNode::~AXMLNode() {
-    for (AXMLItem* item : fDataItems) delete item;
+    for (ADataPiece const& piece : fDataItems) CFRelease(piece.string);
     fDataItems.clear();
     // The children (ANode) go after this body; they never read the parent's dictionary.
     if (fAttributes != nullptr) CFRelease(fAttributes);
+}
+
+void AXMLNode::AddDataItem(AXMLItem* item) {
+    std::unique_ptr<AXMLItem> owner(item);
+    if (item == nullptr || item->GetXMLString() == nullptr) return;
+    AddDataString(item->GetTypeCode(), static_cast<CFStringRef>(CFRetain(item->GetXMLString())));
+}
+
+void AXMLNode::AddDataString(CFXMLNodeTypeCode type, CFStringRef string) {
+    if (string == nullptr) return;
+    try {
+        fDataItems.push_back(fArena, ADataPiece{string, type});
+    } catch (...) {
+        CFRelease(string);
+        throw;
+    }
 }
 
 CFStringRef AXMLNode::GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name) {
@@ -134,9 +151,9 @@ void AXMLNode::GetXMLDataValue(ABuffer& out) const {
         return;
     }
     size_t units = 0;
-    for (AXMLItem const* item : fDataItems) {
-        CFStringRef s = item->GetXMLString();
-        switch (item->GetTypeCode()) {
+    for (ADataPiece const& item : fDataItems) {
+        CFStringRef s = item.string;
+        switch (item.type) {
             case kCFXMLNodeTypeText:
             case kCFXMLNodeTypeCDATASection:
                 units += static_cast<size_t>(CFStringGetLength(s));
@@ -154,9 +171,9 @@ void AXMLNode::GetXMLDataValue(ABuffer& out) const {
     if (units == 0) return;
     unsigned char* bytes = out.get();
     size_t at = 0;
-    for (AXMLItem const* item : fDataItems) {
-        CFStringRef s = item->GetXMLString();
-        switch (item->GetTypeCode()) {
+    for (ADataPiece const& item : fDataItems) {
+        CFStringRef s = item.string;
+        switch (item.type) {
             case kCFXMLNodeTypeText:
             case kCFXMLNodeTypeCDATASection: {
                 const CFIndex length = CFStringGetLength(s);

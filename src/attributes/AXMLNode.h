@@ -14,7 +14,8 @@
 
 class AXMLNode : public com_qw_dropwell_util_2_3_3::AXMLItem, public ANode {
 public:
-    explicit AXMLNode(CFXMLNodeRef node);
+    // The lists take their memory from `arena` when there is one (it must outlive the node).
+    explicit AXMLNode(CFXMLNodeRef node, ANodeArena* arena = nullptr);
     // Deletes the data items, then the children, then releases the attributes and the string.
     ~AXMLNode() override;
 
@@ -25,20 +26,31 @@ public:
     // written as an empty-element tag answers null for every name.
     CFStringRef GetXMLAttributeProperty(CFStringRef name) const;
 
+    // Borrowed: the dictionary that GetXMLAttributeProperty reads, or null when it answers null
+    // for every name.
+    CFDictionaryRef GetXMLAttributes() const { return fAttributes; }
+
     // The character data as UTF-16 units in host order, without terminator.
     void GetXMLDataValue(com_qw_dropwell_util_2_3_3::ABuffer& out) const;
 
-    // Appends one text, CDATA or entity item; this node then owns it.
-    void AddDataItem(com_qw_dropwell_util_2_3_3::AXMLItem* item) { fDataItems.push_back(item); }
-    std::vector<com_qw_dropwell_util_2_3_3::AXMLItem*> const& GetDataItems() const {
-        return fDataItems;
-    }
+    // Appends one text, CDATA or entity item; this node keeps its type and string and
+    // deletes the item.
+    void AddDataItem(com_qw_dropwell_util_2_3_3::AXMLItem* item);
+    // Appends one piece of character data of that node type; takes over one reference to
+    // `string` (released at once when it cannot be kept).
+    void AddDataString(CFXMLNodeTypeCode type, CFStringRef string);
 
     // The same lookup on a platform node.
     static CFStringRef GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name);
 
 private:
-    std::vector<com_qw_dropwell_util_2_3_3::AXMLItem*> fDataItems;
+    // One piece of character data: the parser's string for it (retained) and its node type.
+    // Kept by value: an item object per piece would cost an allocation and twice the memory.
+    struct ADataPiece {
+        CFStringRef string;
+        CFXMLNodeTypeCode type;
+    };
+    AArenaList<ADataPiece> fDataItems;
     // The element's attributes dictionary (the parser shares one per distinct set), retained;
     // null for an empty-element tag, a node without one, or a node that is no element.
     CFDictionaryRef fAttributes;

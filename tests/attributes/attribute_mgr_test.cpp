@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +170,69 @@ TEST_F(Fixture, EarlierFilesWinWhenMerging) {
     EXPECT_EQ("r", ValueOf(mgr.get(), "ostrel p r"));
     EXPECT_EQ((std::vector<std::string>{"ostrel", "renderer-info"}), TopNames(mgr.get()));
     EXPECT_THROW(mgr.get()->GetAttribute(AAttributePath("ostrel p missing")), AQWNotFoundException);
+}
+
+// Counts the platform tests it is asked and admits what `admit` says.
+struct CountingPolicy : ATravineAttribLoadPolicy {
+    CountingPolicy() : ATravineAttribLoadPolicy(kKestova, false) {}
+    bool IsPlatformSupported(AQWString const& platforms) const override {
+        ++asked[Text(platforms)];
+        return admit;
+    }
+    bool admit = false;
+    mutable std::map<std::string, int> asked;
+};
+
+TEST_F(Fixture, APlatformTextIsTestedOncePerLoadAndForgottenAfter) {
+    folder.Write("Printers/1.xml", Doc("a",
+                                       "<p Platform=\"OSX GE 10.4\">1</p>"
+                                       "<q Platform=\"OSX GE 10.4\">2</q>"
+                                       "<s Platform=\"OSX GE 10.5\">4</s>"));
+    folder.Write("Printers/2.xml", Doc("a", "<r Platform=\"OSX GE 10.4\">3</r>"));
+    CountingPolicy counting;
+    Load("Printers", counting);
+    EXPECT_EQ((std::vector<std::string>{"a"}), TopNames(mgr.get()));
+    EXPECT_EQ(0u, mgr.get()->GetAttribute(AAttributePath("a"))->GetNumChildren(false));
+    // Once per distinct text, across the files of the load.
+    EXPECT_EQ((std::map<std::string, int>{{"OSX GE 10.4", 1}, {"OSX GE 10.5", 1}}), counting.asked);
+
+    // The next load asks again and keeps what the new answer admits.
+    counting.admit = true;
+    Load("Printers", counting);
+    EXPECT_EQ("1", ValueOf(mgr.get(), "a p"));
+    EXPECT_EQ("2", ValueOf(mgr.get(), "a q"));
+    EXPECT_EQ("3", ValueOf(mgr.get(), "a r"));
+    EXPECT_EQ((std::map<std::string, int>{{"OSX GE 10.4", 2}, {"OSX GE 10.5", 2}}), counting.asked);
+
+    // Outside a load every call is answered afresh.
+    counting.admit = false;
+    folder.Write("One/1.xml", Doc("a", "<p Platform=\"OSX GE 10.4\">1</p>"));
+    KeepAllPolicy keepAll;
+    Load("One", keepAll);
+    AAttribute* root = mgr.get()->GetAttribute(AAttributePath("a"));
+    AAttribute* p = root->GetNamedChild(Str("p"), false);
+    EXPECT_FALSE(counting.ShouldAddChild(*root, *p));
+    counting.admit = true;
+    EXPECT_TRUE(counting.ShouldAddChild(*root, *p));
+}
+
+// Elements with the same attributes get the same verdict within a load, except that with
+// models splitting ignored the models (children of "ostrel printers") skip the platform test.
+TEST_F(Fixture, EqualAttributesShareAVerdictButModelsStillSkipThePlatformTest) {
+    const std::string m = "<m Platform=\"OSX GE 10.9\" Type=\"STRING\">x</m>";
+    folder.Write("Printers/1.xml", Doc("ostrel", "<before>" + m + "</before><printers>" + m +
+                                                     "</printers><after>" + m + "</after>"));
+    ATravineAttribLoadPolicy splitting(ATravineAttribLoadPolicy::kKestova, true);
+    Load("Printers", splitting);
+    AAttribute* ostrel = mgr.get()->GetAttribute(AAttributePath("ostrel"));
+    EXPECT_EQ(0u, ostrel->GetNamedChild(Str("before"), false)->GetNumChildren(false));
+    EXPECT_EQ("x", ValueOf(mgr.get(), "ostrel printers m"));
+    EXPECT_EQ(0u, ostrel->GetNamedChild(Str("after"), false)->GetNumChildren(false));
+
+    ATravineAttribLoadPolicy plain(ATravineAttribLoadPolicy::kKestova, false);
+    Load("Printers", plain);
+    EXPECT_EQ(0u,
+              mgr.get()->GetAttribute(AAttributePath("ostrel printers"))->GetNumChildren(false));
 }
 
 TEST_F(Fixture, FailedLoadsLeaveNoTreeAndNoKeywords) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AttributeTestSupport.h"
+#include "attributes/ANodeArena.h"
 #include "foundation/AQWExceptions.h"
 
 namespace {
@@ -221,6 +222,72 @@ TEST(XMLReader, ElementPropertyLookupOnPlatformNodes) {
         CFRelease(node);
     }
     CFRelease(attributes);
+}
+
+// A wide element (lists that grow and a name map that is merged several times), duplicate
+// names, text with references, nested elements.
+std::string WideDocument(const char* root, int count) {
+    std::string xml = std::string("<") + root + ">";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "n" + std::to_string(i % (count / 2 + 1));
+        xml += "<" + name + " Type=\"STRING\">v" + std::to_string(i) + " &amp; <i>x</i></" + name +
+               ">";
+    }
+    return xml + "</" + root + ">";
+}
+
+std::unique_ptr<AAttribute> ParseInto(ANodeArena* arena, std::string const& xml,
+                                      IAttributeMgr const& mgr, AAttribLoadPolicy const& policy) {
+    AAttribXMLParser parser(mgr, policy, 0);
+    parser.SetArena(arena);
+    std::list<AQWString> includes;
+    CFDataRef data = MakeData(xml);
+    std::unique_ptr<AAttribute> doc(parser.ParseData(data, nullptr, 0, includes));
+    CFRelease(data);
+    return doc;
+}
+
+// What a tree answers, child by child.
+std::vector<std::string> Describe(AAttribute const& root) {
+    std::vector<std::string> out;
+    for (unsigned int i = 0; i < root.GetNumChildren(false); ++i) {
+        AAttribute* child = root.GetIndexedChild(i, false);
+        out.push_back(Text(child->GetName()) + "=" + Text(child->GetValueText(false)) + "/" +
+                      Text(root.GetNamedChild(child->GetName(), false)->GetValueText(false)));
+    }
+    return out;
+}
+
+// Trees read into an arena answer as trees on the heap do; nodes of both kinds are deleted
+// alike, also when a merge moved heap nodes into an arena tree, and every reference the nodes
+// held is given back before the arena goes.
+TEST(XMLReader, ArenaTreesAnswerAndEndAsHeapTrees) {
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        ANodeArena arena;
+        auto inArena = ParseInto(&arena, WideDocument("r", 80), mgr, policy);
+        auto onHeap = ParseInto(nullptr, WideDocument("r", 80), mgr, policy);
+        EXPECT_GT(arena.Reserved(), 0u);
+        AAttribute* arenaRoot = inArena->GetNamedChild(Str("r"), false);
+        AAttribute* heapRoot = onHeap->GetNamedChild(Str("r"), false);
+        const std::vector<std::string> expected = Describe(*heapRoot);
+        ASSERT_EQ(80u, expected.size());
+        EXPECT_EQ("n0=v0 &/v0 &", expected[0]);
+        EXPECT_EQ("n0=v41 &/v0 &", expected[41]);  // the first of a name wins
+        EXPECT_EQ(expected, Describe(*arenaRoot));
+
+        // Heap nodes moved into the arena tree, then the arena tree deleted before the heap's.
+        auto other = ParseInto(nullptr, WideDocument("r", 120), mgr, policy);
+        inArena->MergeWith(policy, *other);
+        EXPECT_EQ(100u, arenaRoot->GetNumChildren(false));  // n41 to n60 came over
+        EXPECT_EQ("v60 &", Text(arenaRoot->GetNamedChild(Str("n60"), false)->GetValueText(false)));
+        inArena.reset();
+        other.reset();
+        onHeap.reset();
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -446,6 +447,93 @@ TEST(CFXMLParser, RepeatedShortTextsShareOneStringAndOutliveTheParser) {
     EXPECT_NE(texts[4], texts[5]);  // long texts are not looked up
     EXPECT_TRUE(CFEqual(texts[4], texts[5]));
     EXPECT_EQ(longText, UTF8(texts[5]));
+}
+
+// The parser reads the bytes it was given at creation, even when the caller's data is mutable
+// and changes before the parse.
+TEST(CFXMLParser, ParsesTheBytesOfCreationTime) {
+    const std::string xml = "<a><b>t</b></a>";
+    CFMutableDataRef data = CFDataCreateMutable(kCFAllocatorDefault, 0);
+    CFDataAppendBytes(data, reinterpret_cast<UInt8 const*>(xml.data()),
+                      static_cast<CFIndex>(xml.size()));
+    Recorder r;
+    CFXMLParserCallBacks callBacks = {1,       Recorder::Create, Recorder::AddChild, Recorder::End,
+                                      nullptr, nullptr};
+    CFXMLParserContext context = {0, &r, nullptr, nullptr, nullptr};
+    CFXMLParserRef parser = CFXMLParserCreate(kCFAllocatorDefault, data, nullptr,
+                                              kCFXMLParserSkipWhitespace, 1, &callBacks, &context);
+    ASSERT_NE(nullptr, parser);
+    std::memset(CFDataGetMutableBytePtr(data), '<', xml.size());
+    CFRelease(data);
+    EXPECT_TRUE(CFXMLParserParse(parser));
+    CFRelease(parser);
+    EXPECT_EQ((Events{"doc  -> 1", "elem a -> 2", "add 1 2", "elem b -> 3", "add 2 3",
+                      "text t -> 4", "add 3 4", "end 3", "end 2"}),
+              r.events);
+}
+
+// Keeps the very node each create callback is given (no copy), with what it said then.
+struct NodeKeeper {
+    std::vector<std::pair<CFXMLNodeRef, std::string>> kept;
+    ~NodeKeeper() {
+        for (auto& entry : kept) CFRelease(entry.first);
+    }
+    static std::string Describe(CFXMLNodeRef node) {
+        std::string text = std::string(TypeName(CFXMLNodeGetTypeCode(node))) + " " +
+                           UTF8(CFXMLNodeGetString(node));
+        if (CFXMLNodeGetTypeCode(node) == kCFXMLNodeTypeElement) {
+            auto const* info = static_cast<CFXMLElementInfo const*>(CFXMLNodeGetInfoPtr(node));
+            for (CFIndex i = 0; i < CFArrayGetCount(info->attributeOrder); ++i) {
+                auto key =
+                    static_cast<CFStringRef>(CFArrayGetValueAtIndex(info->attributeOrder, i));
+                text += " " + UTF8(key) + "=" +
+                        UTF8(static_cast<CFStringRef>(CFDictionaryGetValue(info->attributes, key)));
+            }
+        }
+        return text;
+    }
+    static void* Create(CFXMLParserRef, CFXMLNodeRef node, void* info) {
+        auto* keeper = static_cast<NodeKeeper*>(info);
+        CFRetain(node);
+        keeper->kept.emplace_back(node, Describe(node));
+        return info;
+    }
+};
+
+// The parser may hand the callback the same node object again once nobody holds it; a node
+// the callback holds keeps its own type, string and attributes after later events, after the
+// parse and after the parser is gone.
+TEST(CFXMLParser, NodesKeptByTheCallbackOutliveTheParse) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        NodeKeeper keeper;
+        const std::string longText(100, 'q');
+        const std::string xml = "<a k=\"1\"><b k=\"2\" j=\"3\">" + longText +
+                                "</b>x&amp;y<![CDATA[<c>]]><!--note--><b/></a>";
+        CFDataRef data =
+            CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(xml.data()),
+                         static_cast<CFIndex>(xml.size()));
+        CFXMLParserCallBacks callBacks = {1,      NodeKeeper::Create, nullptr, nullptr, nullptr,
+                                          nullptr};
+        CFXMLParserContext context = {0, &keeper, nullptr, nullptr, nullptr};
+        CFXMLParserRef parser =
+            CFXMLParserCreate(kCFAllocatorDefault, data, nullptr, kCFXMLParserSkipWhitespace, 1,
+                              &callBacks, &context);
+        CFRelease(data);
+        ASSERT_NE(nullptr, parser);
+        EXPECT_TRUE(CFXMLParserParse(parser));
+        CFRelease(parser);
+        ASSERT_EQ(10u, keeper.kept.size());
+        for (auto const& entry : keeper.kept) {
+            EXPECT_EQ(entry.second, NodeKeeper::Describe(entry.first));
+        }
+        EXPECT_EQ("text " + longText, keeper.kept[3].second);
+        // Copies of kept nodes describe the same node.
+        CFXMLNodeRef copy = CFXMLNodeCreateCopy(kCFAllocatorDefault, keeper.kept[2].first);
+        EXPECT_EQ(keeper.kept[2].second, NodeKeeper::Describe(copy));
+        CFRelease(copy);
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
 }
 
 TEST(CFXMLNode, CopiesShareTheStringAndInfo) {

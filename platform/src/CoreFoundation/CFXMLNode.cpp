@@ -3,6 +3,7 @@
 
 #include "CoreFoundation/CFRuntime-private.h"
 #include "CoreFoundation/CFString-private.h"
+#include "CoreFoundation/CFXMLNode-private.h"
 
 namespace qwplatform::detail {
 namespace {
@@ -63,8 +64,36 @@ public:
             mShared->Release();
             return;
         }
+        if (mBorrowing) return;
         ReleaseIfAny(mString);
         if (mHasInfo) TouchInfo(mType, mInfo, false);
+    }
+
+    // Points at the string and info without taking references (a node the parser reuses).
+    void InitBorrowing(CFXMLNodeTypeCode type, CFStringRef string, const void* infoPtr) {
+        mBorrowing = true;
+        mType = type;
+        mString = string;
+        mHasInfo = infoPtr != nullptr && TypeHasInfo(type);
+        if (mHasInfo) CopyInfo(type, infoPtr);
+    }
+
+    bool IsBorrowing() const noexcept { return mBorrowing; }
+
+    // Takes references to what a borrowing node points at.
+    bool Adopt() {
+        if (!mBorrowing) return true;
+        mBorrowing = false;
+        if (mHasInfo) TouchInfo(mType, mInfo, true);
+        const AString& text = RequireKind<AString>(mString, "CFXMLNodeCreate");
+        if (!text.IsMutable()) {
+            text.Retain();
+            return true;
+        }
+        mString = CFStringCreateCopy(kCFAllocatorDefault, mString);
+        if (mString != nullptr) return true;
+        mString = CFStringCreateCopy(kCFAllocatorDefault, CFSTR(""));
+        return false;
     }
 
     // Takes a copy of the string and of the info struct, retaining its objects.
@@ -81,6 +110,13 @@ public:
             mString = ToRef<CFStringRef>(&text);
         }
         if (infoPtr == nullptr || !TypeHasInfo(type)) return true;
+        CopyInfo(type, infoPtr);
+        mHasInfo = true;
+        TouchInfo(type, mInfo, true);
+        return true;
+    }
+
+    void CopyInfo(CFXMLNodeTypeCode type, const void* infoPtr) {
         switch (type) {
             case kCFXMLNodeTypeElement:
                 mInfo.element = *static_cast<const CFXMLElementInfo*>(infoPtr);
@@ -95,9 +131,6 @@ public:
                 mInfo.instruction = *static_cast<const CFXMLProcessingInstructionInfo*>(infoPtr);
                 break;
         }
-        mHasInfo = true;
-        TouchInfo(type, mInfo, true);
-        return true;
     }
 
     // Shares the original's string and info, keeping the node that owns them alive.
@@ -124,6 +157,7 @@ private:
     bool mHasInfo = false;
     XMLNodeInfo mInfo{};
     const AXMLNodeObject* mShared = nullptr;
+    bool mBorrowing = false;  // mString and the info's objects are not retained
 };
 
 }  // namespace
@@ -157,6 +191,11 @@ CFXMLNodeRef CFXMLNodeCreate(CFAllocatorRef, CFXMLNodeTypeCode xmlType, CFString
 
 CFXMLNodeRef CFXMLNodeCreateCopy(CFAllocatorRef, CFXMLNodeRef origNode) noexcept {
     const AXMLNodeObject& original = RequireKind<AXMLNodeObject>(origNode, "CFXMLNodeCreateCopy");
+    // A copy outlives what a borrowing original points at.
+    if (original.IsBorrowing()) {
+        return CFXMLNodeCreate(kCFAllocatorDefault, original.Type(), original.String(),
+                               original.Info(), original.Version());
+    }
     AXMLNodeObject* node = Make<AXMLNodeObject>();
     if (node == nullptr) return nullptr;
     node->InitCopy(original);
@@ -180,3 +219,43 @@ CFIndex CFXMLNodeGetVersion(CFXMLNodeRef node) noexcept {
 }
 
 }  // extern "C"
+
+namespace qwplatform::detail {
+
+namespace {
+
+bool Acceptable(CFXMLNodeTypeCode type, CFStringRef string) {
+    return string != nullptr && type >= kCFXMLNodeTypeDocument && type <= kCFXMLNodeTypeWhitespace;
+}
+
+}  // namespace
+
+CFXMLNodeRef CreateBorrowingXMLNode(CFXMLNodeTypeCode type, CFStringRef string,
+                                    const void* infoPtr) noexcept {
+    if (!Acceptable(type, string)) return nullptr;
+    AXMLNodeObject* node = Make<AXMLNodeObject>();
+    if (node == nullptr) return nullptr;
+    node->InitBorrowing(type, string, infoPtr);
+    return ToRef<CFXMLNodeRef>(node);
+}
+
+bool ResetBorrowingXMLNode(CFXMLNodeRef ref, CFXMLNodeTypeCode type, CFStringRef string,
+                           const void* infoPtr) noexcept {
+    AXMLNodeObject& node =
+        const_cast<AXMLNodeObject&>(RequireKind<AXMLNodeObject>(ref, "CFXMLNodeCreate"));
+    if (!Acceptable(type, string) || !node.IsBorrowing() || node.RetainCount() != 1) return false;
+    node.InitBorrowing(type, string, infoPtr);
+    return true;
+}
+
+bool AdoptXMLNodeContents(CFXMLNodeRef ref) noexcept {
+    AXMLNodeObject& node =
+        const_cast<AXMLNodeObject&>(RequireKind<AXMLNodeObject>(ref, "CFXMLNodeCreate"));
+    try {
+        return node.Adopt();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace qwplatform::detail

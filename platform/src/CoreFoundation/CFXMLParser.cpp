@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFXMLNode-private.h"
 
 namespace qwplatform::detail {
 namespace {
@@ -30,6 +31,96 @@ void FinalizeParser(class AXMLParserObject* p);
 struct AttributeSet {
     CFDictionaryRef values = nullptr;
     CFArrayRef order = nullptr;
+};
+
+// Texts to values, for the few thousand distinct names and short texts of one document: open
+// addressing over a power-of-two table, the texts kept in one buffer (by offset, so growing it
+// moves nothing that is looked up), hashed eight bytes at a time.
+template <class V>
+class ATextTable {
+public:
+    // The value of the text, or null.
+    V* Find(std::string_view text) {
+        if (mSlots.empty()) return nullptr;
+        const uint64_t hash = Hash(text);
+        for (size_t i = (hash >> 8) & mMask;; i = (i + 1) & mMask) {
+            Slot& slot = mSlots[i];
+            if (slot.hash == 0) return nullptr;
+            if (slot.hash == hash && slot.length == text.size() &&
+                std::memcmp(mTexts.data() + slot.offset, text.data(), text.size()) == 0) {
+                return &slot.value;
+            }
+        }
+    }
+    // Adds an absent text.
+    V& Add(std::string_view text, V value) {
+        if (2 * (mCount + 1) > mSlots.size()) Rehash(mSlots.empty() ? 64 : 2 * mSlots.size());
+        const uint64_t hash = Hash(text);
+        size_t i = (hash >> 8) & mMask;
+        while (mSlots[i].hash != 0) i = (i + 1) & mMask;
+        if (mTexts.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
+        Slot& slot = mSlots[i];
+        slot.hash = hash;
+        slot.offset = static_cast<uint32_t>(mTexts.size());
+        slot.length = static_cast<uint32_t>(text.size());
+        slot.value = std::move(value);
+        mTexts.append(text.data(), text.size());
+        ++mCount;
+        return slot.value;
+    }
+    template <class F>
+    void ForEach(F fn) {
+        for (Slot& slot : mSlots) {
+            if (slot.hash != 0) fn(slot.value);
+        }
+    }
+    void Clear() {
+        std::vector<Slot>().swap(mSlots);
+        std::string().swap(mTexts);
+        mCount = 0;
+        mMask = 0;
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;  // never 0 once used
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        V value{};
+    };
+
+    static uint64_t Hash(std::string_view text) {
+        constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+        uint64_t hash = text.size() * kMultiplier;
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, text.data() + i, text.size() - i);
+        hash = (hash ^ tail) * kMultiplier;
+        return (hash ^ (hash >> 32)) | 1;
+    }
+
+    void Rehash(size_t size) {
+        std::vector<Slot> old(size);
+        old.swap(mSlots);
+        mMask = size - 1;
+        for (Slot& slot : old) {
+            if (slot.hash == 0) continue;
+            size_t i = (slot.hash >> 8) & mMask;
+            while (mSlots[i].hash != 0) i = (i + 1) & mMask;
+            mSlots[i] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> mSlots;
+    std::string mTexts;
+    size_t mCount = 0;
+    size_t mMask = 0;
 };
 
 class AXMLParserObject final : public ACFObject {
@@ -43,7 +134,10 @@ public:
 
     CFXMLParserRef Ref() { return ToRef<CFXMLParserRef>(this); }
 
-    std::string bytes;
+    // The document: the bytes of `data` (an immutable CFData, retained) or of `ownBytes`.
+    std::string ownBytes;
+    CFDataRef data = nullptr;
+    std::string_view bytes;
     CFURLRef sourceURL = nullptr;
     CFOptionFlags options = 0;
     CFXMLParserCallBacks callBacks{};
@@ -62,11 +156,14 @@ public:
     std::vector<void*> items;  // the document's item, then each open element's
     std::string pendingText;
     std::string cdataText;
-    // Tag and attribute names and values, keyed by texts that `nameTexts` owns.
-    std::unordered_map<std::string_view, CFStringRef> names;
-    std::deque<std::string> nameTexts;
+    std::string attributeKey;  // scratch: the key of the current element's attributes
+    // The node handed to the create callback, reused while no callback keeps it; it borrows
+    // its string and info from the caches below.
+    CFXMLNodeRef scratchNode = nullptr;
+    // Tag and attribute names and values, and short texts.
+    ATextTable<CFStringRef> names;
     // Elements with the same attributes share one immutable dictionary and order array.
-    std::unordered_map<std::string, struct AttributeSet> attributeSets;
+    ATextTable<AttributeSet> attributeSets;
 };
 
 typedef AXMLParserObject* Parser;
@@ -91,36 +188,40 @@ CFStringRef NewString(const std::string& text) {
 
 // Borrowed: the parse keeps one string per distinct name.
 CFStringRef InternedName(Parser p, std::string_view name) {
-    auto found = p->names.find(name);
-    if (found != p->names.end()) return found->second;
+    if (CFStringRef* found = p->names.Find(name)) return *found;
     CFStringRef s = NewString(name.data(), name.size());
     if (s == nullptr) return nullptr;
-    p->nameTexts.emplace_back(name);
-    p->names.emplace(p->nameTexts.back(), s);
+    try {
+        p->names.Add(name, s);
+    } catch (...) {
+        CFRelease(s);
+        throw;
+    }
     return s;
 }
 
 void ReleaseCaches(Parser p) {
-    for (auto& entry : p->names) CFRelease(entry.second);
-    p->names.clear();
-    p->nameTexts.clear();
-    for (auto& entry : p->attributeSets) {
-        if (entry.second.values != nullptr) CFRelease(entry.second.values);
-        if (entry.second.order != nullptr) CFRelease(entry.second.order);
-    }
-    p->attributeSets.clear();
+    if (p->scratchNode != nullptr) CFRelease(p->scratchNode);
+    p->scratchNode = nullptr;
+    p->names.ForEach([](CFStringRef s) { CFRelease(s); });
+    p->names.Clear();
+    p->attributeSets.ForEach([](AttributeSet& set) {
+        if (set.values != nullptr) CFRelease(set.values);
+        if (set.order != nullptr) CFRelease(set.order);
+    });
+    p->attributeSets.Clear();
 }
 
 // The shared dictionary and order of an element's attributes (expat's name/value pairs), or
 // null when they cannot be represented.
 const AttributeSet* AttributesOf(Parser p, const XML_Char** atts) {
-    std::string key;
+    std::string& key = p->attributeKey;
+    key.clear();
     for (int i = 0; atts[i] != nullptr; ++i) {
         key.append(atts[i]);
         key.push_back('\0');
     }
-    auto found = p->attributeSets.find(key);
-    if (found != p->attributeSets.end()) return &found->second;
+    if (const AttributeSet* found = p->attributeSets.Find(key)) return found;
 
     CFMutableDictionaryRef values = CFDictionaryCreateMutable(
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
@@ -140,10 +241,13 @@ const AttributeSet* AttributesOf(Parser p, const XML_Char** atts) {
         if (order != nullptr) CFRelease(order);
         return nullptr;
     }
-    AttributeSet& set = p->attributeSets[key];
-    set.values = values;
-    set.order = order;
-    return &set;
+    try {
+        return &p->attributeSets.Add(key, AttributeSet{values, order});
+    } catch (...) {
+        CFRelease(values);
+        CFRelease(order);
+        throw;
+    }
 }
 
 void SetError(Parser p, CFXMLParserStatusCode code, const char* text) {
@@ -205,6 +309,33 @@ void* Create(Parser p, CFXMLNodeRef node) {
     return p->stopped ? nullptr : item;
 }
 
+// Reports one node to the create callback through the reused node, which borrows `string`
+// and the info's objects for the call; a node the callback kept takes references of its own.
+// Null when the callback refused the node or the parse stopped.
+void* CreateItem(Parser p, CFXMLNodeTypeCode type, CFStringRef string, const void* info) {
+    CFXMLNodeRef node = p->scratchNode;
+    if (node == nullptr || !ResetBorrowingXMLNode(node, type, string, info)) {
+        if (node != nullptr) CFRelease(node);
+        p->scratchNode = node = CreateBorrowingXMLNode(type, string, info);
+    }
+    if (node == nullptr) {
+        SetError(p, kCFXMLErrorNoData, "out of memory");
+        Stop(p);
+        return nullptr;
+    }
+    void* item = Create(p, node);
+    if (CFGetRetainCount(node) > 1) {
+        p->scratchNode = nullptr;
+        const bool adopted = AdoptXMLNodeContents(node);
+        CFRelease(node);
+        if (!adopted && !p->stopped) {
+            SetError(p, kCFXMLErrorNoData, "out of memory");
+            Stop(p);
+        }
+    }
+    return p->stopped ? nullptr : item;
+}
+
 void AddChild(Parser p, void* parent, void* child) {
     if (p->callBacks.addChild == nullptr) return;
     Guarded(p, [&] { p->callBacks.addChild(p->Ref(), parent, child, p->context.info); });
@@ -222,14 +353,7 @@ void ReportLeaf(Parser p, CFXMLNodeTypeCode type, CFStringRef string, const void
         Fail(p, "text that is not valid in its encoding");
         return;
     }
-    CFXMLNodeRef node = CFXMLNodeCreate(kCFAllocatorDefault, type, string, info, 1);
-    if (node == nullptr) {
-        SetError(p, kCFXMLErrorNoData, "out of memory");
-        Stop(p);
-        return;
-    }
-    void* item = Create(p, node);
-    CFRelease(node);
+    void* item = CreateItem(p, type, string, info);
     if (item == nullptr || p->stopped) return;
     AddChild(p, p->items.back(), item);
 }
@@ -253,15 +377,27 @@ void ReportLeaf(Parser p, CFXMLNodeTypeCode type, const std::string& text) {
 
 void FlushText(Parser p) {
     if (p->pendingText.empty()) return;
-    std::string text;
-    text.swap(p->pendingText);
-    if (p->stopped || Skipping(p)) return;
+    if (p->stopped || Skipping(p)) {
+        p->pendingText.clear();
+        return;
+    }
     CFXMLNodeTypeCode type = kCFXMLNodeTypeText;
-    if (IsXMLWhitespace(text)) {
-        if ((p->options & kCFXMLParserSkipWhitespace) != 0) return;
+    if (IsXMLWhitespace(p->pendingText)) {
+        if ((p->options & kCFXMLParserSkipWhitespace) != 0) {
+            p->pendingText.clear();
+            return;
+        }
         type = kCFXMLNodeTypeWhitespace;
     }
+    // The text leaves the buffer before the callbacks run: they may report more.
+    std::string text;
+    text.swap(p->pendingText);
     ReportLeaf(p, type, text);
+    // Keeps the larger buffer for the next run of text.
+    if (text.capacity() > p->pendingText.capacity()) {
+        text.clear();
+        p->pendingText.swap(text);
+    }
 }
 
 // ---- expat handlers ----
@@ -290,20 +426,15 @@ void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char
 
     CFStringRef tag = InternedName(p, name);
     const AttributeSet* attributes = tag != nullptr ? AttributesOf(p, atts) : nullptr;
-    CFXMLNodeRef node = nullptr;
-    if (attributes != nullptr) {
-        CFXMLElementInfo info{};
-        info.attributes = attributes->values;
-        info.attributeOrder = attributes->order;
-        info.isEmpty = isEmpty;
-        node = CFXMLNodeCreate(kCFAllocatorDefault, kCFXMLNodeTypeElement, tag, &info, 1);
-    }
-    if (node == nullptr) {
+    if (attributes == nullptr) {
         Fail(p, "an element that could not be represented");
         return;
     }
-    void* item = Create(p, node);
-    CFRelease(node);
+    CFXMLElementInfo info{};
+    info.attributes = attributes->values;
+    info.attributeOrder = attributes->order;
+    info.isEmpty = isEmpty;
+    void* item = CreateItem(p, kCFXMLNodeTypeElement, tag, &info);
     if (p->stopped) return;
     if (item == nullptr) {
         p->skipDepth = 1;
@@ -336,8 +467,10 @@ void XMLCALL OnCharacterData(void* userData, const XML_Char* s, int len) {
         p->cdataText.append(s, static_cast<size_t>(len));
         return;
     }
+    // Expat reports each reference on its own, as the character it stands for: at most four
+    // bytes of UTF-8. Longer runs are plain text, without a look at the raw input.
     size_t rawLength = 0;
-    const char* raw = RawEvent(p, &rawLength);
+    const char* raw = len <= 4 ? RawEvent(p, &rawLength) : nullptr;
     if (raw != nullptr && rawLength >= 3 && raw[0] == '&' && raw[rawLength - 1] == ';') {
         FlushText(p);
         if (p->stopped) return;
@@ -422,7 +555,7 @@ void XMLCALL OnSkippedEntity(void* userData, const XML_Char* entityName, int isP
     ReportLeaf(p, kCFXMLNodeTypeEntityReference, std::string(entityName));
 }
 
-bool LooksLikeUTF16(const std::string& bytes) {
+bool LooksLikeUTF16(std::string_view bytes) {
     if (bytes.size() < 2) return !bytes.empty() && bytes[0] == '\0';
     const auto b0 = static_cast<unsigned char>(bytes[0]);
     const auto b1 = static_cast<unsigned char>(bytes[1]);
@@ -434,17 +567,13 @@ void ReportDocument(Parser p) {
     info.sourceURL = p->sourceURL;
     info.encoding = kCFStringEncodingUTF8;
     CFStringRef empty = NewString("", 0);
-    CFXMLNodeRef node = empty != nullptr ? CFXMLNodeCreate(kCFAllocatorDefault,
-                                                           kCFXMLNodeTypeDocument, empty, &info, 1)
-                                         : nullptr;
-    if (empty != nullptr) CFRelease(empty);
-    if (node == nullptr) {
+    if (empty == nullptr) {
         SetError(p, kCFXMLErrorNoData, "out of memory");
         p->stopped = true;
         return;
     }
-    void* item = Create(p, node);
-    CFRelease(node);
+    void* item = CreateItem(p, kCFXMLNodeTypeDocument, empty, &info);
+    CFRelease(empty);
     if (p->stopped) return;
     p->document = item;
     p->documentSkipped = item == nullptr;
@@ -481,8 +610,17 @@ bool RunExpat(Parser p) {
     return !p->stopped;
 }
 
+// Lets go of the document's bytes.
+void DropBytes(Parser p) {
+    p->bytes = std::string_view();
+    std::string().swap(p->ownBytes);
+    if (p->data != nullptr) CFRelease(p->data);
+    p->data = nullptr;
+}
+
 void FinalizeParser(Parser p) {
     ReleaseCaches(p);
+    DropBytes(p);
     if (p->errorDescription != nullptr) CFRelease(p->errorDescription);
     if (p->sourceURL != nullptr) CFRelease(p->sourceURL);
     if (p->context.release != nullptr && p->context.info != nullptr) {
@@ -551,13 +689,19 @@ extern "C" CFXMLParserRef CFXMLParserCreate(CFAllocatorRef, CFDataRef xmlData, C
     if (length > INT_MAX) return nullptr;
     Parser p = qwplatform::detail::Make<AXMLParserObject>();
     if (p == nullptr) return nullptr;
-    try {
-        const UInt8* bytes = CFDataGetBytePtr(xmlData);
-        p->bytes.assign(reinterpret_cast<const char*>(bytes),
-                        reinterpret_cast<const char*>(bytes) + length);
-    } catch (const std::bad_alloc&) {
-        p->Release();
-        return nullptr;
+    const char* bytes = reinterpret_cast<const char*>(CFDataGetBytePtr(xmlData));
+    if (!qwplatform::detail::DataIsMutable(xmlData)) {
+        // Immutable bytes are read where they are.
+        p->data = static_cast<CFDataRef>(CFRetain(xmlData));
+        p->bytes = std::string_view(bytes, static_cast<size_t>(length));
+    } else {
+        try {
+            p->ownBytes.assign(bytes, bytes + length);
+        } catch (const std::bad_alloc&) {
+            p->Release();
+            return nullptr;
+        }
+        p->bytes = p->ownBytes;
     }
     return NewParser(p, dataSource, parseOptions, callBacks, context);
 }
@@ -572,10 +716,11 @@ extern "C" CFXMLParserRef CFXMLParserCreateWithDataFromURL(CFAllocatorRef, CFURL
     }
     Parser p = qwplatform::detail::Make<AXMLParserObject>();
     if (p == nullptr) return nullptr;
-    if (!qwplatform::detail::ReadWholeFile(dataSource, p->bytes)) {
+    if (!qwplatform::detail::ReadWholeFile(dataSource, p->ownBytes)) {
         p->Release();
         return nullptr;
     }
+    p->bytes = p->ownBytes;
     return NewParser(p, dataSource, parseOptions, callBacks, context);
 }
 
@@ -599,7 +744,7 @@ extern "C" Boolean CFXMLParserParse(CFXMLParserRef ref) noexcept {
     p->items.clear();
     p->pendingText.clear();
     p->cdataText.clear();
-    std::string().swap(p->bytes);
+    qwplatform::detail::DropBytes(p);
     qwplatform::detail::ReleaseCaches(p);
     if (ok) {
         p->status = kCFXMLStatusParseSuccessful;
