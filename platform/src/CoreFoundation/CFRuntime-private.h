@@ -88,6 +88,12 @@ public:
     ACFObject& operator=(const ACFObject&) = delete;
     virtual ~ACFObject();
 
+    // Objects of a few words are made and dropped by the thousand (a property list read is a
+    // tree of them): their blocks are kept on per-thread free lists by size and reused; larger
+    // ones go to the global heap. Throws std::bad_alloc like the global form.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
+
     CFTypeID TypeID() const noexcept { return mType; }
     bool IsImmortal() const noexcept { return mImmortal; }
     // Makes a freshly created object immortal (interned strings, constant UUIDs): call before
