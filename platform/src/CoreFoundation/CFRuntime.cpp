@@ -16,7 +16,6 @@ namespace {
 
 std::atomic<long> sLiveObjects{0};
 
-constexpr char kLiteralMarker[8] = {'Q', 'W', 'C', 'F', 'S', 'T', 'R', '\xFF'};
 
 const char* CoreKindName(CFTypeID type) noexcept {
     switch (type) {
@@ -81,7 +80,8 @@ struct AObjectPool {
     bool closed;
 };
 
-thread_local AObjectPool tPool = {};
+// Initial-exec: the library is loaded with the program, and the pool is a few words.
+__attribute__((tls_model("initial-exec"))) thread_local AObjectPool tPool = {};
 
 // Gives the thread's free blocks back to the heap when the thread ends.
 struct APoolCloser {
@@ -136,20 +136,28 @@ size_t GrainsFor(size_t size) noexcept {
 
 }  // namespace
 
-void* ACFObject::operator new(size_t size) {
+void* AllocateSmall(size_t size) {
     const size_t grains = GrainsFor(size);
-    if (!kPoolObjects || grains > kPoolClasses) return ::operator new(size);
+    if (!kPoolObjects || grains == 0 || grains > kPoolClasses) return ::operator new(size);
     return TakeBlock(grains);
 }
 
-void ACFObject::operator delete(void* block, size_t size) noexcept {
+void FreeSmall(void* block, size_t size) noexcept {
     if (block == nullptr) return;
     const size_t grains = GrainsFor(size);
-    if (!kPoolObjects || grains > kPoolClasses) {
+    if (!kPoolObjects || grains == 0 || grains > kPoolClasses) {
         ::operator delete(block);
         return;
     }
     GiveBlock(block, grains);
+}
+
+void* ACFObject::operator new(size_t size) {
+    return AllocateSmall(size);
+}
+
+void ACFObject::operator delete(void* block, size_t size) noexcept {
+    FreeSmall(block, size);
 }
 
 CFTypeID RegisterKind(const char* name) noexcept {
@@ -223,22 +231,6 @@ void Abort(const char* call, const char* problem) noexcept {
     std::fprintf(stderr, "%s: %s\n", call != nullptr ? call : "CoreFoundation", problem);
     std::fflush(stderr);
     std::abort();
-}
-
-bool IsLiteral(CFTypeRef cf) noexcept {
-    return cf != nullptr && std::memcmp(cf, kLiteralMarker, sizeof kLiteralMarker) == 0;
-}
-
-const ACFObject* Resolve(CFTypeRef cf) noexcept {
-    if (cf == nullptr) return nullptr;
-    if (IsLiteral(cf)) return InternLiteral(static_cast<const char*>(cf) + sizeof kLiteralMarker);
-    return static_cast<const ACFObject*>(cf);
-}
-
-const ACFObject& Require(CFTypeRef cf, const char* call) noexcept {
-    const ACFObject* object = Resolve(cf);
-    if (object == nullptr) Abort(call, "null object");
-    return *object;
 }
 
 void AReleaser::operator()(const void* ref) const noexcept {
