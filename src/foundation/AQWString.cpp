@@ -222,10 +222,17 @@ AQWString& AQWString::operator=(AQWString const& other) {
 }
 
 AQWString& AQWString::operator=(AQWString&& other) noexcept {
-    if (&other != this) {
-        AQWString taken(std::move(other));
-        Swap(taken);
-    }
+    if (&other == this) return *this;
+    // This string's old text and caches go to `other`, which then lets them go.
+    Swap(other);
+    if (other.fText != EmptyText()) CFRelease(other.fText);
+    other.fText = EmptyText();
+    other.fMutable = false;
+    other.fUniCache.reset();
+    other.fCCache.reset();
+    other.fPCache.reset();
+    other.fCEncoding = 0;
+    other.fPEncoding = 0;
     return *this;
 }
 
