@@ -147,6 +147,23 @@ void ReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newVa
 
 }  // namespace
 
+CFArrayRef qwplatform::detail::AdoptIntoArray(const void** values, CFIndex count) noexcept {
+    if (count < 0 || (values == nullptr && count > 0)) {
+        Abort("AdoptIntoArray", "null or negative count");
+    }
+    AArray* array = Make<AArray>(&kCFTypeArrayCallBacks, false);
+    if (array != nullptr) {
+        try {
+            array->Storage().assign(values, values + count);
+            return ToRef<CFArrayRef>(array);
+        } catch (const std::bad_alloc&) {
+            array->Release();
+        }
+    }
+    for (CFIndex k = 0; k < count; ++k) CFRelease(values[k]);
+    return nullptr;
+}
+
 bool qwplatform::detail::ArrayIsMutable(CFTypeRef cf) noexcept {
     const AArray* object = AsKind<AArray>(cf);
     return object != nullptr && object->IsMutable();

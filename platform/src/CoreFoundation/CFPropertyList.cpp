@@ -1020,8 +1020,10 @@ private:
         const void** values = mScratch.data() + base;
         CFTypeRef array = nullptr;
         if (mMutability == kCFPropertyListImmutable) {
-            array = CFArrayCreate(kCFAllocatorDefault, values, static_cast<CFIndex>(count),
-                                  &kCFTypeArrayCallBacks);
+            // The array takes the children's references over (or releases them).
+            array = qwplatform::detail::AdoptIntoArray(values, static_cast<CFIndex>(count));
+            mScratch.resize(base);
+            return array;
         } else {
             CFMutableArrayRef mutableArray =
                 CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);

@@ -247,6 +247,10 @@ locale_t CLocale() noexcept;
 // Whether cf is a mutable object of the kind; false for another kind or null.
 bool DataIsMutable(CFTypeRef cf) noexcept;
 bool ArrayIsMutable(CFTypeRef cf) noexcept;
+// A new immutable array of CF objects (kCFTypeArrayCallBacks) that takes over one reference to
+// each of the `count` values, none null; on allocation failure it releases them and answers
+// null.
+CFArrayRef AdoptIntoArray(const void** values, CFIndex count) noexcept;
 bool DictionaryIsMutable(CFTypeRef cf) noexcept;
 
 // Live counted objects (the test hook's figure).

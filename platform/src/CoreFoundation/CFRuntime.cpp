@@ -16,7 +16,6 @@ namespace {
 
 std::atomic<long> sLiveObjects{0};
 
-
 const char* CoreKindName(CFTypeID type) noexcept {
     switch (type) {
         case kStringTypeID:
