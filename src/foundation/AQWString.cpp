@@ -11,8 +11,12 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 
-// The shared constant empty string (immortal: retain and release do nothing).
-CFStringRef EmptyText() { return CFSTR(""); }
+// The shared constant empty string, resolved once (immortal: retain and release do nothing,
+// so the strings that hold it neither retain nor release it).
+CFStringRef EmptyText() {
+    static CFStringRef const sEmpty = static_cast<CFStringRef>(CFRetain(CFSTR("")));
+    return sEmpty;
+}
 
 template <class T>
 T Checked(T created) {
@@ -61,10 +65,7 @@ AQWString::ProxyRef::operator UniChar() const {
 
 // ---- construction
 
-AQWString::AQWString()
-    : fText(EmptyText()), fMutable(false), fCEncoding(0), fPEncoding(0) {
-    CFRetain(fText);
-}
+AQWString::AQWString() : fText(EmptyText()), fMutable(false), fCEncoding(0), fPEncoding(0) {}
 
 AQWString::AQWString(AQWString const& other)
     : fText(other.fText),
@@ -74,10 +75,22 @@ AQWString::AQWString(AQWString const& other)
       fCEncoding(other.fCEncoding),
       fPCache(other.fPCache),
       fPEncoding(other.fPEncoding) {
-    CFRetain(fText);
+    if (fText != EmptyText()) CFRetain(fText);
 }
 
-AQWString::AQWString(AQWString&& other) noexcept : AQWString() { Swap(other); }
+AQWString::AQWString(AQWString&& other) noexcept
+    : fText(other.fText),
+      fMutable(other.fMutable),
+      fCEncoding(other.fCEncoding),
+      fPEncoding(other.fPEncoding) {
+    fUniCache.swap(other.fUniCache);
+    fCCache.swap(other.fCCache);
+    fPCache.swap(other.fPCache);
+    other.fText = EmptyText();
+    other.fMutable = false;
+    other.fCEncoding = 0;
+    other.fPEncoding = 0;
+}
 
 AQWString::AQWString(UniChar unit) : AQWString() {
     CFMutableStringRef text = Checked(CFStringCreateMutable(kCFAllocatorDefault, 0));
@@ -196,7 +209,9 @@ AQWString::AQWString(AQWString const& other, unsigned int start, unsigned int le
                                                 CFRangeMake(start, length)));
 }
 
-AQWString::~AQWString() { CFRelease(fText); }
+AQWString::~AQWString() {
+    if (fText != EmptyText()) CFRelease(fText);
+}
 
 // ---- assignment
 
@@ -207,8 +222,17 @@ AQWString& AQWString::operator=(AQWString const& other) {
 }
 
 AQWString& AQWString::operator=(AQWString&& other) noexcept {
-    AQWString taken(std::move(other));
-    Swap(taken);
+    if (&other == this) return *this;
+    // This string's old text and caches go to `other`, which then lets them go.
+    Swap(other);
+    if (other.fText != EmptyText()) CFRelease(other.fText);
+    other.fText = EmptyText();
+    other.fMutable = false;
+    other.fUniCache.reset();
+    other.fCCache.reset();
+    other.fPCache.reset();
+    other.fCEncoding = 0;
+    other.fPEncoding = 0;
     return *this;
 }
 

@@ -103,6 +103,68 @@ TEST(CFRuntime, CountsStayExactAcrossThreads) {
     CFRelease(shared);
 }
 
+// Objects of every size are made on threads that end before others release them, and blocks
+// given back are handed out again: each object keeps its own contents throughout.
+TEST(CFRuntime, ObjectsOutliveTheThreadsThatMadeThemAndFreedBlocksAreReused) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    auto makeArrays = [](int first, int count) {
+        std::vector<CFArrayRef> arrays;
+        for (int n = first; n < first + count; ++n) {
+            std::vector<const void*> values;
+            for (int k = 0; k <= n % 40; ++k) {
+                const int value = n * 100 + k;
+                values.push_back(CFNumberCreate(nullptr, kCFNumberIntType, &value));
+            }
+            arrays.push_back(CFArrayCreate(nullptr, values.data(), CFIndex(values.size()),
+                                           &kCFTypeArrayCallBacks));
+            for (const void* value : values) CFRelease(value);
+        }
+        return arrays;
+    };
+    auto check = [](CFArrayRef array, int n) {
+        if (CFArrayGetCount(array) != n % 40 + 1) return false;
+        for (int k = 0; k <= n % 40; ++k) {
+            int value = 0;
+            CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(array, k)),
+                             kCFNumberIntType, &value);
+            if (value != n * 100 + k) return false;
+        }
+        return true;
+    };
+    std::vector<std::vector<CFArrayRef>> made(4);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 4; ++t) {
+        makers.emplace_back([&made, &makeArrays, t] { made[t] = makeArrays(t * 1000, 500); });
+    }
+    for (std::thread& thread : makers) thread.join();
+    // Half released here, half on another thread; then new objects take the freed blocks.
+    std::thread releaser([&made] {
+        for (int t = 0; t < 4; t += 2) {
+            for (CFArrayRef array : made[t]) CFRelease(array);
+        }
+    });
+    for (int t = 1; t < 4; t += 2) {
+        for (CFArrayRef array : made[t]) CFRelease(array);
+    }
+    releaser.join();
+    std::vector<CFArrayRef> again = makeArrays(7000, 500);
+    std::vector<CFArrayRef> more = makeArrays(9000, 500);
+    for (int i = 0; i < 500; ++i) {
+        EXPECT_TRUE(check(again[i], 7000 + i)) << i;
+        EXPECT_TRUE(check(more[i], 9000 + i)) << i;
+    }
+    // A growing array moves its values through every block size and past the largest.
+    CFMutableArrayRef growing = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (int k = 0; k < 100; ++k) CFArrayAppendValue(growing, CFArrayGetValueAtIndex(again[k], 0));
+    for (int k = 0; k < 100; ++k) {
+        EXPECT_EQ(CFArrayGetValueAtIndex(again[k], 0), CFArrayGetValueAtIndex(growing, k));
+    }
+    CFRelease(growing);
+    for (CFArrayRef array : again) CFRelease(array);
+    for (CFArrayRef array : more) CFRelease(array);
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
 TEST(CFRuntimeDeath, NullObjectAbortsNamingTheCall) {
     EXPECT_DEATH(CFRetain(nullptr), "CFRetain");
     EXPECT_DEATH(CFStringGetLength(nullptr), "CFStringGetLength");

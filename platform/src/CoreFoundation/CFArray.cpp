@@ -17,6 +17,9 @@ void ReleaseValue(CFAllocatorRef, const void* value) {
     CFRelease(value);
 }
 
+// An array's values; a few of them fit the small blocks objects are made from.
+using AValues = std::vector<const void*, ASmallAllocator<const void*>>;
+
 class AArray final : public ACFObject {
 public:
     static CFTypeID KindTypeID() noexcept { return kArrayTypeID; }
@@ -59,19 +62,19 @@ public:
     }
 
     const CFArrayCallBacks& CallBacks() const noexcept { return mCallBacks; }
-    const std::vector<const void*>& Values() const noexcept { return mValues; }
-    std::vector<const void*>& MutableValues(const char* call) noexcept {
+    const AValues& Values() const noexcept { return mValues; }
+    AValues& MutableValues(const char* call) noexcept {
         if (!mMutable) Abort(call, "immutable array");
         return mValues;
     }
     // For filling a new array.
-    std::vector<const void*>& Storage() noexcept { return mValues; }
+    AValues& Storage() noexcept { return mValues; }
 
     bool IsMutable() const noexcept { return mMutable; }
 
 private:
     CFArrayCallBacks mCallBacks{0, nullptr, nullptr, nullptr, nullptr};
-    std::vector<const void*> mValues;
+    AValues mValues;
     bool mMutable;
 };
 
@@ -114,7 +117,7 @@ CFMutableArrayRef NewArray(const void** values, CFIndex count, const CFArrayCall
 
 CFMutableArrayRef CopyArray(CFArrayRef theArray, bool isMutable, const char* call) {
     const AArray& source = ArrayOf(theArray, call);
-    const std::vector<const void*>& values = source.Values();
+    const AValues& values = source.Values();
     return NewArray(const_cast<const void**>(values.data()), static_cast<CFIndex>(values.size()),
                     &source.CallBacks(), isMutable, call);
 }
@@ -122,7 +125,7 @@ CFMutableArrayRef CopyArray(CFArrayRef theArray, bool isMutable, const char* cal
 void ReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newValues,
                    CFIndex newCount, const char* call) noexcept {
     AArray& array = MutableArrayOf(theArray, call);
-    std::vector<const void*>& values = array.MutableValues(call);
+    AValues& values = array.MutableValues(call);
     CheckRange(range, values.size(), call);
     if (newCount < 0 || (newValues == nullptr && newCount > 0))
         Abort(call, "null or negative count");
@@ -143,6 +146,23 @@ void ReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newVa
 }
 
 }  // namespace
+
+CFArrayRef qwplatform::detail::AdoptIntoArray(const void** values, CFIndex count) noexcept {
+    if (count < 0 || (values == nullptr && count > 0)) {
+        Abort("AdoptIntoArray", "null or negative count");
+    }
+    AArray* array = Make<AArray>(&kCFTypeArrayCallBacks, false);
+    if (array != nullptr) {
+        try {
+            array->Storage().assign(values, values + count);
+            return ToRef<CFArrayRef>(array);
+        } catch (const std::bad_alloc&) {
+            array->Release();
+        }
+    }
+    for (CFIndex k = 0; k < count; ++k) CFRelease(values[k]);
+    return nullptr;
+}
 
 bool qwplatform::detail::ArrayIsMutable(CFTypeRef cf) noexcept {
     const AArray* object = AsKind<AArray>(cf);
@@ -181,13 +201,13 @@ CFIndex CFArrayGetCount(CFArrayRef theArray) noexcept {
 }
 
 const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx) noexcept {
-    const std::vector<const void*>& values = ArrayOf(theArray, "CFArrayGetValueAtIndex").Values();
+    const AValues& values = ArrayOf(theArray, "CFArrayGetValueAtIndex").Values();
     CheckIndex(idx, values.size(), "CFArrayGetValueAtIndex");
     return values[static_cast<size_t>(idx)];
 }
 
 void CFArrayGetValues(CFArrayRef theArray, CFRange range, const void** values) noexcept {
-    const std::vector<const void*>& stored = ArrayOf(theArray, "CFArrayGetValues").Values();
+    const AValues& stored = ArrayOf(theArray, "CFArrayGetValues").Values();
     CheckRange(range, stored.size(), "CFArrayGetValues");
     if (range.length > 0 && values == nullptr) Abort("CFArrayGetValues", "null buffer");
     std::copy_n(stored.begin() + range.location, range.length, values);
@@ -284,7 +304,7 @@ void CFArrayRemoveAllValues(CFMutableArrayRef theArray) noexcept {
 void CFArrayExchangeValuesAtIndices(CFMutableArrayRef theArray, CFIndex idx1,
                                     CFIndex idx2) noexcept {
     const char* call = "CFArrayExchangeValuesAtIndices";
-    std::vector<const void*>& values = MutableArrayOf(theArray, call).MutableValues(call);
+    AValues& values = MutableArrayOf(theArray, call).MutableValues(call);
     CheckIndex(idx1, values.size(), call);
     CheckIndex(idx2, values.size(), call);
     std::swap(values[static_cast<size_t>(idx1)], values[static_cast<size_t>(idx2)]);
@@ -311,7 +331,7 @@ void CFArrayAppendArray(CFMutableArrayRef theArray, CFArrayRef otherArray,
 void CFArraySortValues(CFMutableArrayRef theArray, CFRange range, CFComparatorFunction comparator,
                        void* context) noexcept {
     const char* call = "CFArraySortValues";
-    std::vector<const void*>& values = MutableArrayOf(theArray, call).MutableValues(call);
+    AValues& values = MutableArrayOf(theArray, call).MutableValues(call);
     CheckRange(range, values.size(), call);
     if (comparator == nullptr) Abort(call, "null comparator");
     try {

@@ -864,9 +864,17 @@ public:
 
 private:
     static uint64_t Get(const UInt8* p, size_t n) {
-        uint64_t value = 0;
-        for (size_t i = 0; i < n; ++i) value = (value << 8) | p[i];
-        return value;
+        switch (n) {  // offsets and references are mostly 1 or 2 bytes wide
+            case 1:
+                return p[0];
+            case 2:
+                return (uint64_t{p[0]} << 8) | p[1];
+            default: {
+                uint64_t value = 0;
+                for (size_t i = 0; i < n; ++i) value = (value << 8) | p[i];
+                return value;
+            }
+        }
     }
 
     // The object's marker; `content` gets where its content starts, `count` its length.
@@ -1012,8 +1020,10 @@ private:
         const void** values = mScratch.data() + base;
         CFTypeRef array = nullptr;
         if (mMutability == kCFPropertyListImmutable) {
-            array = CFArrayCreate(kCFAllocatorDefault, values, static_cast<CFIndex>(count),
-                                  &kCFTypeArrayCallBacks);
+            // The array takes the children's references over (or releases them).
+            array = qwplatform::detail::AdoptIntoArray(values, static_cast<CFIndex>(count));
+            mScratch.resize(base);
+            return array;
         } else {
             CFMutableArrayRef mutableArray =
                 CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);

@@ -44,6 +44,8 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -88,6 +90,12 @@ public:
     ACFObject& operator=(const ACFObject&) = delete;
     virtual ~ACFObject();
 
+    // Objects of a few words are made and dropped by the thousand (a property list read is a
+    // tree of them): their blocks are kept on per-thread free lists by size and reused; larger
+    // ones go to the global heap. Throws std::bad_alloc like the global form.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
+
     CFTypeID TypeID() const noexcept { return mType; }
     bool IsImmortal() const noexcept { return mImmortal; }
     // Makes a freshly created object immortal (interned strings, constant UUIDs): call before
@@ -110,6 +118,33 @@ private:
     CFTypeID mType;
     mutable std::atomic<long> mCount;
     bool mImmortal;
+};
+
+// Blocks from the per-thread free lists of small sizes (ACFObject's operator new); a block is
+// given back with the size it was taken with. Sizes above the lists' go to the global heap.
+void* AllocateSmall(size_t size);
+void FreeSmall(void* block, size_t size) noexcept;
+
+// For the element buffers of small containers inside objects (an array of a few values).
+template <class T>
+struct ASmallAllocator {
+    using value_type = T;
+    ASmallAllocator() noexcept = default;
+    template <class U>
+    ASmallAllocator(const ASmallAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(AllocateSmall(n * sizeof(T)));
+    }
+    void deallocate(T* block, size_t n) noexcept { FreeSmall(block, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const ASmallAllocator<U>&) const noexcept {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const ASmallAllocator<U>&) const noexcept {
+        return false;
+    }
 };
 
 // Wraps a constant-initialised immortal object so that it is never destroyed at exit (static
@@ -135,13 +170,30 @@ private:
 // Aborts the process with "<call>: <problem>" on stderr.
 [[noreturn]] void Abort(const char* call, const char* problem) noexcept;
 
-// True when cf points at a CFSTR literal rather than an object.
-bool IsLiteral(CFTypeRef cf) noexcept;
+// Interns a CFSTR literal's text (the bytes after the marker): one immortal string per text.
+const ACFObject* InternLiteral(const char* text) noexcept;
+
+// The first 8 bytes of a CFSTR literal (CFSTR in CFString.h), an impossible vtable pointer.
+inline constexpr char kLiteralMarker[8] = {'Q', 'W', 'C', 'F', 'S', 'T', 'R', '\xFF'};
+
+// True when cf points at a CFSTR literal rather than an object. Inline: every entry point
+// asks it.
+inline bool IsLiteral(CFTypeRef cf) noexcept {
+    return cf != nullptr && std::memcmp(cf, kLiteralMarker, sizeof kLiteralMarker) == 0;
+}
 // Maps a CFSTR literal to its interned immortal string; any other value is the object itself.
 // Null stays null.
-const ACFObject* Resolve(CFTypeRef cf) noexcept;
+inline const ACFObject* Resolve(CFTypeRef cf) noexcept {
+    if (cf == nullptr) return nullptr;
+    if (IsLiteral(cf)) return InternLiteral(static_cast<const char*>(cf) + sizeof kLiteralMarker);
+    return static_cast<const ACFObject*>(cf);
+}
 // Resolve, aborting with the call's name when cf is null.
-const ACFObject& Require(CFTypeRef cf, const char* call) noexcept;
+inline const ACFObject& Require(CFTypeRef cf, const char* call) noexcept {
+    const ACFObject* object = Resolve(cf);
+    if (object == nullptr) Abort(call, "null object");
+    return *object;
+}
 
 // Require, plus an abort when the object is not a T (T::KindTypeID()).
 template <class T>
@@ -195,6 +247,10 @@ locale_t CLocale() noexcept;
 // Whether cf is a mutable object of the kind; false for another kind or null.
 bool DataIsMutable(CFTypeRef cf) noexcept;
 bool ArrayIsMutable(CFTypeRef cf) noexcept;
+// A new immutable array of CF objects (kCFTypeArrayCallBacks) that takes over one reference to
+// each of the `count` values, none null; on allocation failure it releases them and answers
+// null.
+CFArrayRef AdoptIntoArray(const void** values, CFIndex count) noexcept;
 bool DictionaryIsMutable(CFTypeRef cf) noexcept;
 
 // Live counted objects (the test hook's figure).
@@ -213,9 +269,6 @@ std::string DescribeUTF8(CFTypeRef cf);
 
 // True when the dictionary compares its keys with CFEqual (two keys never share one text).
 bool DictionaryKeysEqualByValue(CFDictionaryRef dictionary) noexcept;
-
-// Interns a CFSTR literal's text (the bytes after the marker): one immortal string per text.
-const ACFObject* InternLiteral(const char* text) noexcept;
 
 }  // namespace qwplatform::detail
 

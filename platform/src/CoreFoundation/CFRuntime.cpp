@@ -16,8 +16,6 @@ namespace {
 
 std::atomic<long> sLiveObjects{0};
 
-constexpr char kLiteralMarker[8] = {'Q', 'W', 'C', 'F', 'S', 'T', 'R', '\xFF'};
-
 const char* CoreKindName(CFTypeID type) noexcept {
     switch (type) {
         case kStringTypeID:
@@ -55,7 +53,111 @@ AKindRegistry& Kinds() {
     return *sRegistry;
 }
 
+// Free blocks of the small sizes, one list per 16-byte class, for the thread. A block freed on
+// another thread than the one that made it joins that thread's list; every block came from the
+// global heap on its own, so any thread may give it back. Under AddressSanitizer every object
+// goes to the heap, so that a use after release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolObjects = false;
+#else
+constexpr bool kPoolObjects = true;
+#endif
+constexpr size_t kPoolGrain = 16;
+constexpr size_t kPoolClasses = 8;      // blocks up to 128 bytes
+constexpr size_t kPoolMaxFree = 16384;  // per class; more go back to the heap
+
+struct AFreeBlock {
+    AFreeBlock* next;
+};
+
+// Trivially destructible, so that it stays usable while the thread's other objects are
+// destroyed: once closed, blocks go straight to and from the heap.
+struct AObjectPool {
+    AFreeBlock* free[kPoolClasses];
+    size_t count[kPoolClasses];
+    bool watched;  // the closer below is armed for this thread
+    bool closed;
+};
+
+// Initial-exec: the library is loaded with the program, and the pool is a few words.
+__attribute__((tls_model("initial-exec"))) thread_local AObjectPool tPool = {};
+
+// Gives the thread's free blocks back to the heap when the thread ends.
+struct APoolCloser {
+    APoolCloser() = default;
+    APoolCloser(const APoolCloser&) = delete;
+    APoolCloser& operator=(const APoolCloser&) = delete;
+    ~APoolCloser() {
+        tPool.closed = true;
+        for (size_t i = 0; i < kPoolClasses; ++i) {
+            while (tPool.free[i] != nullptr) {
+                AFreeBlock* block = tPool.free[i];
+                tPool.free[i] = block->next;
+                ::operator delete(block);
+            }
+            tPool.count[i] = 0;
+        }
+    }
+    void Arm() noexcept {}
+};
+
+thread_local APoolCloser tPoolCloser;
+
+void* TakeBlock(size_t grains) {
+    AObjectPool& pool = tPool;
+    AFreeBlock*& list = pool.free[grains - 1];
+    if (list == nullptr) return ::operator new(grains * kPoolGrain);
+    AFreeBlock* block = list;
+    list = block->next;
+    --pool.count[grains - 1];
+    return block;
+}
+
+void GiveBlock(void* memory, size_t grains) noexcept {
+    AObjectPool& pool = tPool;
+    if (pool.closed || pool.count[grains - 1] >= kPoolMaxFree) {
+        ::operator delete(memory);
+        return;
+    }
+    if (!pool.watched) {
+        pool.watched = true;
+        tPoolCloser.Arm();
+    }
+    auto* block = static_cast<AFreeBlock*>(memory);
+    block->next = pool.free[grains - 1];
+    pool.free[grains - 1] = block;
+    ++pool.count[grains - 1];
+}
+
+size_t GrainsFor(size_t size) noexcept {
+    return (size + kPoolGrain - 1) / kPoolGrain;
+}
+
 }  // namespace
+
+void* AllocateSmall(size_t size) {
+    const size_t grains = GrainsFor(size);
+    if (!kPoolObjects || grains == 0 || grains > kPoolClasses) return ::operator new(size);
+    return TakeBlock(grains);
+}
+
+void FreeSmall(void* block, size_t size) noexcept {
+    if (block == nullptr) return;
+    const size_t grains = GrainsFor(size);
+    if (!kPoolObjects || grains == 0 || grains > kPoolClasses) {
+        ::operator delete(block);
+        return;
+    }
+    GiveBlock(block, grains);
+}
+
+void* ACFObject::operator new(size_t size) {
+    return AllocateSmall(size);
+}
+
+void ACFObject::operator delete(void* block, size_t size) noexcept {
+    FreeSmall(block, size);
+}
 
 CFTypeID RegisterKind(const char* name) noexcept {
     AKindRegistry& kinds = Kinds();
@@ -128,22 +230,6 @@ void Abort(const char* call, const char* problem) noexcept {
     std::fprintf(stderr, "%s: %s\n", call != nullptr ? call : "CoreFoundation", problem);
     std::fflush(stderr);
     std::abort();
-}
-
-bool IsLiteral(CFTypeRef cf) noexcept {
-    return cf != nullptr && std::memcmp(cf, kLiteralMarker, sizeof kLiteralMarker) == 0;
-}
-
-const ACFObject* Resolve(CFTypeRef cf) noexcept {
-    if (cf == nullptr) return nullptr;
-    if (IsLiteral(cf)) return InternLiteral(static_cast<const char*>(cf) + sizeof kLiteralMarker);
-    return static_cast<const ACFObject*>(cf);
-}
-
-const ACFObject& Require(CFTypeRef cf, const char* call) noexcept {
-    const ACFObject* object = Resolve(cf);
-    if (object == nullptr) Abort(call, "null object");
-    return *object;
 }
 
 void AReleaser::operator()(const void* ref) const noexcept {

@@ -375,6 +375,19 @@ AEncoded EncodeUnits(std::u16string_view units, CFStringEncoding encoding, UInt8
     }
     size_t i = 0;
     const size_t count = units.size();
+    if (encoding == kCFStringEncodingUTF8 || encoding == kCFStringEncodingASCII ||
+        encoding == kCFStringEncodingISOLatin1) {
+        // The ASCII run at the start, one byte per unit, as far as the buffer holds it.
+        size_t run = 0;
+        while (run < count && units[run] < 0x80) ++run;
+        if (buffer != nullptr) {
+            const CFIndex room = maxLength > used ? maxLength - used : 0;
+            if (static_cast<CFIndex>(run) > room) run = static_cast<size_t>(room);
+            for (size_t k = 0; k < run; ++k) buffer[used + k] = static_cast<UInt8>(units[k]);
+        }
+        used += static_cast<CFIndex>(run);
+        i = run;
+    }
     while (i < count) {
         const char16_t unit = units[i];
         UInt8 bytes[4];

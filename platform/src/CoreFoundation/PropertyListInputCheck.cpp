@@ -14,10 +14,22 @@ constexpr size_t kTrailerLength = 32;
 constexpr size_t kHeaderLength = 8;
 constexpr uint16_t kInProgress = 0xFFFF;
 
+// The widths lists use (1, 2, 4 and 8 bytes) read without a loop: every offset and reference
+// goes through here.
 uint64_t ReadBigEndian(const uint8_t* p, size_t n) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
-    return v;
+    switch (n) {
+        case 1:
+            return p[0];
+        case 2:
+            return (uint64_t{p[0]} << 8) | p[1];
+        case 4:
+            return (uint64_t{p[0]} << 24) | (uint64_t{p[1]} << 16) | (uint64_t{p[2]} << 8) | p[3];
+        default: {
+            uint64_t v = 0;
+            for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+            return v;
+        }
+    }
 }
 
 // The tree libplist builds may hold this many nodes; shared objects count once per reference.
