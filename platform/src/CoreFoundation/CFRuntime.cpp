@@ -79,8 +79,9 @@ struct AObjectPool {
     bool closed;
 };
 
-// Initial-exec: the library is loaded with the program, and the pool is a few words.
-__attribute__((tls_model("initial-exec"))) thread_local AObjectPool tPool = {};
+// The default thread-storage model, so that the library may also be loaded after the program
+// starts.
+thread_local AObjectPool tPool = {};
 
 // Gives the thread's free blocks back to the heap when the thread ends.
 struct APoolCloser {
