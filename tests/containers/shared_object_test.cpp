@@ -19,6 +19,13 @@
 #include "containers/ATicketSettingsContainer.h"
 #include "platform/PrintCoreTestSupport.h"
 
+// These tests read an object's count by taking and dropping a reference while other references
+// are held; optimizing GCC cannot see that the count stays above zero and reports a use after
+// the delete that the last release would do.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+
 using namespace containertest;
 namespace pc = qwplatform::testing;
 
