@@ -81,8 +81,10 @@ public:
 
     size_t Count() const noexcept { return mLive; }
 
-    long Find(const void* key) const noexcept {
-        const CFHashCode hash = HashKey(key);
+    long Find(const void* key) const noexcept { return Find(key, HashKey(key)); }
+
+    // The entry of a key whose hash is known.
+    long Find(const void* key, CFHashCode hash) const noexcept {
         if (!mIndexed) {
             for (size_t i = 0; i < mEntries.size(); ++i) {
                 const AEntry& entry = mEntries[i];
@@ -163,23 +165,7 @@ public:
         for (size_t k = 0; k < count; ++k) {
             const void* key = keys[k];
             const CFHashCode hash = HashKey(key);
-            long at = -1;
-            if (!mIndexed) {
-                for (size_t i = 0; i < mEntries.size(); ++i) {
-                    if (mEntries[i].hash == hash && KeysEqual(mEntries[i].key, key)) {
-                        at = static_cast<long>(i);
-                        break;
-                    }
-                }
-            } else {
-                const auto range = mIndex.equal_range(hash);
-                for (auto it = range.first; it != range.second; ++it) {
-                    if (KeysEqual(mEntries[it->second].key, key)) {
-                        at = static_cast<long>(it->second);
-                        break;
-                    }
-                }
-            }
+            const long at = Find(key, hash);
             if (at >= 0) {
                 AEntry& entry = mEntries[static_cast<size_t>(at)];
                 const void* old = entry.value;
