@@ -1384,6 +1384,54 @@ TEST(CFPropertyList, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
     }
 }
 
+// Past a few dozen keys the dictionary finds its keys through an index: repeated keys found
+// there and before it keep the same first-place, last-value rule.
+TEST(CFPropertyList, RepeatedKeysInALargeBinaryDictionary) {
+    BinaryList list;
+    const uint8_t keyCount = 40;
+    const std::vector<uint8_t> keyRefs = [&] {
+        std::vector<uint8_t> refs;
+        for (uint8_t k = 1; k <= keyCount; ++k) refs.push_back(k);
+        refs.push_back(36);  // "k35" again
+        refs.push_back(4);   // "k03" again
+        return refs;
+    }();
+    const uint8_t entries = static_cast<uint8_t>(keyRefs.size());
+    Bytes dict = {0xDF, 0x10, entries};
+    dict.insert(dict.end(), keyRefs.begin(), keyRefs.end());
+    for (uint8_t v = 0; v < entries; ++v) dict.push_back(static_cast<uint8_t>(keyCount + 1 + v));
+    list.objects.push_back(dict);
+    std::vector<std::string> expected;
+    for (uint8_t k = 0; k < keyCount; ++k) {
+        const std::string name = "k" + std::to_string(k / 10) + std::to_string(k % 10);
+        expected.push_back(name);
+        list.objects.push_back({0x53, uint8_t(name[0]), uint8_t(name[1]), uint8_t(name[2])});
+    }
+    for (uint8_t v = 0; v < entries; ++v) list.objects.push_back({0x10, v});
+    const Bytes bytes = list.Build();
+    for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                                  kCFPropertyListMutableContainersAndLeaves}) {
+        CFPtr plist = ReadData(bytes, options);
+        ASSERT_TRUE(plist);
+        EXPECT_EQ(expected, Keys(plist.get()));
+        for (const auto& [key, want] : std::vector<std::pair<const char*, SInt64>>{
+                 {"k00", 0}, {"k03", 41}, {"k34", 34}, {"k35", 40}, {"k39", 39}}) {
+            SInt64 value = -1;
+            CFNumberGetValue(static_cast<CFNumberRef>(Get(plist.get(), key)),
+                             kCFNumberSInt64Type, &value);
+            EXPECT_EQ(want, value) << key;
+        }
+        if (options != kCFPropertyListImmutable) {
+            auto mutableDict =
+                static_cast<CFMutableDictionaryRef>(const_cast<void*>(plist.get()));
+            CFDictionarySetValue(mutableDict, CFSTR("k03"), kCFBooleanTrue);
+            CFDictionarySetValue(mutableDict, CFSTR("new"), kCFBooleanTrue);
+            EXPECT_EQ(keyCount + 1, CFDictionaryGetCount(mutableDict));
+            EXPECT_EQ(kCFBooleanTrue, Get(plist.get(), "k03"));
+        }
+    }
+}
+
 TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
     CFPtr tree = Dict({{"a", kCFBooleanTrue}});
     for (CFPropertyListFormat format : kFormats) {

@@ -81,8 +81,10 @@ public:
 
     size_t Count() const noexcept { return mLive; }
 
-    long Find(const void* key) const noexcept {
-        const CFHashCode hash = HashKey(key);
+    long Find(const void* key) const noexcept { return Find(key, HashKey(key)); }
+
+    // The entry of a key whose hash is known.
+    long Find(const void* key, CFHashCode hash) const noexcept {
         if (!mIndexed) {
             for (size_t i = 0; i < mEntries.size(); ++i) {
                 const AEntry& entry = mEntries[i];
@@ -146,6 +148,52 @@ public:
         }
         ++mLive;
         ++mMutations;
+    }
+
+    // Takes over one reference to each key and value, none null, with the semantics of
+    // CFDictionaryCreate: a repeated key keeps its first place and takes its last value (the
+    // repeated key and the value it displaces are released). Each key is hashed once. Only for
+    // the retaining callbacks of CF objects; false (everything released) when out of memory.
+    bool Adopt(const void** keys, const void** values, size_t count) noexcept {
+        if (!Reserve(count)) {
+            for (size_t k = 0; k < count; ++k) {
+                CFRelease(keys[k]);
+                CFRelease(values[k]);
+            }
+            return false;
+        }
+        for (size_t k = 0; k < count; ++k) {
+            const void* key = keys[k];
+            const CFHashCode hash = HashKey(key);
+            const long at = Find(key, hash);
+            if (at >= 0) {
+                AEntry& entry = mEntries[static_cast<size_t>(at)];
+                const void* old = entry.value;
+                entry.value = values[k];
+                CFRelease(old);
+                CFRelease(key);
+                continue;
+            }
+            // Room was reserved above, so neither the entry nor the index can fail to grow
+            // but for the index's nodes.
+            mEntries.push_back(AEntry{key, values[k], hash, true});
+            ++mLive;
+            try {
+                if (mIndexed) {
+                    mIndex.emplace(hash, mEntries.size() - 1);
+                } else if (mEntries.size() > kUnindexedEntries) {
+                    BuildIndex();
+                }
+            } catch (const std::bad_alloc&) {
+                for (size_t rest = k + 1; rest < count; ++rest) {
+                    CFRelease(keys[rest]);
+                    CFRelease(values[rest]);
+                }
+                return false;
+            }
+        }
+        ++mMutations;
+        return true;
     }
 
     // The new value is retained before the old one is released; the entry keeps its place.
@@ -294,6 +342,32 @@ CFMutableDictionaryRef CopyDictionary(CFDictionaryRef theDict, bool isMutable, c
 }
 
 }  // namespace
+
+CFMutableDictionaryRef qwplatform::detail::AdoptIntoDictionary(const void** keys,
+                                                               const void** values,
+                                                               CFIndex count,
+                                                               bool isMutable) noexcept {
+    if (count < 0 || (count > 0 && (keys == nullptr || values == nullptr))) {
+        Abort("AdoptIntoDictionary", "null or negative count");
+    }
+    for (CFIndex k = 0; k < count; ++k) {
+        if (keys[k] == nullptr || values[k] == nullptr) Abort("AdoptIntoDictionary", "null entry");
+    }
+    ADictionary* dict = Make<ADictionary>(&kCFTypeDictionaryKeyCallBacks,
+                                          &kCFTypeDictionaryValueCallBacks, isMutable);
+    if (dict == nullptr) {
+        for (CFIndex k = 0; k < count; ++k) {
+            CFRelease(keys[k]);
+            CFRelease(values[k]);
+        }
+        return nullptr;
+    }
+    if (!dict->Adopt(keys, values, static_cast<size_t>(count))) {
+        dict->Release();
+        return nullptr;
+    }
+    return ToRef<CFMutableDictionaryRef>(dict);
+}
 
 bool qwplatform::detail::DictionaryKeysEqualByValue(CFDictionaryRef dictionary) noexcept {
     return DictOf(dictionary, "CFDictionaryGetKeysAndValues").KeyCallBacks().equal == &CFEqual;

@@ -1042,25 +1042,11 @@ private:
         if (!Children(refs, 2 * count, base, error)) return nullptr;
         const void** keys = mScratch.data() + base;
         const void** values = keys + count;
-        // In file order: a repeated key keeps its first place and takes its last value.
-        const CFIndex n = static_cast<CFIndex>(count);
-        CFTypeRef dictionary = nullptr;
-        if (mMutability == kCFPropertyListImmutable) {
-            dictionary = CFDictionaryCreate(kCFAllocatorDefault, keys, values, n,
-                                            &kCFTypeDictionaryKeyCallBacks,
-                                            &kCFTypeDictionaryValueCallBacks);
-        } else {
-            CFMutableDictionaryRef mutableDictionary =
-                CFDictionaryCreateMutable(kCFAllocatorDefault, n, &kCFTypeDictionaryKeyCallBacks,
-                                          &kCFTypeDictionaryValueCallBacks);
-            if (mutableDictionary != nullptr) {
-                for (CFIndex i = 0; i < n; ++i) {
-                    CFDictionarySetValue(mutableDictionary, keys[i], values[i]);
-                }
-            }
-            dictionary = mutableDictionary;
-        }
-        Drop(base);
+        // In file order: a repeated key keeps its first place and takes its last value. The
+        // dictionary takes the children's references over (or releases them).
+        CFTypeRef dictionary = qwplatform::detail::AdoptIntoDictionary(
+            keys, values, static_cast<CFIndex>(count), mMutability != kCFPropertyListImmutable);
+        mScratch.resize(base);
         return dictionary;
     }
 

@@ -252,6 +252,12 @@ bool ArrayIsMutable(CFTypeRef cf) noexcept;
 // null.
 CFArrayRef AdoptIntoArray(const void** values, CFIndex count) noexcept;
 bool DictionaryIsMutable(CFTypeRef cf) noexcept;
+// A new dictionary of CF objects (the kCFType key and value callbacks), mutable or not, that
+// takes over one reference to each of the `count` keys and values, none null; a repeated key
+// keeps its first place and takes its last value, as with CFDictionaryCreate. On allocation
+// failure it releases them all and answers null.
+CFMutableDictionaryRef AdoptIntoDictionary(const void** keys, const void** values, CFIndex count,
+                                           bool isMutable) noexcept;
 
 // Live counted objects (the test hook's figure).
 long LiveObjects() noexcept;
