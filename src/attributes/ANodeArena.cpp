@@ -2,6 +2,7 @@
 // per small size.
 #include "attributes/ANodeArena.h"
 
+#include <qwplatform/Sanitizers.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -44,7 +45,9 @@ ANodeArena::~ANodeArena() {
 void* ANodeArena::NewBlock(size_t bytes) {
     fBlocks.reserve(fBlocks.size() + 1);
     ABlock block{nullptr, bytes, false};
-    if (bytes == kBlockSize) {
+    // Under AddressSanitizer blocks come from the heap, whose memory the leak checker scans
+    // for the references the tree holds.
+    if (bytes == kBlockSize && !QW_ADDRESS_SANITIZER) {
         block.start = MapAligned(bytes);
         block.mapped = block.start != nullptr;
     }

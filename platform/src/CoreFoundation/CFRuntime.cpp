@@ -1,6 +1,7 @@
 // The CF object runtime: counting, kinds, literal resolution, allocators and kCFNull.
 #include <CoreFoundation/CFString.h>
 #include <CoreFoundation/Testing.h>
+#include <qwplatform/Sanitizers.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,11 +58,7 @@ AKindRegistry& Kinds() {
 // another thread than the one that made it joins that thread's list; every block came from the
 // global heap on its own, so any thread may give it back. Under AddressSanitizer every object
 // goes to the heap, so that a use after release is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolObjects = false;
-#else
-constexpr bool kPoolObjects = true;
-#endif
+constexpr bool kPoolObjects = !QW_ADDRESS_SANITIZER;
 constexpr size_t kPoolGrain = 16;
 constexpr size_t kPoolClasses = 8;      // blocks up to 128 bytes
 constexpr size_t kPoolMaxFree = 16384;  // per class; more go back to the heap
