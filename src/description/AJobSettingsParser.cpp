@@ -2,6 +2,7 @@
 // and matrix axes give a setting.
 #include "description/AJobSettingsParser.h"
 
+#include <algorithm>
 #include <set>
 
 #include "attributes/AAttribute.h"
@@ -72,7 +73,14 @@ void AJobSettingsParser::AddDependencies(AJobSettings* target, ASetting* setting
         for (auto const& value : data.values) value.second.defaultRule.ExtractDependencies(names);
         for (AQWString const& name : names) dependencies.insert(target->SettingFromCodeName(name));
     }
-    for (ASetting* dependency : dependencies) target->AddDependency(dependency, setting);
+    // Added in code-name order: the order is kept with the job and written with a stored job,
+    // so it must not follow where the settings lie in memory.
+    std::vector<ASetting*> ordered(dependencies.begin(), dependencies.end());
+    std::sort(ordered.begin(), ordered.end(), [](ASetting const* a, ASetting const* b) {
+        if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+        return a->GetCodeName() < b->GetCodeName();
+    });
+    for (ASetting* dependency : ordered) target->AddDependency(dependency, setting);
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

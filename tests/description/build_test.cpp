@@ -267,3 +267,21 @@ TEST(Build, AMisnamedEnabledStateElementFailsAfterItsCompanionWasMade) {
     ASetting* companion = printer.parser.GetJob()->SettingFromCodeName(AQWString("AEnabledState"));
     EXPECT_EQ(8u, printer.parser.GetSettingData(companion).values.size());
 }
+
+TEST(Build, DependenciesComeInCodeNameOrderWhateverTheDescriptionsOrder) {
+    // The order is stored with the job, so it must not follow where the settings happen to lie
+    // in memory.
+    DescribedPrinter printer(JobSettings(
+        StringSetting("Zeta", "z0,z1") + StringSetting("Mid", "m0,m1") +
+        StringSetting("Alpha", "a0,a1") +
+        StringSetting("D", "d0,d1",
+                      Block("valid-values", "d0: Zeta in {z0} and Alpha in {a0} and Mid in {m1}."))));
+    printer.Build();
+    std::string names;
+    ASetting::SettingList const dependencies = printer.Setting("D")->GetDependencies();
+    for (ASetting* dependency : *dependencies) {
+        if (!names.empty()) names += ' ';
+        names += qwtest::Text(dependency->GetCodeName());
+    }
+    EXPECT_EQ("Alpha Mid Zeta", names);
+}
