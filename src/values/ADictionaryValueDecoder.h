@@ -30,17 +30,29 @@ public:
 
     bool KeyExists(AQWString const& key) const override;
     int ReadBooleanForKey(AQWString const& key, bool& out) const override;
-    // A number read as a 32-bit integer, or a string's leading integer (0 when it has none).
     int ReadIntegerForKey(AQWString const& key, int& out) const override;
     int ReadFloatForKey(AQWString const& key, double& out) const override;
-    // A string, or the text of a number or boolean.
     int ReadStringForKey(AQWString const& key, AQWString& out) const override;
     int ReadDataForKey(AQWString const& key, ABuffer& out) const override;
-    // Arrays are read whole: one element that does not convert answers 2.
     int ReadArrayOfStringsForKey(AQWString const& key, std::vector<AQWString>& out) const override;
     int ReadArrayOfIntegersForKey(AQWString const& key, std::vector<int>& out) const override;
     int ReadArrayOfFloatsForKey(AQWString const& key, std::vector<double>& out) const override;
     int ReadURLForKey(AQWString const& key, AQWString& out) const override;
+
+    // The reads proper, the key looked up as it is (a null key as the empty string).
+    bool KeyExists(CFStringRef key) const override;
+    int ReadBooleanForKey(CFStringRef key, bool& out) const override;
+    // A number read as a 32-bit integer, or a string's leading integer (0 when it has none).
+    int ReadIntegerForKey(CFStringRef key, int& out) const override;
+    int ReadFloatForKey(CFStringRef key, double& out) const override;
+    // A string, or the text of a number or boolean.
+    int ReadStringForKey(CFStringRef key, AQWString& out) const override;
+    int ReadDataForKey(CFStringRef key, ABuffer& out) const override;
+    // Arrays are read whole: one element that does not convert answers 2.
+    int ReadArrayOfStringsForKey(CFStringRef key, std::vector<AQWString>& out) const override;
+    int ReadArrayOfIntegersForKey(CFStringRef key, std::vector<int>& out) const override;
+    int ReadArrayOfFloatsForKey(CFStringRef key, std::vector<double>& out) const override;
+    int ReadURLForKey(CFStringRef key, AQWString& out) const override;
 
 private:
     CFDictionaryRef fDictionary;  // not owned

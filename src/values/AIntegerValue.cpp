@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "values/AStoredKey.h"
 #include "values/AValueTextScanner.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
@@ -13,7 +14,7 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 const CFStringRef sIntegerValueTypeName = CFSTR("AIntegerValue");
-const CFStringRef kPrinterIDKey = CFSTR("ID");
+const AStoredKey kPrinterIDKey(CFSTR("ID"));
 
 AQWString Decimal(int value) {
     return AQWString(std::to_string(value).c_str());
@@ -101,8 +102,8 @@ void AIntegerValue::Serialize(ISettingValueCoder* coder) const {
 
 void AIntegerValue::Deserialize(ISettingValueDecoder const* decoder) {
     ASettingValue::Deserialize(decoder);
-    decoder->ReadIntegerForKey(AQWString(kSettingValueKey), fValue);
-    decoder->ReadStringForKey(AQWString(kPrinterIDKey), fPrinterID);
+    decoder->ReadIntegerForKey(kValueStoredKey, fValue);
+    decoder->ReadStringForKey(kPrinterIDKey, fPrinterID);
     if (IsRuntimeUserName()) {
         SetUserName(Decimal(fValue));
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "values/AStoredKey.h"
 #include "values/AValueTextScanner.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
@@ -13,8 +14,8 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 const CFStringRef sResolutionValueTypeName = CFSTR("AResolutionValue");
-const CFStringRef kResolutionValueHKey = CFSTR("horizontal-res");
-const CFStringRef kResolutionValueVKey = CFSTR("vertical-res");
+const AStoredKey kResolutionValueHKey(CFSTR("horizontal-res"));
+const AStoredKey kResolutionValueVKey(CFSTR("vertical-res"));
 
 // "<h>x<v>" of the whole parts.
 AQWString Dimensions(PMResolution const& value) {
@@ -103,8 +104,8 @@ void AResolutionValue::Serialize(ISettingValueCoder* coder) const {
 
 void AResolutionValue::Deserialize(ISettingValueDecoder const* decoder) {
     ASettingValue::Deserialize(decoder);
-    decoder->ReadFloatForKey(AQWString(kResolutionValueHKey), fValue.hRes);
-    decoder->ReadFloatForKey(AQWString(kResolutionValueVKey), fValue.vRes);
+    decoder->ReadFloatForKey(kResolutionValueHKey, fValue.hRes);
+    decoder->ReadFloatForKey(kResolutionValueVKey, fValue.vRes);
     if (IsRuntimeUserName()) {
         SetUserName(Dimensions(fValue));
     }

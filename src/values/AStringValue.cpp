@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "values/AStoredKey.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -76,7 +77,7 @@ void AStringValue::Serialize(ISettingValueCoder* coder) const {
 
 void AStringValue::Deserialize(ISettingValueDecoder const* decoder) {
     ASettingValue::Deserialize(decoder);
-    decoder->ReadStringForKey(AQWString(kSettingValueKey), fValue);
+    decoder->ReadStringForKey(kValueStoredKey, fValue);
     if (IsRuntimeUserName()) {
         SetUserName(fValue);
     }
