@@ -161,52 +161,54 @@ std::string ShowList(std::vector<T> const& values) {
 
 enum Read { kBool, kInt, kFloat, kString, kURL, kDataRead, kStringArray, kIntArray, kFloatArray };
 
-// Each out-parameter starts at a sentinel, so an unchanged one shows.
-Outcome ReadOnce(Read read, Entry entry) {
+// Each out-parameter starts at a sentinel, so an unchanged one shows. The key is kKey, as
+// the AQWString or as its string object.
+template <class Key>
+Outcome ReadOnce(Read read, Entry entry, Key const& key) {
     const ADictionary dictionary = Holding(entry);
     ADictionaryValueDecoder decoder(dictionary);
     switch (read) {
         case kBool: {
             bool out = false;
-            const int status = decoder.ReadBooleanForKey(kKey, out);
+            const int status = decoder.ReadBooleanForKey(key, out);
             return {status, Show(out)};
         }
         case kInt: {
             int out = -99;
-            const int status = decoder.ReadIntegerForKey(kKey, out);
+            const int status = decoder.ReadIntegerForKey(key, out);
             return {status, Show(out)};
         }
         case kFloat: {
             double out = -99;
-            const int status = decoder.ReadFloatForKey(kKey, out);
+            const int status = decoder.ReadFloatForKey(key, out);
             return {status, Show(out)};
         }
         case kString:
         case kURL: {
             AQWString out("sentinel");
-            const int status = read == kString ? decoder.ReadStringForKey(kKey, out)
-                                               : decoder.ReadURLForKey(kKey, out);
+            const int status = read == kString ? decoder.ReadStringForKey(key, out)
+                                               : decoder.ReadURLForKey(key, out);
             return {status, Show(out)};
         }
         case kDataRead: {
             const unsigned char bytes[] = {9};
             ABuffer out(bytes, 1);
-            const int status = decoder.ReadDataForKey(kKey, out);
+            const int status = decoder.ReadDataForKey(key, out);
             return {status, Show(out)};
         }
         case kStringArray: {
             std::vector<AQWString> out = {AQWString("sentinel")};
-            const int status = decoder.ReadArrayOfStringsForKey(kKey, out);
+            const int status = decoder.ReadArrayOfStringsForKey(key, out);
             return {status, ShowList(out)};
         }
         case kIntArray: {
             std::vector<int> out = {-99};
-            const int status = decoder.ReadArrayOfIntegersForKey(kKey, out);
+            const int status = decoder.ReadArrayOfIntegersForKey(key, out);
             return {status, ShowList(out)};
         }
         case kFloatArray: {
             std::vector<double> out = {-99};
-            const int status = decoder.ReadArrayOfFloatsForKey(kKey, out);
+            const int status = decoder.ReadArrayOfFloatsForKey(key, out);
             return {status, ShowList(out)};
         }
     }
@@ -273,11 +275,28 @@ TEST(DictionaryDecoderTest, EachReadAcceptsItsEntryTypesAndLeavesTheOutputOtherw
         {kFloatArray, kStrings, 0, "[0,0,]"},
     };
     for (Case const& c : cases) {
-        const Outcome outcome = ReadOnce(c.read, c.entry);
         const int row = static_cast<int>(&c - cases);
-        EXPECT_EQ(outcome.status, c.status) << "row " << row;
-        EXPECT_EQ(outcome.out, c.out) << "row " << row;
+        const Outcome byString = ReadOnce(c.read, c.entry, kKey);
+        EXPECT_EQ(byString.status, c.status) << "row " << row;
+        EXPECT_EQ(byString.out, c.out) << "row " << row;
+        const Outcome byObject = ReadOnce(c.read, c.entry, kKey.GetCFString());
+        EXPECT_EQ(byObject.status, c.status) << "row " << row << ", key as object";
+        EXPECT_EQ(byObject.out, c.out) << "row " << row << ", key as object";
     }
+}
+
+TEST(DictionaryDecoderTest, ANullKeyObjectIsTheEmptyKey) {
+    ADictionary dictionary;
+    dictionary.SetData(AQWString(), 3);
+    ADictionaryValueDecoder decoder(dictionary);
+    int out = 0;
+    EXPECT_TRUE(decoder.KeyExists(static_cast<CFStringRef>(nullptr)));
+    EXPECT_EQ(decoder.ReadIntegerForKey(static_cast<CFStringRef>(nullptr), out), 0);
+    EXPECT_EQ(out, 3);
+    const ADictionary other = Holding(kNumber2);
+    ADictionaryValueDecoder without(other);
+    EXPECT_FALSE(without.KeyExists(static_cast<CFStringRef>(nullptr)));
+    EXPECT_EQ(without.ReadIntegerForKey(static_cast<CFStringRef>(nullptr), out), 1);
 }
 
 TEST(DictionaryDecoderTest, KeyExistsAndADictionaryObjectWithoutDictionary) {
