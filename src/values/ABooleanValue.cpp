@@ -44,7 +44,7 @@ AQWString ABooleanValue::GetTypeName() const {
 }
 
 bool ABooleanValue::isLessThan(ISettingValue const* other) const {
-    auto const* boolean = dynamic_cast<ABooleanValue const*>(other);
+    auto const* boolean = SameKindAs<ABooleanValue>(other);
     if (boolean == nullptr) {
         return false;
     }

@@ -50,7 +50,7 @@ AQWString AIntegerValue::GetTypeName() const {
 }
 
 bool AIntegerValue::isLessThan(ISettingValue const* other) const {
-    auto const* integer = dynamic_cast<AIntegerValue const*>(other);
+    auto const* integer = SameKindAs<AIntegerValue>(other);
     if (integer == nullptr) {
         return false;
     }

@@ -31,7 +31,7 @@ AQWString AOrdinalValue::GetTypeName() const {
 }
 
 bool AOrdinalValue::isLessThan(ISettingValue const* other) const {
-    auto const* ordinal = dynamic_cast<AOrdinalValue const*>(other);
+    auto const* ordinal = SameKindAs<AOrdinalValue>(other);
     if (ordinal == nullptr) {
         return false;
     }

@@ -55,7 +55,7 @@ AQWString AResolutionValue::GetTypeName() const {
 }
 
 bool AResolutionValue::isLessThan(ISettingValue const* other) const {
-    auto const* resolution = dynamic_cast<AResolutionValue const*>(other);
+    auto const* resolution = SameKindAs<AResolutionValue>(other);
     if (resolution == nullptr) {
         return false;
     }

@@ -61,16 +61,24 @@ AQWString ASettingValue::GetUserName() const {
     return fUserName;
 }
 
+// The comparisons read the other's code name in place when it is a value of this family;
+// another implementation of the interface gives its code name by copy.
 bool ASettingValue::isEqual(ISettingValue const* other) const {
+    if (auto const* value = SameKindAs<ASettingValue>(other)) {
+        return fCodeName == value->fCodeName;
+    }
     return fCodeName == other->GetCodeName();
 }
 
 bool ASettingValue::isLessThan(ISettingValue const* other) const {
+    if (auto const* value = SameKindAs<ASettingValue>(other)) {
+        return fCodeName < value->fCodeName;
+    }
     return fCodeName < other->GetCodeName();
 }
 
 bool ASettingValue::isLessThanCustom(ISettingValue const* other) const {
-    return fCodeName < other->GetCodeName();
+    return ASettingValue::isLessThan(other);
 }
 
 AQWString ASettingValue::GetUniqueName() const {

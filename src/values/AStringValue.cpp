@@ -43,7 +43,7 @@ AQWString AStringValue::GetTypeName() const {
 }
 
 bool AStringValue::isLessThan(ISettingValue const* other) const {
-    auto const* text = dynamic_cast<AStringValue const*>(other);
+    auto const* text = SameKindAs<AStringValue>(other);
     if (text == nullptr) {
         return false;
     }
