@@ -95,13 +95,31 @@ CFStringRef KeyOrEmpty(CFStringRef key) {
     return key != nullptr ? key : CFSTR("");
 }
 
+}  // namespace
+
+bool ADictionaryValueDecoder::Lookup(CFStringRef key, CFTypeRef& object) const {
+    if (fDictionary == nullptr) throw AQWNotReadyException();
+    key = KeyOrEmpty(key);
+    if (fInOrder) {
+        if (fCount < 0) {
+            const CFIndex count = CFDictionaryGetCount(fDictionary);
+            fCount = count <= kOrderedEntries ? count : 0;
+            if (fCount != 0) CFDictionaryGetKeysAndValues(fDictionary, fKeys, fValues);
+        }
+        if (fNext < fCount && (fKeys[fNext] == key || CFEqual(fKeys[fNext], key))) {
+            object = fValues[fNext++];
+            return true;
+        }
+    }
+    return CFDictionaryGetValueIfPresent(fDictionary, key, &object);
+}
+
 // The entry under key, converted by `convert`; the status of the read. A decoder over no
 // dictionary raises AQWNotReadyException.
 template <class Convert>
-int ReadEntry(CFDictionaryRef dictionary, CFStringRef key, Convert convert) {
-    if (dictionary == nullptr) throw AQWNotReadyException();
+int ADictionaryValueDecoder::ReadEntry(CFStringRef key, Convert convert) const {
     CFTypeRef object = nullptr;
-    if (!CFDictionaryGetValueIfPresent(dictionary, KeyOrEmpty(key), &object)) {
+    if (!Lookup(key, object)) {
         return kDecodeKeyAbsent;
     }
     try {
@@ -116,8 +134,9 @@ int ReadEntry(CFDictionaryRef dictionary, CFStringRef key, Convert convert) {
 
 // An array read whole into a new vector; out takes it only when every element converted.
 template <class T, class Element>
-int ReadArray(CFDictionaryRef dictionary, CFStringRef key, std::vector<T>& out, Element element) {
-    return ReadEntry(dictionary, key, [&](CFTypeRef object) {
+int ADictionaryValueDecoder::ReadArray(CFStringRef key, std::vector<T>& out,
+                                       Element element) const {
+    return ReadEntry(key, [&](CFTypeRef object) {
         if (!IsA(object, CFArrayGetTypeID())) {
             return false;
         }
@@ -136,8 +155,6 @@ int ReadArray(CFDictionaryRef dictionary, CFStringRef key, std::vector<T>& out, 
         return true;
     });
 }
-
-}  // namespace
 
 bool ADictionaryValueDecoder::KeyExists(AQWString const& key) const {
     return KeyExists(key.GetCFString());
@@ -188,19 +205,19 @@ bool ADictionaryValueDecoder::KeyExists(CFStringRef key) const {
 }
 
 int ADictionaryValueDecoder::ReadBooleanForKey(CFStringRef key, bool& out) const {
-    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToBoolean(object, out); });
+    return ReadEntry(key, [&](CFTypeRef object) { return ToBoolean(object, out); });
 }
 
 int ADictionaryValueDecoder::ReadIntegerForKey(CFStringRef key, int& out) const {
-    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToInteger(object, out); });
+    return ReadEntry(key, [&](CFTypeRef object) { return ToInteger(object, out); });
 }
 
 int ADictionaryValueDecoder::ReadFloatForKey(CFStringRef key, double& out) const {
-    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToFloat(object, out); });
+    return ReadEntry(key, [&](CFTypeRef object) { return ToFloat(object, out); });
 }
 
 int ADictionaryValueDecoder::ReadStringForKey(CFStringRef key, AQWString& out) const {
-    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToText(object, out); });
+    return ReadEntry(key, [&](CFTypeRef object) { return ToText(object, out); });
 }
 
 int ADictionaryValueDecoder::ReadURLForKey(CFStringRef key, AQWString& out) const {
@@ -208,7 +225,7 @@ int ADictionaryValueDecoder::ReadURLForKey(CFStringRef key, AQWString& out) cons
 }
 
 int ADictionaryValueDecoder::ReadDataForKey(CFStringRef key, ABuffer& out) const {
-    return ReadEntry(fDictionary, key, [&](CFTypeRef object) {
+    return ReadEntry(key, [&](CFTypeRef object) {
         if (!IsA(object, CFDataGetTypeID())) {
             return false;
         }
@@ -226,17 +243,17 @@ int ADictionaryValueDecoder::ReadDataForKey(CFStringRef key, ABuffer& out) const
 
 int ADictionaryValueDecoder::ReadArrayOfStringsForKey(CFStringRef key,
                                                       std::vector<AQWString>& out) const {
-    return ReadArray(fDictionary, key, out, ToText);
+    return ReadArray(key, out, ToText);
 }
 
 int ADictionaryValueDecoder::ReadArrayOfIntegersForKey(CFStringRef key,
                                                        std::vector<int>& out) const {
-    return ReadArray(fDictionary, key, out, ToInteger);
+    return ReadArray(key, out, ToInteger);
 }
 
 int ADictionaryValueDecoder::ReadArrayOfFloatsForKey(CFStringRef key,
                                                      std::vector<double>& out) const {
-    return ReadArray(fDictionary, key, out, ToFloat);
+    return ReadArray(key, out, ToFloat);
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

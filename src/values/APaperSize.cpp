@@ -196,9 +196,6 @@ void APaperSize::Deserialize(ISettingValueDecoder const* decoder) {
         SetUserName(text);
         SetIsRuntimeUserName(false);
     }
-    if (decoder->ReadStringForKey(kPaperSizePPDNameKey, text) == kDecodeRead) {
-        fPPDName = text;
-    }
     int left = 0, right = 0, top = 0, bottom = 0, width = 0, height = 0;
     decoder->ReadIntegerForKey(kMarginInfoLeftKey, left);
     decoder->ReadIntegerForKey(kMarginInfoRightKey, right);
@@ -214,6 +211,9 @@ void APaperSize::Deserialize(ISettingValueDecoder const* decoder) {
     decoder->ReadBooleanForKey(kAutoDuplexKey, fAutoDuplex);
     decoder->ReadBooleanForKey(kPaperSizeBannerKey, fBanner);
     decoder->ReadBooleanForKey(kPaperSizeFullBleedKey, fFullBleed);
+    if (decoder->ReadStringForKey(kPaperSizePPDNameKey, text) == kDecodeRead) {
+        fPPDName = text;
+    }
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

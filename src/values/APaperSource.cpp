@@ -222,11 +222,11 @@ void APaperSource::Deserialize(ISettingValueDecoder const* decoder) {
     ReadGroup(decoder, kRangeKeys, fSupportedSizes);
     ReadGroup(decoder, kCustomMarginKeys, fSupportedMargins);
     ReadGroup(decoder, kMarginKeys, fPaperMargins);
+    decoder->ReadStringForKey(kPrinterIDKey, fPrinterID);
     decoder->ReadBooleanForKey(kSizeValidationIgnoreKey, fValidationIgnore);
     decoder->ReadStringForKey(kMediaSizeAlertTitleKey, fAlertTitle);
     decoder->ReadStringForKey(kMediaSizeAlertBodyKey, fAlertBody);
     decoder->ReadStringForKey(kMediaSizeAlertTrayPlaceholderKey, fAlertTrayName);
-    decoder->ReadStringForKey(kPrinterIDKey, fPrinterID);
 }
 
 void APaperSource::SetPrinterID(AQWString const& printerID) {

@@ -299,6 +299,64 @@ TEST(DictionaryDecoderTest, ANullKeyObjectIsTheEmptyKey) {
     EXPECT_EQ(without.ReadIntegerForKey(static_cast<CFStringRef>(nullptr), out), 1);
 }
 
+TEST(DictionaryDecoderTest, ReadingAnUnchangedDictionaryInOrderAnswersWhatASearchAnswers) {
+    // Entries in the order they were set; the large one is past what is read in order.
+    ADictionary small;
+    small.SetData(AQWString("a"), 1);
+    small.SetData(AQWString("b"), AQWString("two"));
+    small.SetData(AQWString("c"), true);
+    small.SetData(AQWString(), 4);
+    small.SetData(AQWString("e"), 5.5);
+    ADictionary large;
+    for (int i = 0; i < 40; ++i) large.SetData(AQWString(std::to_string(i).c_str()), i);
+    struct Case {
+        ADictionary const* dictionary;
+        std::vector<char const*> keys;  // null: the null key object
+    };
+    const Case cases[] = {
+        {&small, {"a", "b", "c", "", "e"}},
+        {&small, {"e", "", "c", "b", "a"}},
+        {&small, {"a", "a", "b", "b", "e", "e"}},
+        {&small, {"a", "x", "b", "y", "c", "", "z", "e", "w"}},
+        {&small, {"b", "", "a", "c", "e"}},
+        {&small, {"a", "b", "c", nullptr, "e", nullptr}},
+        {&small, {"A", "B", "a"}},
+        {&large, {"0", "1", "2", "39", "38", "40", "3"}},
+    };
+    for (Case const& c : cases) {
+        const int row = static_cast<int>(&c - cases);
+        CFDictionaryRef const dictionary = c.dictionary->GetCFDictionary();
+        ADictionaryValueDecoder searched(dictionary);
+        ADictionaryValueDecoder inOrder(dictionary, ADictionaryValueDecoder::AUnchanged());
+        for (char const* name : c.keys) {
+            const AQWString key(name != nullptr ? name : "");
+            CFStringRef const object = name != nullptr ? key.GetCFString() : nullptr;
+            AQWString expected("sentinel");
+            AQWString got("sentinel");
+            const int status = searched.ReadStringForKey(object, expected);
+            EXPECT_EQ(inOrder.ReadStringForKey(object, got), status)
+                << "row " << row << ", key " << (name != nullptr ? name : "null");
+            EXPECT_TRUE(got == expected) << "row " << row << ", key " << key.GetCString();
+        }
+    }
+    // Reads of another type at the expected entry answer as a search does.
+    ADictionaryValueDecoder inOrder(small.GetCFDictionary(), ADictionaryValueDecoder::AUnchanged());
+    bool flag = false;
+    int number = 0;
+    EXPECT_EQ(inOrder.ReadBooleanForKey(CFSTR("a"), flag), 0);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(inOrder.ReadIntegerForKey(CFSTR("b"), number), 0);  // "two": no leading digits
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(inOrder.ReadIntegerForKey(CFSTR("c"), number), 2);
+    EXPECT_EQ(inOrder.ReadIntegerForKey(CFSTR(""), number), 0);
+    EXPECT_EQ(number, 4);
+
+    ADictionary none;
+    none.Delete();
+    ADictionaryValueDecoder over(none.GetCFDictionary(), ADictionaryValueDecoder::AUnchanged());
+    EXPECT_THROW(over.ReadIntegerForKey(CFSTR("a"), number), AQWNotReadyException);
+}
+
 TEST(DictionaryDecoderTest, KeyExistsAndADictionaryObjectWithoutDictionary) {
     const ADictionary dictionary = Holding(kTrue);
     ADictionaryValueDecoder decoder(dictionary);
