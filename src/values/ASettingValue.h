@@ -30,6 +30,7 @@ public:
 
     AQWString GetTypeName() const override;
     AQWString GetCodeName() const override;
+    bool HasCodeName() const final { return !fCodeName.IsEmpty(); }
     AQWString GetUserName() const override;
     bool isEqual(ISettingValue const* other) const override;
     bool isLessThan(ISettingValue const* other) const override;
