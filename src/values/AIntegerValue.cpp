@@ -1,7 +1,7 @@
 // The integer setting value.
 #include "values/AIntegerValue.h"
 
-#include <string>
+#include <charconv>
 #include <vector>
 
 #include "values/AStoredKey.h"
@@ -17,7 +17,9 @@ const CFStringRef sIntegerValueTypeName = CFSTR("AIntegerValue");
 const AStoredKey kPrinterIDKey(CFSTR("ID"));
 
 AQWString Decimal(int value) {
-    return AQWString(std::to_string(value).c_str());
+    char text[12];  // a 32-bit number and the terminator
+    *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
+    return AQWString(text);
 }
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The resolution setting value.
 #include "values/AResolutionValue.h"
 
-#include <string>
+#include <charconv>
 #include <vector>
 
 #include "values/AStoredKey.h"
@@ -19,9 +19,13 @@ const AStoredKey kResolutionValueVKey(CFSTR("vertical-res"));
 
 // "<h>x<v>" of the whole parts.
 AQWString Dimensions(PMResolution const& value) {
-    const std::string text = std::to_string(SaturatingInt32(value.hRes)) + "x" +
-                             std::to_string(SaturatingInt32(value.vRes));
-    return AQWString(text.c_str());
+    char text[24];  // two 32-bit numbers, "x" and the terminator
+    char* const last = text + sizeof text - 1;
+    char* end = std::to_chars(text, last, SaturatingInt32(value.hRes)).ptr;
+    *end++ = 'x';
+    end = std::to_chars(end, last, SaturatingInt32(value.vRes)).ptr;
+    *end = '\0';
+    return AQWString(text);
 }
 }  // namespace
 
