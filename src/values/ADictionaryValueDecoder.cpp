@@ -97,15 +97,18 @@ CFStringRef KeyOrEmpty(CFStringRef key) {
 
 }  // namespace
 
-bool ADictionaryValueDecoder::Lookup(CFStringRef key, CFTypeRef& object) const {
+void ADictionaryValueDecoder::TakeEntries() const {
+    const CFIndex count = CFDictionaryGetCount(fDictionary);
+    fCount = count <= kOrderedEntries ? count : 0;
+    if (fCount != 0) CFDictionaryGetKeysAndValues(fDictionary, fKeys, fValues);
+}
+
+// Inline: every read passes here.
+inline bool ADictionaryValueDecoder::Lookup(CFStringRef key, CFTypeRef& object) const {
     if (fDictionary == nullptr) throw AQWNotReadyException();
     key = KeyOrEmpty(key);
     if (fInOrder) {
-        if (fCount < 0) {
-            const CFIndex count = CFDictionaryGetCount(fDictionary);
-            fCount = count <= kOrderedEntries ? count : 0;
-            if (fCount != 0) CFDictionaryGetKeysAndValues(fDictionary, fKeys, fValues);
-        }
+        if (fCount < 0) TakeEntries();
         if (fNext < fCount && (fKeys[fNext] == key || CFEqual(fKeys[fNext], key))) {
             object = fValues[fNext++];
             return true;

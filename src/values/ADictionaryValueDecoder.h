@@ -66,6 +66,8 @@ public:
 private:
     // The object under key (a null key as the empty one); false when absent.
     bool Lookup(CFStringRef key, CFTypeRef& object) const;
+    // In order: the first read's copy of the entries.
+    void TakeEntries() const;
     template <class Convert>
     int ReadEntry(CFStringRef key, Convert convert) const;
     template <class T, class Element>
