@@ -814,9 +814,16 @@ void ASetting::ValidValuesMapFromCFType(void const* cf, ConditionalPicks* list) 
     CFArrayRef const entries = static_cast<CFArrayRef>(object);
     CFIndex const count = CFArrayGetCount(entries);
     list->reserve(list->size() + static_cast<std::size_t>(count));
+    // Every condition tests the same dependencies: listed and sorted once.
+    std::vector<ASetting*> dependencies;
     for (CFIndex i = 0; i < count; ++i) {
         ValueRefMapPick entry;
-        entry.first.SetParent(this);
+        if (i == 0) {
+            entry.first.SetParent(this);
+            dependencies = entry.first.GetDependentSettings();
+        } else {
+            entry.first.SetParent(this, dependencies);
+        }
         FromCFType(CFArrayGetValueAtIndex(entries, i), &entry);
         list->push_back(std::move(entry));
     }

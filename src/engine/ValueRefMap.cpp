@@ -192,6 +192,12 @@ void ValueRefMap::SetParent(ASetting* parent) {
     CreateRoot();
 }
 
+void ValueRefMap::SetParent(ASetting* parent, std::vector<ASetting*> const& sortedDependencies) {
+    fParent = parent;
+    fDependencies = sortedDependencies;
+    CreateRoot();
+}
+
 void ValueRefMap::ComputeDependentSettings() {
     std::vector<ASetting*> dependencies;
     if (fParent != nullptr) fParent->GetDependencies(dependencies);

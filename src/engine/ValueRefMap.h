@@ -173,6 +173,9 @@ private:
     // A setting's swap hands its conditions over to the other setting.
     friend class com_qw_dropwell_util_2_3_3::ASetting;
 
+    // SetParent with the parent's dependencies already listed in code-name order: a setting
+    // reading several conditions lists them once.
+    void SetParent(ASetting* parent, std::vector<ASetting*> const& sortedDependencies);
     void ImportDependentSettings(ValueRefMap const& source);
     void ImportTree(Node& target, Node const& source, AJobSettings const* job);
     void GetArrayImp(Node const& node, com_qw_dropwell_util_2_3_3::AArray& out) const;
