@@ -39,6 +39,9 @@ public:
 
     void Store(ASetting const& setting) override;
     void Restore(ASetting& setting) override;
+    // Restore from another stored dictionary, read in place: neither copied nor retained nor
+    // held afterwards. This storage's own dictionary is not used.
+    void RestoreFrom(CFDictionaryRef data, ASetting& setting) const;
 
 private:
     com_qw_dropwell_util_2_3_3::ADictionary fData;
