@@ -221,15 +221,16 @@ void AJobSettings::AddSetting(ASetting* setting) {
 
 void AJobSettings::AddSettingImp(ASetting* setting) {
     if (setting == nullptr) throw AQWBadParameterException();
-    const AQWString codeName = setting->GetCodeName();
+    AQWString const& codeName = setting->fCodeName;
+    if (codeName.IsEmpty()) throw AQWBadParameterException();
     // One setting per code name: a second one would hide the first from every lookup.
-    if (codeName.IsEmpty() || fIndex.count(codeName) != 0) throw AQWBadParameterException();
+    CodeNameIndex::iterator const place = fIndex.lower_bound(codeName);
+    if (place != fIndex.end() && !(codeName < place->first)) throw AQWBadParameterException();
     AGraphVertex* vertex = fGraph->AddVertex();
     try {
         vertex->SetData(std::any(setting));
-        fIndex.emplace(codeName, vertex);
+        fIndex.emplace_hint(place, codeName, vertex);
     } catch (...) {
-        fIndex.erase(codeName);
         fGraph->RemoveVertex(vertex);
         throw;
     }
@@ -290,7 +291,7 @@ ASettingValueResource AJobSettings::GetSettingDefaultValue(AQWString const& code
 
 AGraphVertex* AJobSettings::IndexedVertex(ASetting const* setting) const {
     if (setting == nullptr) throw AQWBadParameterException();
-    const CodeNameIndex::const_iterator found = fIndex.find(setting->GetCodeName());
+    const CodeNameIndex::const_iterator found = fIndex.find(setting->fCodeName);
     if (found == fIndex.end() || SettingFromVertex(found->second) != setting) {
         throw AQWBadParameterException();
     }
