@@ -317,6 +317,7 @@ void ASettingDictionaryStorage::RestoreFrom(CFDictionaryRef data, ASetting& sett
                 pick.defaultVal() = NumberBits(Element(form, 1, CFNumberGetTypeID()));
                 CFArrayRef const refs =
                     static_cast<CFArrayRef>(Element(form, 2, CFArrayGetTypeID()));
+                pick.values().reserve(static_cast<std::size_t>(CFArrayGetCount(refs)));
                 for (CFIndex i = 0; i < CFArrayGetCount(refs); ++i) {
                     pick.values().push_back(NumberBits(Element(refs, i, CFNumberGetTypeID())));
                 }

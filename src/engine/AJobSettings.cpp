@@ -224,7 +224,11 @@ void AJobSettings::AddSettingImp(ASetting* setting) {
     AQWString const& codeName = setting->fCodeName;
     if (codeName.IsEmpty()) throw AQWBadParameterException();
     // One setting per code name: a second one would hide the first from every lookup.
-    CodeNameIndex::iterator const place = fIndex.lower_bound(codeName);
+    // Stored jobs list their settings in code-name order: a name after the last one is
+    // placed without a search.
+    CodeNameIndex::iterator const place =
+        fIndex.empty() || fIndex.rbegin()->first < codeName ? fIndex.end()
+                                                            : fIndex.lower_bound(codeName);
     if (place != fIndex.end() && !(codeName < place->first)) throw AQWBadParameterException();
     AGraphVertex* vertex = fGraph->AddVertex();
     try {

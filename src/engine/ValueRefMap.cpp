@@ -469,6 +469,7 @@ void FromCFType(CFTypeRef object, ValueRefMapPick* out) {
     out->second.defaultVal() = NumberAt(pick, 1);
     CFArrayRef const references = ArrayAt(pick, 2);
     CFIndex const count = CFArrayGetCount(references);
+    out->second.values().reserve(out->second.values().size() + static_cast<std::size_t>(count));
     for (CFIndex i = 0; i < count; ++i) {
         out->second.values().push_back(NumberAt(references, i));
     }
