@@ -202,8 +202,7 @@ inline CFStringRef AQWString::EmptyText() {
     return sEmpty;
 }
 
-inline AQWString::AQWString()
-    : fText(EmptyText()), fMutable(false), fCEncoding(0), fPEncoding(0) {}
+inline AQWString::AQWString() : fText(EmptyText()), fMutable(false), fCEncoding(0), fPEncoding(0) {}
 
 inline AQWString::AQWString(AQWString const& other)
     : fText(other.fText),
