@@ -230,7 +230,11 @@ void ASettingDictionaryStorage::RestoreFrom(CFDictionaryRef data, ASetting& sett
         ASetting::ValueIndex& index = GetAllValuesCache(setting);
         index.clear();
         try {
-            for (auto const& entry : values) index.emplace(entry.second, entry.first);
+            // In reference order the values mostly come in the index's order too: each is
+            // tried after the last one first.
+            for (auto const& entry : values) {
+                index.emplace_hint(index.end(), entry.second, entry.first);
+            }
         } catch (std::bad_alloc const&) {
             index.clear();
             throw;
