@@ -185,7 +185,13 @@ void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
     }
 
     // Each setting's dictionary is read where it lies in the stored job.
-    ASettingDictionaryStorage const reader;
+    ASettingDictionaryStorage reader;
+    std::vector<std::pair<CFStringRef, ASetting*> > settingsByName;
+    settingsByName.reserve(GetIndexMap(job).size());
+    for (auto const& entry : GetIndexMap(job)) {
+        settingsByName.emplace_back(entry.first.GetCFString(), SettingFromVertex(entry.second));
+    }
+    reader.SetSettingsByName(std::move(settingsByName));
     for (auto const& entry : GetIndexMap(job)) {
         ASetting* const setting = SettingFromVertex(entry.second);
         CFDictionaryRef const data = static_cast<CFDictionaryRef>(

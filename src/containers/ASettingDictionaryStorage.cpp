@@ -1,5 +1,7 @@
 #include "containers/ASettingDictionaryStorage.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -195,6 +197,22 @@ void ASettingDictionaryStorage::Store(ASetting const& setting) {
                   true);
 }
 
+void ASettingDictionaryStorage::SetSettingsByName(
+    std::vector<std::pair<CFStringRef, ASetting*> > settings) {
+    std::sort(settings.begin(), settings.end());
+    fSettingsByName.swap(settings);
+}
+
+ASetting* ASettingDictionaryStorage::FindSetting(AJobSettings const& job, CFStringRef name) const {
+    auto const found =
+        std::lower_bound(fSettingsByName.begin(), fSettingsByName.end(), name,
+                         [](std::pair<CFStringRef, ASetting*> const& entry, CFStringRef key) {
+                             return std::less<CFStringRef>()(entry.first, key);
+                         });
+    if (found != fSettingsByName.end() && found->first == name) return found->second;
+    return job.SettingFromCodeNameNoThrow(AQWString(name));
+}
+
 void ASettingDictionaryStorage::Restore(ASetting& setting) {
     if (setting.GetJobSettings() == nullptr) throw AQWNotReadyException();
     CFDictionaryRef const data = fData.GetCFDictionary();
@@ -243,9 +261,8 @@ void ASettingDictionaryStorage::RestoreFrom(CFDictionaryRef data, ASetting& sett
         CFArrayRef const dependencies =
             static_cast<CFArrayRef>(Required(data, keys.dependencies, CFArrayGetTypeID()));
         for (CFIndex i = 0; i < CFArrayGetCount(dependencies); ++i) {
-            AQWString const codeName(
-                static_cast<CFStringRef>(Element(dependencies, i, CFStringGetTypeID())));
-            ASetting* const dependency = job->SettingFromCodeNameNoThrow(codeName);
+            ASetting* const dependency = FindSetting(
+                *job, static_cast<CFStringRef>(Element(dependencies, i, CFStringGetTypeID())));
             if (dependency != nullptr) job->AddDependency(dependency, &setting);
         }
 
@@ -267,11 +284,11 @@ void ASettingDictionaryStorage::RestoreFrom(CFDictionaryRef data, ASetting& sett
         if (isCompanion) {
             SetWeight(setting, 0);
         } else {
-            AQWString companionName;
             CFTypeRef const name = Optional(data, keys.enabledSetting, CFStringGetTypeID());
-            if (name != nullptr) FromCFType(name, &companionName);
-            if (!companionName.IsEmpty()) {
-                SetEnabledSetting(setting, job->SettingFromCodeName(companionName));
+            if (name != nullptr && CFStringGetLength(static_cast<CFStringRef>(name)) != 0) {
+                ASetting* const companion = FindSetting(*job, static_cast<CFStringRef>(name));
+                if (companion == nullptr) throw AQWNotFoundException();
+                SetEnabledSetting(setting, companion);
             }
         }
     }
