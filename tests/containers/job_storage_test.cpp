@@ -145,9 +145,9 @@ TEST_F(RichJob, DependencyNamesFoundByTextAndUnknownOnesSkipped) {
     ADictionary setting;
     stored.GetData(AQWString("QWPrintQuality.OstrelSettingData"), &setting);
     AArray dependencies;
-    dependencies.Append(CF_auto_ptr<CFStringRef>(CFStringCreateWithCString(
-                            nullptr, "QWPaperType", kCFStringEncodingUTF8))
-                            .get());
+    CF_auto_ptr<CFStringRef> const paperName(
+        CFStringCreateWithCString(nullptr, "QWPaperType", kCFStringEncodingUTF8));
+    dependencies.Append(paperName.get());
     dependencies.Append(CFSTR("QWNoSuchSetting"));
     dependencies.Append(CFSTR("QWDuplex"));
     setting.SetData(AQWString(ASettingDictionaryStorage::kDependenciesKey), dependencies);
