@@ -31,6 +31,10 @@ public:
 
     ~AArray() override {
         if (mCallBacks.release == nullptr) return;
+        if (HoldsCountedObjects()) {
+            for (const void* value : mValues) static_cast<const ACFObject*>(value)->Release();
+            return;
+        }
         for (const void* value : mValues) mCallBacks.release(kCFAllocatorDefault, value);
     }
 
@@ -73,6 +77,11 @@ public:
     bool IsMutable() const noexcept { return mMutable; }
 
 private:
+    // Values taken through CFRetain are objects (literals resolved), released the same way.
+    bool HoldsCountedObjects() const noexcept {
+        return mCallBacks.retain == &RetainValue && mCallBacks.release == &ReleaseValue;
+    }
+
     CFArrayCallBacks mCallBacks{0, nullptr, nullptr, nullptr, nullptr};
     AValues mValues;
     bool mMutable;

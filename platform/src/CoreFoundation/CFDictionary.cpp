@@ -44,6 +44,15 @@ public:
     }
 
     ~ADictionary() override {
+        if (HoldsCountedObjects()) {
+            // Keys and values taken through CFRetain are objects (literals resolved).
+            for (const AEntry& entry : mEntries) {
+                if (!entry.live) continue;
+                static_cast<const ACFObject*>(entry.key)->Release();
+                static_cast<const ACFObject*>(entry.value)->Release();
+            }
+            return;
+        }
         for (const AEntry& entry : mEntries) {
             if (entry.live) ReleaseEntry(entry);
         }
@@ -260,6 +269,11 @@ private:
         CFHashCode hash;  // of the key
         bool live;
     };
+
+    bool HoldsCountedObjects() const noexcept {
+        return mKeyCallBacks.retain == &RetainValue && mKeyCallBacks.release == &ReleaseValue &&
+               mValueCallBacks.retain == &RetainValue && mValueCallBacks.release == &ReleaseValue;
+    }
 
     // Indexes every live entry (std::bad_alloc when out of memory).
     void BuildIndex() {

@@ -111,16 +111,20 @@ void* TakeBlock(size_t grains) {
     return block;
 }
 
+// Arms the thread's closer, once per thread (kept out of line: it is the rare path, and
+// naming the closer costs a thread-storage lookup).
+[[gnu::noinline]] void WatchPool(AObjectPool& pool) noexcept {
+    pool.watched = true;
+    tPoolCloser.Arm();
+}
+
 void GiveBlock(void* memory, size_t grains) noexcept {
     AObjectPool& pool = tPool;
     if (pool.closed || pool.count[grains - 1] >= kPoolMaxFree) {
         ::operator delete(memory);
         return;
     }
-    if (!pool.watched) {
-        pool.watched = true;
-        tPoolCloser.Arm();
-    }
+    if (!pool.watched) WatchPool(pool);
     auto* block = static_cast<AFreeBlock*>(memory);
     block->next = pool.free[grains - 1];
     pool.free[grains - 1] = block;
@@ -195,18 +199,6 @@ void ACFObject::MakeImmortal() noexcept {
 long ACFObject::RetainCount() const noexcept {
     if (mImmortal) return LONG_MAX;
     return mCount.load(std::memory_order_acquire);
-}
-
-void ACFObject::Retain() const noexcept {
-    if (mImmortal) return;
-    mCount.fetch_add(1, std::memory_order_relaxed);
-}
-
-void ACFObject::Release() const noexcept {
-    if (mImmortal) return;
-    const long before = mCount.fetch_sub(1, std::memory_order_acq_rel);
-    if (before <= 0) Abort("CFRelease", "object released too often");
-    if (before == 1) delete this;
 }
 
 bool ACFObject::Equal(const ACFObject& other) const noexcept {
