@@ -235,7 +235,7 @@ public:
     }
 
     void RemoveAll() noexcept {
-        std::vector<AEntry> entries;
+        decltype(mEntries) entries;
         entries.swap(mEntries);
         mIndex.clear();
         mIndexed = false;
@@ -319,7 +319,8 @@ private:
 
     CFDictionaryKeyCallBacks mKeyCallBacks{0, nullptr, nullptr, nullptr, nullptr, nullptr};
     CFDictionaryValueCallBacks mValueCallBacks{0, nullptr, nullptr, nullptr, nullptr};
-    std::vector<AEntry> mEntries;
+    // A few entries fit the small blocks objects are made from.
+    std::vector<AEntry, ASmallAllocator<AEntry>> mEntries;
     std::unordered_multimap<CFHashCode, size_t> mIndex;  // used once mIndexed
     bool mIndexed = false;
     size_t mLive = 0;

@@ -60,8 +60,14 @@ AKindRegistry& Kinds() {
 // goes to the heap, so that a use after release is still caught.
 constexpr bool kPoolObjects = !QW_ADDRESS_SANITIZER;
 constexpr size_t kPoolGrain = 16;
-constexpr size_t kPoolClasses = 8;      // blocks up to 128 bytes
-constexpr size_t kPoolMaxFree = 16384;  // per class; more go back to the heap
+constexpr size_t kPoolClasses = 16;  // blocks up to 256 bytes (a dictionary object fits)
+// Free blocks kept per class, at most 16384 and at most 1 MB of them; more go back to the heap.
+constexpr size_t kPoolMaxFreeBytes = size_t{1} << 20;
+constexpr size_t MaxFree(size_t grains) {
+    return kPoolMaxFreeBytes / (grains * kPoolGrain) < 16384
+               ? kPoolMaxFreeBytes / (grains * kPoolGrain)
+               : 16384;
+}
 
 struct AFreeBlock {
     AFreeBlock* next;
@@ -120,7 +126,7 @@ void* TakeBlock(size_t grains) {
 
 void GiveBlock(void* memory, size_t grains) noexcept {
     AObjectPool& pool = tPool;
-    if (pool.closed || pool.count[grains - 1] >= kPoolMaxFree) {
+    if (pool.closed || pool.count[grains - 1] >= MaxFree(grains)) {
         ::operator delete(memory);
         return;
     }
