@@ -1368,10 +1368,14 @@ TEST(CFPropertyList, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
     BinaryList list;
     list.objects = {
         {0xD3, 1, 2, 1, 3, 4, 5}, {0x51, 'a'}, {0x51, 'b'}, {0x10, 1}, {0x10, 2}, {0x10, 3}};
+    // The repeated key as a second string object of the same text.
+    BinaryList twoObjects = list;
+    twoObjects.objects[0] = {0xD3, 1, 2, 6, 3, 4, 5};
+    twoObjects.objects.push_back({0x51, 'a'});
     std::string xml =
         "<plist><dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
         "<key>a</key><integer>3</integer></dict></plist>";
-    for (const Bytes& bytes : {list.Build(), Text(xml)}) {
+    for (const Bytes& bytes : {list.Build(), twoObjects.Build(), Text(xml)}) {
         for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers}) {
             CFPtr plist = ReadData(bytes, options);
             ASSERT_TRUE(plist);

@@ -171,10 +171,15 @@ public:
             }
             return false;
         }
+        // One bit per hash seen (its top six bits): a key whose bit is clear is new, and most
+        // keys of a read dictionary are, so the search is mostly skipped.
+        uint64_t seen = 0;
         for (size_t k = 0; k < count; ++k) {
             const void* key = keys[k];
             const CFHashCode hash = HashKey(key);
-            const long at = Find(key, hash);
+            const uint64_t bit = uint64_t{1} << (hash >> 58);
+            const long at = (seen & bit) != 0 ? Find(key, hash) : -1;
+            seen |= bit;
             if (at >= 0) {
                 AEntry& entry = mEntries[static_cast<size_t>(at)];
                 const void* old = entry.value;
@@ -286,6 +291,7 @@ private:
     }
 
     CFHashCode HashKey(const void* key) const noexcept {
+        if (mKeyCallBacks.hash == &CFHash) return Require(key, "CFHash").Hash();
         return mKeyCallBacks.hash != nullptr ? mKeyCallBacks.hash(key) : HashAddress(key);
     }
 
