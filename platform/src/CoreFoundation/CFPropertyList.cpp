@@ -853,8 +853,8 @@ public:
     ABinaryReader& operator=(const ABinaryReader&) = delete;
     ~ABinaryReader() {
         Drop(0);
-        for (CFTypeRef leaf : mLeaves) {
-            if (leaf != nullptr) CFRelease(leaf);
+        for (const qwplatform::detail::ACFObject* leaf : mLeaves) {
+            if (leaf != nullptr) leaf->Release();
         }
     }
 
@@ -917,25 +917,27 @@ private:
             return nullptr;
         }
         const size_t at = static_cast<size_t>(index);
-        if (!mLeaves.empty() && mLeaves[at] != nullptr) return CFRetain(mLeaves[at]);
+        const bool sharing = !mLeaves.empty();
+        if (sharing && mLeaves[at] != nullptr) {
+            mLeaves[at]->Retain();
+            return mLeaves[at];
+        }
         if ((mState[at] & kReading) != 0) {
             error = "property list refers to itself";
             return nullptr;
         }
-        CFTypeRef made = Make(index, level, error);
-        if (made != nullptr && !mLeaves.empty() && IsLeaf(CFGetTypeID(made))) {
-            mLeaves[at] = CFRetain(made);
+        qwplatform::detail::BinaryObject object;
+        if (!qwplatform::detail::ParseBinaryObject(mList, index, object, error)) return nullptr;
+        if (object.kind == 0xA || object.kind == 0xD) return Container(object, index, level, error);
+        CFTypeRef made = Leaf(object, error);
+        if (made != nullptr && sharing) {
+            mLeaves[at] = qwplatform::detail::Resolve(made);
+            mLeaves[at]->Retain();
         }
         return made;
     }
 
-    static bool IsLeaf(CFTypeID type) {
-        return type != CFArrayGetTypeID() && type != CFDictionaryGetTypeID();
-    }
-
-    CFTypeRef Make(uint64_t index, size_t level, std::string& error) {
-        qwplatform::detail::BinaryObject object;
-        if (!qwplatform::detail::ParseBinaryObject(mList, index, object, error)) return nullptr;
+    CFTypeRef Leaf(const qwplatform::detail::BinaryObject& object, std::string& error) {
         const UInt8* content = mList.bytes + object.payload;
         const UInt8 marker = object.marker;
         switch (object.kind) {
@@ -982,9 +984,6 @@ private:
             case 0x5:
             case 0x6:
                 return String(object, error);
-            case 0xA:
-            case 0xD:
-                return Container(object, index, level, error);
             default:
                 break;
         }
@@ -1043,7 +1042,9 @@ private:
 
     // Releases the references above `base` and pops them.
     void Drop(size_t base) {
-        for (size_t i = base; i < mScratch.size(); ++i) CFRelease(mScratch[i]);
+        for (size_t i = base; i < mScratch.size(); ++i) {
+            static_cast<const qwplatform::detail::ACFObject*>(mScratch[i])->Release();
+        }
         mScratch.resize(base);
     }
 
@@ -1084,7 +1085,8 @@ private:
     CFOptionFlags mMutability;
     std::vector<uint8_t> mState;        // kKeyChecked and kReading by object index
     uint64_t mNodes = 0;                // objects handed out so far, shared ones each time
-    std::vector<CFTypeRef> mLeaves;     // one reference each; empty when leaves are mutable
+    // One reference each; empty when leaves are mutable.
+    std::vector<const qwplatform::detail::ACFObject*> mLeaves;
     std::vector<const void*> mScratch;  // the children being read, one reference each
 };
 
