@@ -910,18 +910,24 @@ private:
     }
 
     // A new reference to the object at index (a valid index) for a container at `level`
-    // (the top is at 0); leaves come from the shared ones when sharing.
+    // (the top is at 0); leaves come from the shared ones when sharing. Inline, as most
+    // references name a leaf already made.
     CFTypeRef Object(uint64_t index, size_t level, std::string& error) {
         if (++mNodes > mList.maxNodes) {
             error = "property list expands to too many objects";
             return nullptr;
         }
         const size_t at = static_cast<size_t>(index);
-        const bool sharing = !mLeaves.empty();
-        if (sharing && mLeaves[at] != nullptr) {
+        if (!mLeaves.empty() && mLeaves[at] != nullptr) {
             mLeaves[at]->Retain();
             return mLeaves[at];
         }
+        return ReadObject(index, level, error);
+    }
+
+    // The object at index, read from its bytes.
+    [[gnu::noinline]] CFTypeRef ReadObject(uint64_t index, size_t level, std::string& error) {
+        const size_t at = static_cast<size_t>(index);
         if ((mState[at] & kReading) != 0) {
             error = "property list refers to itself";
             return nullptr;
@@ -930,7 +936,7 @@ private:
         if (!qwplatform::detail::ParseBinaryObject(mList, index, object, error)) return nullptr;
         if (object.kind == 0xA || object.kind == 0xD) return Container(object, index, level, error);
         CFTypeRef made = Leaf(object, error);
-        if (made != nullptr && sharing) {
+        if (made != nullptr && !mLeaves.empty()) {
             mLeaves[at] = qwplatform::detail::Resolve(made);
             mLeaves[at]->Retain();
         }
