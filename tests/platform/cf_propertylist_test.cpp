@@ -1514,3 +1514,49 @@ TEST(CFPropertyList, RealsIgnoreTheProcessLocale) {
 }
 
 }  // namespace
+
+// Read immutable, arrays of a few values keep them in the array object itself: each size on
+// either side of that answers the same to every reading call and copies alike.
+TEST(CFPropertyList, ShortReadArraysAnswerLikeLongerOnes) {
+    const char* const texts[] = {"zero", "one", "two", "three", "four"};
+    for (CFIndex count = 0; count <= 4; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<CFPtr> items;
+        std::vector<CFTypeRef> refs;
+        for (CFIndex i = 0; i < count; ++i) {
+            items.push_back(Str(texts[i]));
+            refs.push_back(items.back().get());
+        }
+        CFPtr built(CFArrayCreate(nullptr, refs.data(), count, &kCFTypeArrayCallBacks));
+        CFPtr tree = Array({built.get(), built.get()});
+        CFPtr read = ReadData(Write(tree.get(), kCFPropertyListBinaryFormat_v1_0),
+                              kCFPropertyListImmutable);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(CFEqual(tree.get(), read.get()));
+        auto array = static_cast<CFArrayRef>(
+            CFArrayGetValueAtIndex(static_cast<CFArrayRef>(read.get()), 1));
+        EXPECT_TRUE(CFEqual(array, built.get()));
+        EXPECT_TRUE(CFEqual(built.get(), array));
+        ASSERT_EQ(count, CFArrayGetCount(array));
+        std::vector<const void*> values(static_cast<size_t>(count) + 1, nullptr);
+        CFArrayGetValues(array, CFRangeMake(0, count), values.data());
+        for (CFIndex i = 0; i < count; ++i) {
+            EXPECT_TRUE(CFEqual(refs[i], CFArrayGetValueAtIndex(array, i)));
+            EXPECT_EQ(CFArrayGetValueAtIndex(array, i), values[i]);
+            EXPECT_EQ(i, CFArrayGetFirstIndexOfValue(array, CFRangeMake(0, count), refs[i]));
+        }
+        CFPtr copy(CFArrayCreateMutableCopy(nullptr, 0, array));
+        auto mutableCopy = static_cast<CFMutableArrayRef>(const_cast<void*>(copy.get()));
+        CFArrayAppendValue(mutableCopy, kCFBooleanTrue);
+        EXPECT_EQ(count + 1, CFArrayGetCount(mutableCopy));
+        EXPECT_TRUE(CFEqual(array, CFPtr(CFArrayCreateCopy(nullptr, array)).get()));
+        // The read array outlives the tree that held it.
+        CFRetain(array);
+        read.reset();
+        EXPECT_EQ(count, CFArrayGetCount(array));
+        if (count > 0) {
+            EXPECT_TRUE(CFEqual(refs[0], CFArrayGetValueAtIndex(array, 0)));
+        }
+        CFRelease(array);
+    }
+}
