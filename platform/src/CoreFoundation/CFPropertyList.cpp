@@ -72,7 +72,7 @@ bool IsFloatType(CFNumberType type) {
 
 // A new string from strict UTF-8, mutable on request; null when the bytes are invalid.
 CFTypeRef CreateFromUTF8(const char* text, size_t length, bool mutableLeaf) {
-    std::u16string units;
+    qwplatform::detail::AUnits units;
     if (!qwplatform::detail::DecodeUTF8(std::string_view(text, length), units)) return nullptr;
     return qwplatform::detail::Make<qwplatform::detail::AString>(std::move(units), mutableLeaf);
 }
@@ -885,7 +885,7 @@ private:
         const bool mutableLeaf = mMutability == kCFPropertyListMutableContainersAndLeaves;
         const UInt8* content = mList.bytes + object.payload;
         const size_t length = static_cast<size_t>(object.length);
-        std::u16string units;
+        qwplatform::detail::AUnits units;
         if (object.kind == 0x6) {
             if (!qwplatform::detail::CheckBinaryString(mList, object, error)) return nullptr;
             units.resize(length);
