@@ -63,11 +63,17 @@ constexpr size_t kPoolGrain = 16;
 constexpr size_t kPoolClasses = 16;  // blocks up to 256 bytes (a dictionary object fits)
 // Free blocks kept per class, at most 16384 and at most 1 MB of them; more go back to the heap.
 constexpr size_t kPoolMaxFreeBytes = size_t{1} << 20;
-constexpr size_t MaxFree(size_t grains) {
-    return kPoolMaxFreeBytes / (grains * kPoolGrain) < 16384
-               ? kPoolMaxFreeBytes / (grains * kPoolGrain)
-               : 16384;
-}
+constexpr size_t kPoolMaxFreeBlocks = 16384;
+struct AMaxFree {
+    size_t blocks[kPoolClasses];
+    constexpr AMaxFree() : blocks() {
+        for (size_t i = 0; i < kPoolClasses; ++i) {
+            const size_t byBytes = kPoolMaxFreeBytes / ((i + 1) * kPoolGrain);
+            blocks[i] = byBytes < kPoolMaxFreeBlocks ? byBytes : kPoolMaxFreeBlocks;
+        }
+    }
+};
+constexpr AMaxFree kMaxFree;  // by class (grains - 1), made once at compile time
 
 struct AFreeBlock {
     AFreeBlock* next;
@@ -126,7 +132,7 @@ void* TakeBlock(size_t grains) {
 
 void GiveBlock(void* memory, size_t grains) noexcept {
     AObjectPool& pool = tPool;
-    if (pool.closed || pool.count[grains - 1] >= MaxFree(grains)) {
+    if (pool.closed || pool.count[grains - 1] >= kMaxFree.blocks[grains - 1]) {
         ::operator delete(memory);
         return;
     }
