@@ -944,6 +944,13 @@ TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
         add("NUL in an ASCII string", list.Build());
         list.objects[2] = {0x62, 0, 'a', 0, 0};
         add("NUL in a UTF-16 string", list.Build());
+        // ASCII strings are scanned a word at a time: a NUL in any word or in the tail.
+        for (size_t at : {0, 7, 8, 15, 16}) {
+            Bytes text = {0x5F, 0x10, 17};
+            for (size_t i = 0; i < 17; ++i) text.push_back(i == at ? 0 : 'a' + i);
+            list.objects[2] = text;
+            add("NUL at " + std::to_string(at) + " of a long ASCII string", list.Build());
+        }
         list.objects[2] = {0x33, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0};
         add("date that is NaN", list.Build());
         list.objects[2] = {0x33, 0xFF, 0xF0, 0, 0, 0, 0, 0, 0};
@@ -1558,5 +1565,31 @@ TEST(CFPropertyList, ShortReadArraysAnswerLikeLongerOnes) {
             EXPECT_TRUE(CFEqual(refs[0], CFArrayGetValueAtIndex(array, 0)));
         }
         CFRelease(array);
+    }
+}
+
+// One-byte strings of every length around the reader's eight-byte steps, pure ASCII or with
+// UTF-8 bytes in a later step, read as their text.
+TEST(CFPropertyList, OneByteStringsOfEveryLengthReadAsTheirText) {
+    std::vector<std::string> texts;
+    for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31}) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i) text += static_cast<char>('A' + i % 26);
+        texts.push_back(text);
+    }
+    texts.push_back("abcdefghi\xC3\xA9jklmnop");  // U+00E9 in the second step
+    texts.push_back("abcdefgh\x7F");             // DEL is ASCII
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        BinaryList list;
+        Bytes string = {0x5F, 0x10, static_cast<uint8_t>(text.size())};
+        string.insert(string.end(), text.begin(), text.end());
+        list.objects = {string};
+        for (CFOptionFlags options :
+             {kCFPropertyListImmutable, kCFPropertyListMutableContainersAndLeaves}) {
+            CFPtr read = ReadData(list.Build(), options);
+            ASSERT_TRUE(read);
+            EXPECT_TRUE(CFEqual(Str(text.c_str()).get(), read.get()));
+        }
     }
 }

@@ -893,7 +893,15 @@ private:
                 units[i] = static_cast<char16_t>(content[2 * i] << 8 | content[2 * i + 1]);
             }
         } else {
+            // The ASCII run without a NUL, eight bytes at a time while no byte is 0 or above 0x7F.
             size_t i = 0;
+            for (; i + 8 <= length; i += 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, content + i, sizeof word);
+                const uint64_t high = word & 0x8080808080808080ULL;
+                const uint64_t zero = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+                if ((high | zero) != 0) break;
+            }
             while (i < length && static_cast<UInt8>(content[i] - 1) < 0x7F) ++i;
             if (i == length) {
                 units.assign(content, content + length);  // ASCII without a NUL
