@@ -13,9 +13,9 @@
 
 namespace qwplatform::detail {
 
-namespace {
-
 std::atomic<long> sLiveObjects{0};
+
+namespace {
 
 const char* CoreKindName(CFTypeID type) noexcept {
     switch (type) {
@@ -192,14 +192,6 @@ const char* KindName(CFTypeID type) noexcept {
     const CFTypeID index = type - kFirstRegisteredTypeID;
     if (index >= kinds.names.size()) return "CFType";
     return kinds.names[index].c_str();
-}
-
-ACFObject::ACFObject(CFTypeID type) noexcept : mType(type), mCount(1), mImmortal(false) {
-    sLiveObjects.fetch_add(1, std::memory_order_relaxed);
-}
-
-ACFObject::~ACFObject() {
-    if (!mImmortal) sLiveObjects.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void ACFObject::MakeImmortal() noexcept {
