@@ -868,17 +868,7 @@ private:
     };
 
     static uint64_t Get(const UInt8* p, size_t n) {
-        switch (n) {  // offsets and references are mostly 1 or 2 bytes wide
-            case 1:
-                return p[0];
-            case 2:
-                return (uint64_t{p[0]} << 8) | p[1];
-            default: {
-                uint64_t value = 0;
-                for (size_t i = 0; i < n; ++i) value = (value << 8) | p[i];
-                return value;
-            }
-        }
+        return qwplatform::detail::ReadBinaryBigEndian(p, n);
     }
 
     CFTypeRef String(const qwplatform::detail::BinaryObject& object, std::string& error) {

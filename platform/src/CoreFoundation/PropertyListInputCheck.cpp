@@ -12,25 +12,6 @@ namespace qwplatform::detail {
 namespace {
 
 constexpr size_t kTrailerLength = 32;
-constexpr size_t kHeaderLength = 8;
-
-// The widths lists use (1, 2, 4 and 8 bytes) read without a loop: every offset and reference
-// goes through here.
-uint64_t ReadBigEndian(const uint8_t* p, size_t n) {
-    switch (n) {
-        case 1:
-            return p[0];
-        case 2:
-            return (uint64_t{p[0]} << 8) | p[1];
-        case 4:
-            return (uint64_t{p[0]} << 24) | (uint64_t{p[1]} << 16) | (uint64_t{p[2]} << 8) | p[3];
-        default: {
-            uint64_t v = 0;
-            for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
-            return v;
-        }
-    }
-}
 
 // The tree libplist builds may hold this many nodes; shared objects count once per reference.
 uint64_t MaxExpandedNodes(size_t length) {
@@ -275,12 +256,12 @@ bool HoldsLoneSurrogate(const BinaryPropertyList& list, const BinaryObject& stri
 }  // namespace
 
 bool LooksLikeBinaryPropertyList(const uint8_t* bytes, size_t length) {
-    return length >= kHeaderLength && std::memcmp(bytes, "bplist00", kHeaderLength) == 0;
+    return length >= kBinaryHeaderLength && std::memcmp(bytes, "bplist00", kBinaryHeaderLength) == 0;
 }
 
 bool OpenBinaryPropertyList(const uint8_t* bytes, size_t length, BinaryPropertyList& list,
                             std::string& error) {
-    if (length < kHeaderLength + kTrailerLength + 2) {
+    if (length < kBinaryHeaderLength + kTrailerLength + 2) {
         error = "binary property list too short";
         return false;
     }
@@ -290,14 +271,14 @@ bool OpenBinaryPropertyList(const uint8_t* bytes, size_t length, BinaryPropertyL
     list.end = length - kTrailerLength;
     list.offsetSize = trailer[6];
     list.refSize = trailer[7];
-    list.objectCount = ReadBigEndian(trailer + 8, 8);
-    list.top = ReadBigEndian(trailer + 16, 8);
-    const uint64_t offsetTable = ReadBigEndian(trailer + 24, 8);
+    list.objectCount = ReadBinaryBigEndian(trailer + 8, 8);
+    list.top = ReadBinaryBigEndian(trailer + 16, 8);
+    const uint64_t offsetTable = ReadBinaryBigEndian(trailer + 24, 8);
     if (list.offsetSize < 1 || list.offsetSize > 8 || list.refSize < 1 || list.refSize > 8) {
         error = "bad offset or reference size in the trailer";
         return false;
     }
-    if (offsetTable < kHeaderLength || offsetTable >= list.end || list.objectCount == 0 ||
+    if (offsetTable < kBinaryHeaderLength || offsetTable >= list.end || list.objectCount == 0 ||
         list.objectCount > (list.end - offsetTable) / list.offsetSize) {
         error = "offset table outside the data";
         return false;
@@ -309,88 +290,6 @@ bool OpenBinaryPropertyList(const uint8_t* bytes, size_t length, BinaryPropertyL
     list.offsetTable = static_cast<size_t>(offsetTable);
     list.maxNodes = MaxExpandedNodes(length);
     return true;
-}
-
-bool ParseBinaryObject(const BinaryPropertyList& list, uint64_t index, BinaryObject& object,
-                       std::string& error) {
-    const uint64_t offset =
-        ReadBigEndian(list.bytes + list.offsetTable + index * list.offsetSize, list.offsetSize);
-    if (offset < kHeaderLength || offset >= list.end) {
-        error = "object offset outside the data";
-        return false;
-    }
-    size_t pos = static_cast<size_t>(offset);
-    const uint8_t marker = list.bytes[pos++];
-    const unsigned high = marker >> 4;
-    const unsigned low = marker & 0x0F;
-    auto need = [&](uint64_t n) {
-        if (n > list.end - pos) {
-            error = "object runs past the end of the data";
-            return false;
-        }
-        return true;
-    };
-    object = BinaryObject();
-    object.marker = marker;
-    object.kind = high;
-    object.payload = pos;
-    switch (high) {
-        case 0x0:
-            if (low == 0x0 || low == 0x8 || low == 0x9 || low == 0xF) return true;
-            break;
-        case 0x1:
-            if (low <= 4) return need(uint64_t{1} << low);
-            break;
-        case 0x2:
-            if (low == 2 || low == 3) return need(uint64_t{1} << low);
-            break;
-        case 0x3:
-            if (low == 3) return need(8);
-            break;
-        case 0x8:
-            return need(low + 1);
-        case 0x4:
-        case 0x5:
-        case 0x6:
-        case 0x7:
-        case 0xA:
-        case 0xC:
-        case 0xD: {
-            uint64_t count = low;
-            if (low == 0xF) {
-                if (!need(1)) return false;
-                const uint8_t intMarker = list.bytes[pos++];
-                if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3) {
-                    error = "bad object length";
-                    return false;
-                }
-                const size_t width = size_t{1} << (intMarker & 0x0F);
-                if (!need(width)) return false;
-                count = ReadBigEndian(list.bytes + pos, width);
-                pos += width;
-            }
-            uint64_t unit = 1;
-            if (high == 0x6) unit = 2;
-            if (high == 0xA || high == 0xC) unit = list.refSize;
-            if (high == 0xD) unit = 2 * list.refSize;
-            if (count > (list.end - pos) / unit) {
-                error = "object count runs past the end of the data";
-                return false;
-            }
-            object.payload = pos;
-            object.length = count;
-            if (high >= 0xA) {
-                object.refs = pos;
-                object.count = high == 0xD ? 2 * count : count;
-                object.keys = high == 0xD ? count : 0;
-            }
-            return true;
-        }
-        default:
-            break;
-    }
-    error = "unknown object type";
-    return false;
 }
 
 bool CheckBinaryString(const BinaryPropertyList& list, const BinaryObject& string,

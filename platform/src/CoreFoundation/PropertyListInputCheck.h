@@ -49,9 +49,6 @@ struct BinaryObject {
 // The trailer: sizes, the offset table and the top object.
 bool OpenBinaryPropertyList(const uint8_t* bytes, size_t length, BinaryPropertyList& list,
                             std::string& error);
-// The object's marker and extent: its offset, kind and length lie inside the data.
-bool ParseBinaryObject(const BinaryPropertyList& list, uint64_t index, BinaryObject& object,
-                       std::string& error);
 // A string (kind 5 or 6) without a NUL and, in UTF-16, without a lone surrogate: libplist
 // reads strings as C strings and drops lone surrogates.
 bool CheckBinaryString(const BinaryPropertyList& list, const BinaryObject& string,
@@ -69,6 +66,111 @@ bool CheckBinaryKey(const BinaryPropertyList& list, uint64_t index, std::string&
 // by its plain text (libplist reads only part of such content).
 bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& error,
                           std::string& rewritten);
+
+
+// ---- inline: the reader parses every object it reads ----
+
+constexpr size_t kBinaryHeaderLength = 8;  // "bplist00"
+
+// The widths lists use (1, 2, 4 and 8 bytes) read without a loop.
+inline uint64_t ReadBinaryBigEndian(const uint8_t* p, size_t n) {
+    switch (n) {
+        case 1:
+            return p[0];
+        case 2:
+            return (uint64_t{p[0]} << 8) | p[1];
+        case 4:
+            return (uint64_t{p[0]} << 24) | (uint64_t{p[1]} << 16) | (uint64_t{p[2]} << 8) | p[3];
+        default: {
+            uint64_t v = 0;
+            for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
+            return v;
+        }
+    }
+}
+
+// The object's marker and extent: its offset, kind and length lie inside the data.
+inline bool ParseBinaryObject(const BinaryPropertyList& list, uint64_t index,
+                              BinaryObject& object, std::string& error) {
+    const uint64_t offset =
+        ReadBinaryBigEndian(list.bytes + list.offsetTable + index * list.offsetSize, list.offsetSize);
+    if (offset < kBinaryHeaderLength || offset >= list.end) {
+        error = "object offset outside the data";
+        return false;
+    }
+    size_t pos = static_cast<size_t>(offset);
+    const uint8_t marker = list.bytes[pos++];
+    const unsigned high = marker >> 4;
+    const unsigned low = marker & 0x0F;
+    auto need = [&](uint64_t n) {
+        if (n > list.end - pos) {
+            error = "object runs past the end of the data";
+            return false;
+        }
+        return true;
+    };
+    object = BinaryObject();
+    object.marker = marker;
+    object.kind = high;
+    object.payload = pos;
+    switch (high) {
+        case 0x0:
+            if (low == 0x0 || low == 0x8 || low == 0x9 || low == 0xF) return true;
+            break;
+        case 0x1:
+            if (low <= 4) return need(uint64_t{1} << low);
+            break;
+        case 0x2:
+            if (low == 2 || low == 3) return need(uint64_t{1} << low);
+            break;
+        case 0x3:
+            if (low == 3) return need(8);
+            break;
+        case 0x8:
+            return need(low + 1);
+        case 0x4:
+        case 0x5:
+        case 0x6:
+        case 0x7:
+        case 0xA:
+        case 0xC:
+        case 0xD: {
+            uint64_t count = low;
+            if (low == 0xF) {
+                if (!need(1)) return false;
+                const uint8_t intMarker = list.bytes[pos++];
+                if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3) {
+                    error = "bad object length";
+                    return false;
+                }
+                const size_t width = size_t{1} << (intMarker & 0x0F);
+                if (!need(width)) return false;
+                count = ReadBinaryBigEndian(list.bytes + pos, width);
+                pos += width;
+            }
+            uint64_t unit = 1;
+            if (high == 0x6) unit = 2;
+            if (high == 0xA || high == 0xC) unit = list.refSize;
+            if (high == 0xD) unit = 2 * list.refSize;
+            if (count > (list.end - pos) / unit) {
+                error = "object count runs past the end of the data";
+                return false;
+            }
+            object.payload = pos;
+            object.length = count;
+            if (high >= 0xA) {
+                object.refs = pos;
+                object.count = high == 0xD ? 2 * count : count;
+                object.keys = high == 0xD ? count : 0;
+            }
+            return true;
+        }
+        default:
+            break;
+    }
+    error = "unknown object type";
+    return false;
+}
 
 }  // namespace qwplatform::detail
 
