@@ -1536,12 +1536,12 @@ TEST(CFPropertyList, ShortReadArraysAnswerLikeLongerOnes) {
         }
         CFPtr built(CFArrayCreate(nullptr, refs.data(), count, &kCFTypeArrayCallBacks));
         CFPtr tree = Array({built.get(), built.get()});
-        CFPtr read = ReadData(Write(tree.get(), kCFPropertyListBinaryFormat_v1_0),
-                              kCFPropertyListImmutable);
+        CFPtr read =
+            ReadData(Write(tree.get(), kCFPropertyListBinaryFormat_v1_0), kCFPropertyListImmutable);
         ASSERT_TRUE(read);
         ASSERT_TRUE(CFEqual(tree.get(), read.get()));
-        auto array = static_cast<CFArrayRef>(
-            CFArrayGetValueAtIndex(static_cast<CFArrayRef>(read.get()), 1));
+        auto array =
+            static_cast<CFArrayRef>(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(read.get()), 1));
         EXPECT_TRUE(CFEqual(array, built.get()));
         EXPECT_TRUE(CFEqual(built.get(), array));
         ASSERT_EQ(count, CFArrayGetCount(array));
@@ -1578,7 +1578,7 @@ TEST(CFPropertyList, OneByteStringsOfEveryLengthReadAsTheirText) {
         texts.push_back(text);
     }
     texts.push_back("abcdefghi\xC3\xA9jklmnop");  // U+00E9 in the second step
-    texts.push_back("abcdefgh\x7F");             // DEL is ASCII
+    texts.push_back("abcdefgh\x7F");              // DEL is ASCII
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         BinaryList list;

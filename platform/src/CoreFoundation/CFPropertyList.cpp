@@ -842,9 +842,7 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
 class ABinaryReader {
 public:
     ABinaryReader(const qwplatform::detail::BinaryPropertyList& list, CFOptionFlags mutability)
-        : mList(list),
-          mMutability(mutability),
-          mState(static_cast<size_t>(list.objectCount), 0) {
+        : mList(list), mMutability(mutability), mState(static_cast<size_t>(list.objectCount), 0) {
         if (mutability != kCFPropertyListMutableContainersAndLeaves) {
             mLeaves.resize(static_cast<size_t>(list.objectCount));
         }
@@ -889,7 +887,8 @@ private:
                 uint64_t word = 0;
                 std::memcpy(&word, content + i, sizeof word);
                 const uint64_t high = word & 0x8080808080808080ULL;
-                const uint64_t zero = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+                const uint64_t zero =
+                    (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
                 if ((high | zero) != 0) break;
             }
             while (i < length && static_cast<UInt8>(content[i] - 1) < 0x7F) ++i;
@@ -1087,8 +1086,8 @@ private:
 
     const qwplatform::detail::BinaryPropertyList& mList;
     CFOptionFlags mMutability;
-    std::vector<uint8_t> mState;        // kKeyChecked and kReading by object index
-    uint64_t mNodes = 0;                // objects handed out so far, shared ones each time
+    std::vector<uint8_t> mState;  // kKeyChecked and kReading by object index
+    uint64_t mNodes = 0;          // objects handed out so far, shared ones each time
     // One reference each; empty when leaves are mutable.
     std::vector<const qwplatform::detail::ACFObject*> mLeaves;
     std::vector<const void*> mScratch;  // the children being read, one reference each

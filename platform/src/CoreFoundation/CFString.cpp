@@ -811,7 +811,7 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars,
     }
     try {
         return NewString(std::u16string_view(reinterpret_cast<const char16_t*>(chars),
-                                        static_cast<size_t>(numChars)));
+                                             static_cast<size_t>(numChars)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

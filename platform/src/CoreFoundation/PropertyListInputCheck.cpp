@@ -256,7 +256,8 @@ bool HoldsLoneSurrogate(const BinaryPropertyList& list, const BinaryObject& stri
 }  // namespace
 
 bool LooksLikeBinaryPropertyList(const uint8_t* bytes, size_t length) {
-    return length >= kBinaryHeaderLength && std::memcmp(bytes, "bplist00", kBinaryHeaderLength) == 0;
+    return length >= kBinaryHeaderLength &&
+           std::memcmp(bytes, "bplist00", kBinaryHeaderLength) == 0;
 }
 
 bool OpenBinaryPropertyList(const uint8_t* bytes, size_t length, BinaryPropertyList& list,

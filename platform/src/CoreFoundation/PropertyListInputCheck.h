@@ -67,7 +67,6 @@ bool CheckBinaryKey(const BinaryPropertyList& list, uint64_t index, std::string&
 bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& error,
                           std::string& rewritten);
 
-
 // ---- inline: the reader parses every object it reads ----
 
 constexpr size_t kBinaryHeaderLength = 8;  // "bplist00"
@@ -90,10 +89,10 @@ inline uint64_t ReadBinaryBigEndian(const uint8_t* p, size_t n) {
 }
 
 // The object's marker and extent: its offset, kind and length lie inside the data.
-inline bool ParseBinaryObject(const BinaryPropertyList& list, uint64_t index,
-                              BinaryObject& object, std::string& error) {
-    const uint64_t offset =
-        ReadBinaryBigEndian(list.bytes + list.offsetTable + index * list.offsetSize, list.offsetSize);
+inline bool ParseBinaryObject(const BinaryPropertyList& list, uint64_t index, BinaryObject& object,
+                              std::string& error) {
+    const uint64_t offset = ReadBinaryBigEndian(
+        list.bytes + list.offsetTable + index * list.offsetSize, list.offsetSize);
     if (offset < kBinaryHeaderLength || offset >= list.end) {
         error = "object offset outside the data";
         return false;
