@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchRatios.h"
 #include "JobSettingsBenchSupport.h"
@@ -171,11 +172,12 @@ void GeneratedStore(benchmark::State& state) {
     TimeStores(state, *BuildGenerated(printer));
 }
 
-// Each restore runs beside the two builds it is compared with.
+// Each restore runs beside the two builds it is compared with; twice the usual repetitions,
+// since the ratios are read off the fastest and the median ones.
 void Register(char const* name, void (*function)(benchmark::State&)) {
     benchmark::RegisterBenchmark(name, function)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(qwbench::kRepetitions);
+        ->Repetitions(2 * qwbench::kRepetitions);
 }
 
 void PrintMilliseconds(qwbench::RatioReporter const& reporter, char const* name, long bytes) {
@@ -189,8 +191,14 @@ void PrintMilliseconds(qwbench::RatioReporter const& reporter, char const* name,
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Repetitions of all the benchmarks interleave, so that a change in the machine's load
+    // during the run falls on the restores and the builds alike; a flag given later still wins.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     Register("SampleRestore", SampleRestore);
     Register("SampleLoadAndBuild", SampleLoadAndBuild);
     Register("SampleBuild", SampleBuild);

@@ -74,8 +74,20 @@ AQWString StringElement(CFArrayRef array, CFIndex index) {
     return text;
 }
 
+// The job's keys as strings, made once.
+struct AKeys {
+    AQWString settingList{kSettingListKey};
+    AQWString templateData{kTemplateDataKey};
+    AQWString heuristicList{kHeuristicListKey};
+};
+
+AKeys const& Keys() {
+    static AKeys const sKeys;
+    return sKeys;
+}
+
 AQWString SettingKey(AQWString const& codeName) {
-    return codeName + AQWString(kTemplateDataKey);
+    return codeName + Keys().templateData;
 }
 
 }  // namespace
@@ -130,7 +142,7 @@ void AJobSettingsDictionaryStorage::StoreImp(AJobSettings const& job) {
         if (typeTag.IsEmpty()) typeTag = setting->GetDefaultValue().type();
         names.Append(ToCFType(typeTag).get());
     }
-    stored.SetData(AQWString(kSettingListKey), names);
+    stored.SetData(Keys().settingList, names);
 
     std::vector<std::pair<AQWString, ADictionary> > pairs;
     AJobSettings::SetValueHeuristics const& heuristics = GetSetValueHeuristicList(job);
@@ -146,7 +158,7 @@ void AJobSettingsDictionaryStorage::StoreImp(AJobSettings const& job) {
         entry.Append(ToCFType(pair.second).get());
         list.Append(entry.Get());
     }
-    stored.SetData(AQWString(kHeuristicListKey), list);
+    stored.SetData(Keys().heuristicList, list);
 
     AutoResource<CFDataRef> bytes = stored.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
     if (!bytes.get()) throw AQWBadParameterException();
@@ -159,8 +171,9 @@ void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
     CF_auto_ptr<CFDictionaryRef> const storedJob = ReadStoredJob(bytes.get());
     CFDictionaryRef const stored = storedJob.get();
 
+    AKeys const& keys = Keys();
     CFArrayRef const names =
-        static_cast<CFArrayRef>(Required(stored, AQWString(kSettingListKey), CFArrayGetTypeID()));
+        static_cast<CFArrayRef>(Required(stored, keys.settingList, CFArrayGetTypeID()));
     CFIndex const count = CFArrayGetCount(names);
     for (CFIndex i = 0; i < count; i += 2) {
         std::unique_ptr<ASetting> setting(new ASetting(false));
@@ -171,17 +184,24 @@ void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
         setting.release();
     }
 
+    // Each setting's dictionary is read where it lies in the stored job.
+    ASettingDictionaryStorage reader;
+    std::vector<std::pair<CFStringRef, ASetting*> > settingsByName;
+    settingsByName.reserve(GetIndexMap(job).size());
+    for (auto const& entry : GetIndexMap(job)) {
+        settingsByName.emplace_back(entry.first.GetCFString(), SettingFromVertex(entry.second));
+    }
+    reader.SetSettingsByName(std::move(settingsByName));
     for (auto const& entry : GetIndexMap(job)) {
         ASetting* const setting = SettingFromVertex(entry.second);
         CFDictionaryRef const data = static_cast<CFDictionaryRef>(
             Required(stored, SettingKey(setting->GetCodeName()), CFDictionaryGetTypeID()));
-        ASettingDictionaryStorage storage{ADictionary(data)};
-        storage.Restore(*setting);
+        reader.RestoreFrom(data, *setting);
         setting->SetImmutable();
     }
 
     CFArrayRef const list =
-        static_cast<CFArrayRef>(Required(stored, AQWString(kHeuristicListKey), CFArrayGetTypeID()));
+        static_cast<CFArrayRef>(Required(stored, keys.heuristicList, CFArrayGetTypeID()));
     std::vector<std::pair<AQWString, ADictionary> > pairs;
     for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
         CFArrayRef const pair = static_cast<CFArrayRef>(Element(list, i, CFArrayGetTypeID()));

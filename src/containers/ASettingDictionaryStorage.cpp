@@ -1,5 +1,7 @@
 #include "containers/ASettingDictionaryStorage.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -64,6 +66,7 @@ struct AKeys {
     AQWString getAllValidValuesHeuristics{Storage::kGetAllValidValuesHeuristicListKey};
     AQWString readFromJobTicketHeuristics{Storage::kReadFromJobTicketHeuristicListKey};
     AQWString valuePickTag{kValuePickTag};
+    AQWString unknownSettingName{Storage::kUnknownSettingName};
 };
 
 AKeys const& Keys() {
@@ -71,17 +74,14 @@ AKeys const& Keys() {
     return sKeys;
 }
 
-// The object under key, null when absent; a handle without a dictionary raises
-// AQWNotReadyException.
-CFTypeRef Lookup(ADictionary const& data, AQWString const& key) {
-    CFDictionaryRef const dictionary = data.GetCFDictionary();
-    if (dictionary == nullptr) throw AQWNotReadyException();
-    return CFDictionaryGetValue(dictionary, key.GetCFString());
+// The object under key, null when absent.
+CFTypeRef Lookup(CFDictionaryRef data, AQWString const& key) {
+    return CFDictionaryGetValue(data, key.GetCFString());
 }
 
 // The object under key; absent raises AQWNotFoundException, another kind
 // AQWBadParameterException.
-CFTypeRef Required(ADictionary const& data, AQWString const& key, CFTypeID type) {
+CFTypeRef Required(CFDictionaryRef data, AQWString const& key, CFTypeID type) {
     CFTypeRef const value = Lookup(data, key);
     if (value == nullptr) throw AQWNotFoundException();
     if (CFGetTypeID(value) != type) throw AQWBadParameterException();
@@ -89,7 +89,7 @@ CFTypeRef Required(ADictionary const& data, AQWString const& key, CFTypeID type)
 }
 
 // The object under key, or null when it is absent or of another kind.
-CFTypeRef Optional(ADictionary const& data, AQWString const& key, CFTypeID type) {
+CFTypeRef Optional(CFDictionaryRef data, AQWString const& key, CFTypeID type) {
     CFTypeRef const value = Lookup(data, key);
     return value != nullptr && CFGetTypeID(value) == type ? value : nullptr;
 }
@@ -121,7 +121,7 @@ void PutHeuristics(ADictionary& data, AQWString const& key, List const& list, bo
 
 // Adds the dictionaries under key with add; a failure of the library's family ends the list.
 template <class Add>
-void AddHeuristics(ADictionary const& data, AQWString const& key, Add add) {
+void AddHeuristics(CFDictionaryRef data, AQWString const& key, Add add) {
     CFTypeRef const list = Optional(data, key, CFArrayGetTypeID());
     if (list == nullptr) return;
     CFArrayRef const array = static_cast<CFArrayRef>(list);
@@ -197,24 +197,46 @@ void ASettingDictionaryStorage::Store(ASetting const& setting) {
                   true);
 }
 
+void ASettingDictionaryStorage::SetSettingsByName(
+    std::vector<std::pair<CFStringRef, ASetting*> > settings) {
+    std::sort(settings.begin(), settings.end());
+    fSettingsByName.swap(settings);
+}
+
+ASetting* ASettingDictionaryStorage::FindSetting(AJobSettings const& job, CFStringRef name) const {
+    auto const found =
+        std::lower_bound(fSettingsByName.begin(), fSettingsByName.end(), name,
+                         [](std::pair<CFStringRef, ASetting*> const& entry, CFStringRef key) {
+                             return std::less<CFStringRef>()(entry.first, key);
+                         });
+    if (found != fSettingsByName.end() && found->first == name) return found->second;
+    return job.SettingFromCodeNameNoThrow(AQWString(name));
+}
+
 void ASettingDictionaryStorage::Restore(ASetting& setting) {
+    if (setting.GetJobSettings() == nullptr) throw AQWNotReadyException();
+    CFDictionaryRef const data = fData.GetCFDictionary();
+    if (data == nullptr) throw AQWNotReadyException();
+    RestoreFrom(data, setting);
+}
+
+void ASettingDictionaryStorage::RestoreFrom(CFDictionaryRef data, ASetting& setting) const {
     AJobSettings* const job = setting.GetJobSettings();
-    if (job == nullptr) throw AQWNotReadyException();
+    if (job == nullptr || data == nullptr) throw AQWNotReadyException();
     AKeys const& keys = Keys();
     AQWString const typeTag = setting.GetTypeTag();
 
     // The user name: every failure gives the name of an unknown setting.
     {
-        CFTypeRef const name = Optional(fData, keys.userName, CFStringGetTypeID());
-        AQWString userName(kUnknownSettingName);
-        if (name != nullptr) FromCFType(name, &userName);
-        setting.SetUserName(userName);
+        CFTypeRef const name = Optional(data, keys.userName, CFStringGetTypeID());
+        setting.SetUserName(name != nullptr ? AQWString(static_cast<CFStringRef>(name))
+                                            : keys.unknownSettingName);
     }
 
     // The value table, the index rebuilt from it, the dependencies, the conditional picks.
     {
         CFArrayRef const table =
-            static_cast<CFArrayRef>(Required(fData, keys.allValues, CFArrayGetTypeID()));
+            static_cast<CFArrayRef>(Required(data, keys.allValues, CFArrayGetTypeID()));
         ASetting::ValueTable& values = GetAllValues(setting);
         for (CFIndex i = 0; i < CFArrayGetCount(table); ++i) {
             CFArrayRef const entry = static_cast<CFArrayRef>(Element(table, i, CFArrayGetTypeID()));
@@ -226,23 +248,25 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
         ASetting::ValueIndex& index = GetAllValuesCache(setting);
         index.clear();
         try {
-            for (auto const& entry : values) index.emplace(entry.second, entry.first);
+            // In reference order the values mostly come in the index's order too: each is
+            // tried after the last one first.
+            for (auto const& entry : values) {
+                index.emplace_hint(index.end(), entry.second, entry.first);
+            }
         } catch (std::bad_alloc const&) {
             index.clear();
             throw;
         }
 
         CFArrayRef const dependencies =
-            static_cast<CFArrayRef>(Required(fData, keys.dependencies, CFArrayGetTypeID()));
+            static_cast<CFArrayRef>(Required(data, keys.dependencies, CFArrayGetTypeID()));
         for (CFIndex i = 0; i < CFArrayGetCount(dependencies); ++i) {
-            AQWString codeName;
-            FromCFType(Element(dependencies, i, CFStringGetTypeID()), &codeName);
-            if (job->SettingExists(codeName)) {
-                job->AddDependency(job->SettingFromCodeName(codeName), &setting);
-            }
+            ASetting* const dependency = FindSetting(
+                *job, static_cast<CFStringRef>(Element(dependencies, i, CFStringGetTypeID())));
+            if (dependency != nullptr) job->AddDependency(dependency, &setting);
         }
 
-        CFTypeRef const conditional = Required(fData, keys.validValues, CFArrayGetTypeID());
+        CFTypeRef const conditional = Required(data, keys.validValues, CFArrayGetTypeID());
         try {
             setting.ValidValuesMapFromCFType(conditional, &GetValidValues(setting));
         } catch (AQWNotReadyException const&) {
@@ -254,53 +278,53 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
 
     // The companion flag and link.
     {
-        CFTypeRef const flag = Required(fData, keys.enabledState, CFBooleanGetTypeID());
+        CFTypeRef const flag = Required(data, keys.enabledState, CFBooleanGetTypeID());
         bool const isCompanion = CFBooleanGetValue(static_cast<CFBooleanRef>(flag)) != 0;
         SetEnabledState(setting, isCompanion);
         if (isCompanion) {
             SetWeight(setting, 0);
         } else {
-            AQWString companionName;
-            CFTypeRef const name = Optional(fData, keys.enabledSetting, CFStringGetTypeID());
-            if (name != nullptr) FromCFType(name, &companionName);
-            if (!companionName.IsEmpty()) {
-                SetEnabledSetting(setting, job->SettingFromCodeName(companionName));
+            CFTypeRef const name = Optional(data, keys.enabledSetting, CFStringGetTypeID());
+            if (name != nullptr && CFStringGetLength(static_cast<CFStringRef>(name)) != 0) {
+                ASetting* const companion = FindSetting(*job, static_cast<CFStringRef>(name));
+                if (companion == nullptr) throw AQWNotFoundException();
+                SetEnabledSetting(setting, companion);
             }
         }
     }
 
-    SetMaxValueRef(setting, NumberBits(Required(fData, keys.maxValueRef, CFNumberGetTypeID())));
+    SetMaxValueRef(setting, NumberBits(Required(data, keys.maxValueRef, CFNumberGetTypeID())));
 
     bool const isCompanion = setting.IsEnabledState();
-    CFTypeRef value = Optional(fData, keys.usedByApplication, CFBooleanGetTypeID());
+    CFTypeRef value = Optional(data, keys.usedByApplication, CFBooleanGetTypeID());
     SetUsedByApplication(setting,
                          value != nullptr && CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
-    value = Optional(fData, keys.settingType, CFNumberGetTypeID());
+    value = Optional(data, keys.settingType, CFNumberGetTypeID());
     std::uint32_t bits = value != nullptr ? NumberBits(value) : 0;
     SetSettingType(setting, static_cast<SettingType>(bits > 1 ? 0 : bits));
-    value = Optional(fData, keys.settingUIType, CFNumberGetTypeID());
+    value = Optional(data, keys.settingUIType, CFNumberGetTypeID());
     bits = value != nullptr ? NumberBits(value) : 0;
     SetSettingUIType(setting, static_cast<SettingUIType>(bits > 3 ? 0 : bits));
-    value = Optional(fData, keys.ticketAccess, CFNumberGetTypeID());
+    value = Optional(data, keys.ticketAccess, CFNumberGetTypeID());
     SetTicketAccess(setting, static_cast<TicketAccess>(value != nullptr ? NumberBits(value)
                                                                         : (isCompanion ? 0 : 3)));
-    value = Optional(fData, keys.ticketWeight, CFNumberGetTypeID());
+    value = Optional(data, keys.ticketWeight, CFNumberGetTypeID());
     SetTicketWeight(setting, value != nullptr ? NumberBits(value) : (isCompanion ? 0 : 20));
-    value = Optional(fData, keys.installableOption, CFBooleanGetTypeID());
+    value = Optional(data, keys.installableOption, CFBooleanGetTypeID());
     SetInstallableOption(setting,
                          value != nullptr && CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
 
-    AddHeuristics(fData, keys.getValueHeuristics,
+    AddHeuristics(data, keys.getValueHeuristics,
                   [&setting](ADictionary const& d) { setting.AddGetValueHeuristic(d); });
-    AddHeuristics(fData, keys.getValidValuesHeuristics,
+    AddHeuristics(data, keys.getValidValuesHeuristics,
                   [&setting](ADictionary const& d) { setting.AddGetValidValuesHeuristic(d); });
-    AddHeuristics(fData, keys.getAllValidValuesHeuristics,
+    AddHeuristics(data, keys.getAllValidValuesHeuristics,
                   [&setting](ADictionary const& d) { setting.AddGetAllValidValuesHeuristic(d); });
-    AddHeuristics(fData, keys.readFromJobTicketHeuristics,
+    AddHeuristics(data, keys.readFromJobTicketHeuristics,
                   [&setting](ADictionary const& d) { setting.AddReadFromJobTicketHeuristic(d); });
 
     // The default pick: every failure is forgiven, leaving the pick as far as it was filled.
-    CFTypeRef const pickData = Lookup(fData, keys.defaultValidValues);
+    CFTypeRef const pickData = Lookup(data, keys.defaultValidValues);
     if (pickData != nullptr) {
         ValuePick<unsigned int>& pick = GetDefaultValidValues(setting);
         pick.values().clear();
@@ -314,6 +338,7 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
                 pick.defaultVal() = NumberBits(Element(form, 1, CFNumberGetTypeID()));
                 CFArrayRef const refs =
                     static_cast<CFArrayRef>(Element(form, 2, CFArrayGetTypeID()));
+                pick.values().reserve(static_cast<std::size_t>(CFArrayGetCount(refs)));
                 for (CFIndex i = 0; i < CFArrayGetCount(refs); ++i) {
                     pick.values().push_back(NumberBits(Element(refs, i, CFNumberGetTypeID())));
                 }
@@ -324,7 +349,7 @@ void ASettingDictionaryStorage::Restore(ASetting& setting) {
     }
 
     // The current value: absent or unreadable leaves it as it was.
-    CFTypeRef const current = Lookup(fData, keys.value);
+    CFTypeRef const current = Lookup(data, keys.value);
     if (current != nullptr) {
         try {
             SetValue(setting, FromSimpleCFType(current, typeTag));

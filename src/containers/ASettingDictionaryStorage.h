@@ -4,6 +4,9 @@
 #ifndef QW_CONTAINERS_ASETTINGDICTIONARYSTORAGE_H
 #define QW_CONTAINERS_ASETTINGDICTIONARYSTORAGE_H
 
+#include <utility>
+#include <vector>
+
 #include "containers/ASettingStorageBase.h"
 #include "foundation/ADictionary.h"
 
@@ -39,9 +42,22 @@ public:
 
     void Store(ASetting const& setting) override;
     void Restore(ASetting& setting) override;
+    // Restore from another stored dictionary, read in place: neither copied nor retained nor
+    // held afterwards. This storage's own dictionary is not used.
+    void RestoreFrom(CFDictionaryRef data, ASetting& setting) const;
+    // While a whole job is restored: the job's settings by the string objects of their code
+    // names. Names read from the same stored job mostly are those very objects and find their
+    // settings without a search; other names are looked up in the job.
+    void SetSettingsByName(std::vector<std::pair<CFStringRef, ASetting*> > settings);
 
 private:
+    // The job's setting of that name, null when it has none.
+    ASetting* FindSetting(com_qw_dropwell_util_2_3_3::AJobSettings const& job,
+                          CFStringRef name) const;
+
     com_qw_dropwell_util_2_3_3::ADictionary fData;
+    // Sorted by the string objects.
+    std::vector<std::pair<CFStringRef, ASetting*> > fSettingsByName;
 };
 
 #endif

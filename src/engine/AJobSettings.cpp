@@ -207,9 +207,17 @@ void AJobSettings::swap(AJobSettings& other) {
 
 void AJobSettings::RebuildIndex() {
     fIndex.clear();
+    for (AGraphVertex* vertex : fGraph->GetVertices())
+        SettingFromVertex(vertex)->fIndexedVertex = nullptr;
     for (AGraphVertex* vertex : fGraph->GetVertices()) {
-        fIndex.emplace(SettingFromVertex(vertex)->GetCodeName(), vertex);
+        ASetting* const setting = SettingFromVertex(vertex);
+        if (fIndex.emplace(setting->GetCodeName(), vertex).second) Indexed(setting, vertex);
     }
+}
+
+void AJobSettings::Indexed(ASetting* setting, AGraphVertex* vertex) {
+    setting->fIndexedVertex = vertex;
+    setting->fIndexedName = setting->fCodeName.GetCFString();
 }
 
 // --- settings and lookup
@@ -221,18 +229,24 @@ void AJobSettings::AddSetting(ASetting* setting) {
 
 void AJobSettings::AddSettingImp(ASetting* setting) {
     if (setting == nullptr) throw AQWBadParameterException();
-    const AQWString codeName = setting->GetCodeName();
+    AQWString const& codeName = setting->fCodeName;
+    if (codeName.IsEmpty()) throw AQWBadParameterException();
     // One setting per code name: a second one would hide the first from every lookup.
-    if (codeName.IsEmpty() || fIndex.count(codeName) != 0) throw AQWBadParameterException();
+    // Stored jobs list their settings in code-name order: a name after the last one is
+    // placed without a search.
+    CodeNameIndex::iterator const place = fIndex.empty() || fIndex.rbegin()->first < codeName
+                                              ? fIndex.end()
+                                              : fIndex.lower_bound(codeName);
+    if (place != fIndex.end() && !(codeName < place->first)) throw AQWBadParameterException();
     AGraphVertex* vertex = fGraph->AddVertex();
     try {
         vertex->SetData(std::any(setting));
-        fIndex.emplace(codeName, vertex);
+        fIndex.emplace_hint(place, codeName, vertex);
     } catch (...) {
-        fIndex.erase(codeName);
         fGraph->RemoveVertex(vertex);
         throw;
     }
+    Indexed(setting, vertex);
     setting->SetJobSettings(this);
 }
 
@@ -290,7 +304,14 @@ ASettingValueResource AJobSettings::GetSettingDefaultValue(AQWString const& code
 
 AGraphVertex* AJobSettings::IndexedVertex(ASetting const* setting) const {
     if (setting == nullptr) throw AQWBadParameterException();
-    const CodeNameIndex::const_iterator found = fIndex.find(setting->GetCodeName());
+    // The index still maps the name to the vertex the setting was indexed with while the name
+    // is the very text it was indexed under: the key holds that text.
+    AGraphVertex* const known = setting->fIndexedVertex;
+    if (known != nullptr && setting->fIndexedName == setting->fCodeName.GetCFString() &&
+        known->GetGraph() == fGraph.get() && SettingFromVertex(known) == setting) {
+        return known;
+    }
+    const CodeNameIndex::const_iterator found = fIndex.find(setting->fCodeName);
     if (found == fIndex.end() || SettingFromVertex(found->second) != setting) {
         throw AQWBadParameterException();
     }

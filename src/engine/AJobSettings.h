@@ -285,6 +285,8 @@ private:
 
     void DeleteSettings();
     void RebuildIndex();
+    // Remembers in the setting where the index holds it.
+    static void Indexed(ASetting* setting, AGraphVertex* vertex);
     AGraphVertex* IndexedVertex(ASetting const* setting) const;
 
     std::unique_ptr<AAdjacencyListGraph> fGraph;

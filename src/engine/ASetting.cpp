@@ -814,9 +814,13 @@ void ASetting::ValidValuesMapFromCFType(void const* cf, ConditionalPicks* list) 
     CFArrayRef const entries = static_cast<CFArrayRef>(object);
     CFIndex const count = CFArrayGetCount(entries);
     list->reserve(list->size() + static_cast<std::size_t>(count));
+    if (count == 0) return;
+    // Every condition tests the same dependencies: listed and sorted once. Without any, each
+    // condition's read raises AQWBadParameterException.
+    std::vector<ASetting*> const dependencies = ValueRefMap::SortedDependencies(this);
     for (CFIndex i = 0; i < count; ++i) {
         ValueRefMapPick entry;
-        entry.first.SetParent(this);
+        entry.first.BindForReading(this, dependencies);
         FromCFType(CFArrayGetValueAtIndex(entries, i), &entry);
         list->push_back(std::move(entry));
     }

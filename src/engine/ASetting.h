@@ -30,6 +30,7 @@ class ASettingStorageBase;
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+class AGraphVertex;
 class AJobSettings;
 class AOstrelTicket;  // defined with the tickets, which also define IsInJobTicket
 class ISettingsContainer;
@@ -364,6 +365,11 @@ private:
     TicketAccess fTicketAccess;
     unsigned int fTicketWeight;
     bool fInstallableOption;
+    // Kept by the job whose index holds this setting: the vertex it was indexed with and the
+    // text of the code name it was indexed under, so that finding the vertex needs no search
+    // while the name is that text. Neither copied nor swapped.
+    AGraphVertex* fIndexedVertex = nullptr;
+    CFStringRef fIndexedName = nullptr;
 };
 
 namespace FindSolutionUtils {

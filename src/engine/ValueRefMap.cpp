@@ -192,10 +192,22 @@ void ValueRefMap::SetParent(ASetting* parent) {
     CreateRoot();
 }
 
-void ValueRefMap::ComputeDependentSettings() {
+void ValueRefMap::BindForReading(ASetting* parent,
+                                 std::vector<ASetting*> const& sortedDependencies) {
+    fParent = parent;
+    fDependencies = sortedDependencies;
+    fRoot.reset();
+}
+
+std::vector<ValueRefMap::ASetting*> ValueRefMap::SortedDependencies(ASetting const* parent) {
     std::vector<ASetting*> dependencies;
-    if (fParent != nullptr) fParent->GetDependencies(dependencies);
+    if (parent != nullptr) parent->GetDependencies(dependencies);
     std::sort(dependencies.begin(), dependencies.end(), ValueRefSetOrder());
+    return dependencies;
+}
+
+void ValueRefMap::ComputeDependentSettings() {
+    std::vector<ASetting*> dependencies = SortedDependencies(fParent);
     fDependencies.swap(dependencies);
 }
 
@@ -353,30 +365,36 @@ void ValueRefMap::GetArrayImp(Node const& node, AArray& out) const {
 
 void ValueRefMap::ReadArray(AArray const& in) {
     CreateRoot();
-    if (in.GetSize() == 2) {
-        CFTypeRef first = in.GetValue(0);
-        if (first != nullptr && CFGetTypeID(first) == CFArrayGetTypeID()) {
-            CFArrayRef const firstArray = static_cast<CFArrayRef>(first);
-            CFTypeRef second = in.GetValue(1);
-            const bool secondEmpty = second != nullptr &&
-                                     CFGetTypeID(second) == CFArrayGetTypeID() &&
-                                     CFArrayGetCount(static_cast<CFArrayRef>(second)) == 0;
-            // [[], []] is the form of a tree without combinations.
-            if (CFArrayGetCount(firstArray) == 0 && secondEmpty) return;
-            if (CFArrayGetCount(firstArray) > 0 &&
-                IsNumber(CFArrayGetValueAtIndex(firstArray, 0))) {
-                // Below the last dependency a node is a leaf: nothing may hang under it.
-                if (fRoot->fSetting == nullptr) throw AQWBadParameterException();
-                CFTypeRef const children = in.GetValue(1);
-                if (children == nullptr || CFGetTypeID(children) != CFArrayGetTypeID()) {
-                    throw AQWBadParameterException();
-                }
-                ReadChildren(*fRoot, firstArray, static_cast<CFArrayRef>(children), 0);
-                return;
-            }
-        }
-    }
+    if (in.GetSize() == 2 && ReadTreeForm(in.GetValue(0), in.GetValue(1))) return;
     ReadListForm(in);
+}
+
+void ValueRefMap::ReadArrayInPlace(CFArrayRef in) {
+    CreateRoot();
+    if (CFArrayGetCount(in) == 2 &&
+        ReadTreeForm(CFArrayGetValueAtIndex(in, 0), CFArrayGetValueAtIndex(in, 1))) {
+        return;
+    }
+    ReadListForm(AArray(in));
+}
+
+bool ValueRefMap::ReadTreeForm(CFTypeRef first, CFTypeRef second) {
+    if (first == nullptr || CFGetTypeID(first) != CFArrayGetTypeID()) return false;
+    CFArrayRef const firstArray = static_cast<CFArrayRef>(first);
+    const bool secondEmpty = second != nullptr && CFGetTypeID(second) == CFArrayGetTypeID() &&
+                             CFArrayGetCount(static_cast<CFArrayRef>(second)) == 0;
+    // [[], []] is the form of a tree without combinations.
+    if (CFArrayGetCount(firstArray) == 0 && secondEmpty) return true;
+    if (CFArrayGetCount(firstArray) == 0 || !IsNumber(CFArrayGetValueAtIndex(firstArray, 0))) {
+        return false;
+    }
+    // Below the last dependency a node is a leaf: nothing may hang under it.
+    if (fRoot->fSetting == nullptr) throw AQWBadParameterException();
+    if (second == nullptr || CFGetTypeID(second) != CFArrayGetTypeID()) {
+        throw AQWBadParameterException();
+    }
+    ReadChildren(*fRoot, firstArray, static_cast<CFArrayRef>(second), 0);
+    return true;
 }
 
 void ValueRefMap::ReadArrayImp(Node& node, CFArrayRef form, std::size_t depth) {
@@ -436,7 +454,7 @@ void FromCFType(CFTypeRef object, ValueRefMap* out) {
     if (object == nullptr || CFGetTypeID(object) != CFArrayGetTypeID()) {
         throw AQWBadParameterException();
     }
-    out->ReadArray(AArray(static_cast<CFArrayRef>(object)));
+    out->ReadArrayInPlace(static_cast<CFArrayRef>(object));
 }
 
 ACFTypeResource ToCFType(ValueRefMapPick const& entry) {
@@ -463,6 +481,7 @@ void FromCFType(CFTypeRef object, ValueRefMapPick* out) {
     out->second.defaultVal() = NumberAt(pick, 1);
     CFArrayRef const references = ArrayAt(pick, 2);
     CFIndex const count = CFArrayGetCount(references);
+    out->second.values().reserve(out->second.values().size() + static_cast<std::size_t>(count));
     for (CFIndex i = 0; i < count; ++i) {
         out->second.values().push_back(NumberAt(references, i));
     }

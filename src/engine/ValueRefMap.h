@@ -164,6 +164,8 @@ public:
     // dependencies set beforehand). Malformed input raises AQWBadParameterException; a code
     // name that the parent's job lacks AQWNotFoundException.
     void ReadArray(com_qw_dropwell_util_2_3_3::AArray const& in);
+    // ReadArray from a stored array read where it lies, without a copy of its elements.
+    void ReadArrayInPlace(CFArrayRef in);
 
     // Equal dependencies and equal trees (keys and tested settings).
     bool operator==(ValueRefMap const& other) const;
@@ -173,6 +175,12 @@ private:
     // A setting's swap hands its conditions over to the other setting.
     friend class com_qw_dropwell_util_2_3_3::ASetting;
 
+    // The parent's dependencies in code-name order.
+    static std::vector<ASetting*> SortedDependencies(ASetting const* parent);
+    // Binds to parent with its dependencies already listed in code-name order (a setting
+    // reading several conditions lists them once), without a tree: reading the stored form
+    // makes it.
+    void BindForReading(ASetting* parent, std::vector<ASetting*> const& sortedDependencies);
     void ImportDependentSettings(ValueRefMap const& source);
     void ImportTree(Node& target, Node const& source, AJobSettings const* job);
     void GetArrayImp(Node const& node, com_qw_dropwell_util_2_3_3::AArray& out) const;
@@ -180,6 +188,9 @@ private:
     // a form lists.
     void ReadArrayImp(Node& node, CFArrayRef form, std::size_t depth);
     void ReadChildren(Node& node, CFArrayRef keys, CFArrayRef children, std::size_t depth);
+    // Reads the tree form [[keys...], [child forms...]] or the empty tree [[], []] from a
+    // form's two elements; false when they are no tree form.
+    bool ReadTreeForm(CFTypeRef first, CFTypeRef second);
     void ReadListForm(com_qw_dropwell_util_2_3_3::AArray const& in);
     bool MatchImp(Node const& node, ValueRefSet const& set) const;
     ASetting* DependencyAt(std::size_t depth) const;

@@ -11,13 +11,6 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 
-// The shared constant empty string, resolved once (immortal: retain and release do nothing,
-// so the strings that hold it neither retain nor release it).
-CFStringRef EmptyText() {
-    static CFStringRef const sEmpty = static_cast<CFStringRef>(CFRetain(CFSTR("")));
-    return sEmpty;
-}
-
 template <class T>
 T Checked(T created) {
     if (created == nullptr) throw std::bad_alloc();
@@ -64,33 +57,6 @@ AQWString::ProxyRef::operator UniChar() const {
 }
 
 // ---- construction
-
-AQWString::AQWString() : fText(EmptyText()), fMutable(false), fCEncoding(0), fPEncoding(0) {}
-
-AQWString::AQWString(AQWString const& other)
-    : fText(other.fText),
-      fMutable(other.fMutable),
-      fUniCache(other.fUniCache),
-      fCCache(other.fCCache),
-      fCEncoding(other.fCEncoding),
-      fPCache(other.fPCache),
-      fPEncoding(other.fPEncoding) {
-    if (fText != EmptyText()) CFRetain(fText);
-}
-
-AQWString::AQWString(AQWString&& other) noexcept
-    : fText(other.fText),
-      fMutable(other.fMutable),
-      fCEncoding(other.fCEncoding),
-      fPEncoding(other.fPEncoding) {
-    fUniCache.swap(other.fUniCache);
-    fCCache.swap(other.fCCache);
-    fPCache.swap(other.fPCache);
-    other.fText = EmptyText();
-    other.fMutable = false;
-    other.fCEncoding = 0;
-    other.fPEncoding = 0;
-}
 
 AQWString::AQWString(UniChar unit) : AQWString() {
     CFMutableStringRef text = Checked(CFStringCreateMutable(kCFAllocatorDefault, 0));
@@ -180,11 +146,6 @@ AQWString::AQWString(CFDataRef data) : AQWString() {
     fMutable = true;
 }
 
-AQWString::AQWString(CFStringRef text, __QWStringImmutable const*) : AQWString() {
-    if (text == nullptr) return;
-    fText = static_cast<CFStringRef>(CFRetain(text));
-}
-
 AQWString::AQWString(CFMutableStringRef text, __QWStringImmutable const*) : AQWString() {
     if (text == nullptr) return;
     fText = static_cast<CFStringRef>(CFRetain(text));
@@ -209,32 +170,7 @@ AQWString::AQWString(AQWString const& other, unsigned int start, unsigned int le
                                                 CFRangeMake(start, length)));
 }
 
-AQWString::~AQWString() {
-    if (fText != EmptyText()) CFRelease(fText);
-}
-
 // ---- assignment
-
-AQWString& AQWString::operator=(AQWString const& other) {
-    AQWString copy(other);
-    Swap(copy);
-    return *this;
-}
-
-AQWString& AQWString::operator=(AQWString&& other) noexcept {
-    if (&other == this) return *this;
-    // This string's old text and caches go to `other`, which then lets them go.
-    Swap(other);
-    if (other.fText != EmptyText()) CFRelease(other.fText);
-    other.fText = EmptyText();
-    other.fMutable = false;
-    other.fUniCache.reset();
-    other.fCCache.reset();
-    other.fPCache.reset();
-    other.fCEncoding = 0;
-    other.fPEncoding = 0;
-    return *this;
-}
 
 AQWString& AQWString::operator=(CFStringRef text) {
     AQWString copy(text, kQWStringCategoryImmutable);
@@ -246,16 +182,6 @@ AQWString& AQWString::operator=(char const* text) {
     AQWString copy(text, kQWStringCategoryImmutable, GetDefaultEncoding());
     Swap(copy);
     return *this;
-}
-
-void AQWString::Swap(AQWString& other) noexcept {
-    std::swap(fText, other.fText);
-    std::swap(fMutable, other.fMutable);
-    fUniCache.swap(other.fUniCache);
-    fCCache.swap(other.fCCache);
-    std::swap(fCEncoding, other.fCEncoding);
-    fPCache.swap(other.fPCache);
-    std::swap(fPEncoding, other.fPEncoding);
 }
 
 AQWString& AQWString::Assign(AQWString const& other) {

@@ -5,6 +5,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <utility>
 #include <vector>
 
 #include "foundation/refcounted_array.h"
@@ -173,6 +174,10 @@ public:
     void ParseDelimitedString(UniChar delimiter, std::vector<AQWString>& pieces) const;
 
 private:
+    // The shared constant empty string, resolved once (immortal: retain and release do
+    // nothing, so the strings that hold it neither retain nor release it).
+    static CFStringRef EmptyText();
+
     void ClearCaches() const;
     // Copy-on-write: afterwards the text is mutable and held by this object alone.
     CFMutableStringRef MakePrivate();
@@ -188,6 +193,81 @@ private:
     mutable refcounted_array<unsigned char> fPCache;
     mutable CFStringEncoding fPEncoding;
 };
+
+// Construction, copies, moves and destruction run for every temporary: inline, so that they
+// cost a few stores and the one retain or release of the shared text.
+
+inline CFStringRef AQWString::EmptyText() {
+    static CFStringRef const sEmpty = static_cast<CFStringRef>(CFRetain(CFSTR("")));
+    return sEmpty;
+}
+
+inline AQWString::AQWString() : fText(EmptyText()), fMutable(false), fCEncoding(0), fPEncoding(0) {}
+
+inline AQWString::AQWString(AQWString const& other)
+    : fText(other.fText),
+      fMutable(other.fMutable),
+      fUniCache(other.fUniCache),
+      fCCache(other.fCCache),
+      fCEncoding(other.fCEncoding),
+      fPCache(other.fPCache),
+      fPEncoding(other.fPEncoding) {
+    if (fText != EmptyText()) CFRetain(fText);
+}
+
+inline AQWString::AQWString(AQWString&& other) noexcept
+    : fText(other.fText),
+      fMutable(other.fMutable),
+      fCEncoding(other.fCEncoding),
+      fPEncoding(other.fPEncoding) {
+    fUniCache.swap(other.fUniCache);
+    fCCache.swap(other.fCCache);
+    fPCache.swap(other.fPCache);
+    other.fText = EmptyText();
+    other.fMutable = false;
+    other.fCEncoding = 0;
+    other.fPEncoding = 0;
+}
+
+inline AQWString::AQWString(CFStringRef text, __QWStringImmutable const*) : AQWString() {
+    if (text == nullptr) return;
+    fText = static_cast<CFStringRef>(CFRetain(text));
+}
+
+inline AQWString::~AQWString() {
+    if (fText != EmptyText()) CFRelease(fText);
+}
+
+inline void AQWString::Swap(AQWString& other) noexcept {
+    std::swap(fText, other.fText);
+    std::swap(fMutable, other.fMutable);
+    fUniCache.swap(other.fUniCache);
+    fCCache.swap(other.fCCache);
+    std::swap(fCEncoding, other.fCEncoding);
+    fPCache.swap(other.fPCache);
+    std::swap(fPEncoding, other.fPEncoding);
+}
+
+inline AQWString& AQWString::operator=(AQWString const& other) {
+    AQWString copy(other);
+    Swap(copy);
+    return *this;
+}
+
+inline AQWString& AQWString::operator=(AQWString&& other) noexcept {
+    if (&other == this) return *this;
+    // This string's old text and caches go to `other`, which then lets them go.
+    Swap(other);
+    if (other.fText != EmptyText()) CFRelease(other.fText);
+    other.fText = EmptyText();
+    other.fMutable = false;
+    other.fUniCache.reset();
+    other.fCCache.reset();
+    other.fPCache.reset();
+    other.fCEncoding = 0;
+    other.fPEncoding = 0;
+    return *this;
+}
 
 bool operator==(CFStringRef left, AQWString const& right);
 bool operator==(AQWString const& left, CFStringRef right);

@@ -19,6 +19,18 @@ public:
         : fElement(element), fOrdinal(ordinal) {}
     ~AAttributeValueDecoder() override = default;
 
+    // Keys are paths read as text: the reads by a string object wrap the key.
+    using ISettingValueDecoder::KeyExists;
+    using ISettingValueDecoder::ReadArrayOfFloatsForKey;
+    using ISettingValueDecoder::ReadArrayOfIntegersForKey;
+    using ISettingValueDecoder::ReadArrayOfStringsForKey;
+    using ISettingValueDecoder::ReadBooleanForKey;
+    using ISettingValueDecoder::ReadDataForKey;
+    using ISettingValueDecoder::ReadFloatForKey;
+    using ISettingValueDecoder::ReadIntegerForKey;
+    using ISettingValueDecoder::ReadStringForKey;
+    using ISettingValueDecoder::ReadURLForKey;
+
     // Whether every component of the key's path is found (links followed); raises what the
     // walk raises.
     bool KeyExists(AQWString const& key) const override;

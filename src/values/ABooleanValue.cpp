@@ -1,6 +1,7 @@
 // The boolean setting value.
 #include "values/ABooleanValue.h"
 
+#include "values/AStoredKey.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -43,7 +44,7 @@ AQWString ABooleanValue::GetTypeName() const {
 }
 
 bool ABooleanValue::isLessThan(ISettingValue const* other) const {
-    auto const* boolean = dynamic_cast<ABooleanValue const*>(other);
+    auto const* boolean = SameKindAs<ABooleanValue>(other);
     if (boolean == nullptr) {
         return false;
     }
@@ -76,7 +77,7 @@ void ABooleanValue::Serialize(ISettingValueCoder* coder) const {
 
 void ABooleanValue::Deserialize(ISettingValueDecoder const* decoder) {
     ASettingValue::Deserialize(decoder);
-    decoder->ReadBooleanForKey(AQWString(kSettingValueKey), fValue);
+    decoder->ReadBooleanForKey(kValueStoredKey, fValue);
     if (IsRuntimeUserName()) {
         SetUserName(AQWString(fValue ? kDefaultTrueUserName : kDefaultFalseUserName));
     }

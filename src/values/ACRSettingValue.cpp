@@ -24,18 +24,21 @@ KeyClassFactoryProtocol* FindFactory(char const* typeName) {
     return factory;
 }
 
-// Takes the reference of a value whose code name may be empty: such a value is released.
-ISettingValue* KeepNamed(ISettingValue* value) {
-    if (value != nullptr && value->GetCodeName().IsEmpty()) {
+}  // namespace
+
+ISettingValue* ACRSettingValue::KeepNamed(ACRSettingValue* value) {
+    if (value != nullptr && !value->HasCodeName()) {
         value->Release();
         return nullptr;
     }
     return value;
 }
 
-}  // namespace
-
 ISettingValue* ACRSettingValue::CreateObject(char const* typeName, AConstructParam* param) {
+    return Make(typeName, param);
+}
+
+ACRSettingValue* ACRSettingValue::Make(char const* typeName, AConstructParam* param) {
     if (typeName == nullptr || typeName[0] == '\0') {
         throw AQWBadParameterException();
     }
@@ -51,7 +54,7 @@ ISettingValue* ACRSettingValue::CreateObject(char const* typeName, AConstructPar
     }
     // Outside the registry lock: construction may itself create values.
     CreatableProtocol* object = factory->Create(param);
-    return static_cast<ISettingValue*>(static_cast<ACRSettingValue*>(object));
+    return static_cast<ACRSettingValue*>(object);
 }
 
 ISettingValue* ACRSettingValue::Create(char const* typeName) {
@@ -61,7 +64,7 @@ ISettingValue* ACRSettingValue::Create(char const* typeName) {
 ISettingValue* ACRSettingValue::CreateFromDecoder(char const* typeName,
                                                   ISettingValueDecoder const* decoder) {
     AConstructParam param = {decoder, nullptr};
-    return KeepNamed(CreateObject(typeName, &param));
+    return KeepNamed(Make(typeName, &param));
 }
 
 ISettingValue* ACRSettingValue::CreateCopy(ISettingValue const* source) {
@@ -70,7 +73,7 @@ ISettingValue* ACRSettingValue::CreateCopy(ISettingValue const* source) {
     }
     AQWString typeName = source->GetTypeName();
     AConstructParam param = {nullptr, source};
-    return KeepNamed(CreateObject(typeName.GetCString(AQWString::GetDefaultEncoding()), &param));
+    return KeepNamed(Make(typeName.GetCString(AQWString::GetDefaultEncoding()), &param));
 }
 
 ISettingValue* ACRSettingValue::Copy() const {

@@ -42,6 +42,9 @@ public:
 
     ISettingValue* Copy() const override;
 
+    // Whether the code name is not empty: a value made without one is not kept.
+    virtual bool HasCodeName() const { return !GetCodeName().IsEmpty(); }
+
     // A new, empty value of class T made by T's type name, with one reference for the caller;
     // null when the registry makes nothing or an object of another class (released first).
     template <class T>
@@ -59,6 +62,12 @@ public:
 
 protected:
     ACRSettingValue() = default;
+
+private:
+    // CreateObject, the new value as the family's root.
+    static ACRSettingValue* Make(char const* typeName, AConstructParam* param);
+    // Takes the reference of a new value: one without a code name is released (null).
+    static ISettingValue* KeepNamed(ACRSettingValue* value);
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -75,7 +75,7 @@ bool ToFloat(CFTypeRef object, double& out) {
 
 bool ToText(CFTypeRef object, AQWString& out) {
     if (IsA(object, CFStringGetTypeID())) {
-        out = AQWString(static_cast<CFStringRef>(object));
+        out = static_cast<CFStringRef>(object);
         return true;
     }
     if (IsA(object, CFNumberGetTypeID()) || IsA(object, CFBooleanGetTypeID())) {
@@ -90,13 +90,39 @@ bool ToText(CFTypeRef object, AQWString& out) {
     return false;
 }
 
+// A null key stands for the empty one, as an empty AQWString does.
+CFStringRef KeyOrEmpty(CFStringRef key) {
+    return key != nullptr ? key : CFSTR("");
+}
+
+}  // namespace
+
+void ADictionaryValueDecoder::TakeEntries() const {
+    const CFIndex count = CFDictionaryGetCount(fDictionary);
+    fCount = count <= kOrderedEntries ? count : 0;
+    if (fCount != 0) CFDictionaryGetKeysAndValues(fDictionary, fKeys, fValues);
+}
+
+// Inline: every read passes here.
+inline bool ADictionaryValueDecoder::Lookup(CFStringRef key, CFTypeRef& object) const {
+    if (fDictionary == nullptr) throw AQWNotReadyException();
+    key = KeyOrEmpty(key);
+    if (fInOrder) {
+        if (fCount < 0) TakeEntries();
+        if (fNext < fCount && (fKeys[fNext] == key || CFEqual(fKeys[fNext], key))) {
+            object = fValues[fNext++];
+            return true;
+        }
+    }
+    return CFDictionaryGetValueIfPresent(fDictionary, key, &object);
+}
+
 // The entry under key, converted by `convert`; the status of the read. A decoder over no
 // dictionary raises AQWNotReadyException.
 template <class Convert>
-int ReadEntry(CFDictionaryRef dictionary, AQWString const& key, Convert convert) {
-    if (dictionary == nullptr) throw AQWNotReadyException();
+int ADictionaryValueDecoder::ReadEntry(CFStringRef key, Convert convert) const {
     CFTypeRef object = nullptr;
-    if (!CFDictionaryGetValueIfPresent(dictionary, key.GetCFString(), &object)) {
+    if (!Lookup(key, object)) {
         return kDecodeKeyAbsent;
     }
     try {
@@ -111,9 +137,9 @@ int ReadEntry(CFDictionaryRef dictionary, AQWString const& key, Convert convert)
 
 // An array read whole into a new vector; out takes it only when every element converted.
 template <class T, class Element>
-int ReadArray(CFDictionaryRef dictionary, AQWString const& key, std::vector<T>& out,
-              Element element) {
-    return ReadEntry(dictionary, key, [&](CFTypeRef object) {
+int ADictionaryValueDecoder::ReadArray(CFStringRef key, std::vector<T>& out,
+                                       Element element) const {
+    return ReadEntry(key, [&](CFTypeRef object) {
         if (!IsA(object, CFArrayGetTypeID())) {
             return false;
         }
@@ -133,35 +159,76 @@ int ReadArray(CFDictionaryRef dictionary, AQWString const& key, std::vector<T>& 
     });
 }
 
-}  // namespace
-
 bool ADictionaryValueDecoder::KeyExists(AQWString const& key) const {
-    if (fDictionary == nullptr) throw AQWNotReadyException();
-    return CFDictionaryContainsKey(fDictionary, key.GetCFString());
+    return KeyExists(key.GetCFString());
 }
 
 int ADictionaryValueDecoder::ReadBooleanForKey(AQWString const& key, bool& out) const {
-    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToBoolean(object, out); });
+    return ReadBooleanForKey(key.GetCFString(), out);
 }
 
 int ADictionaryValueDecoder::ReadIntegerForKey(AQWString const& key, int& out) const {
-    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToInteger(object, out); });
+    return ReadIntegerForKey(key.GetCFString(), out);
 }
 
 int ADictionaryValueDecoder::ReadFloatForKey(AQWString const& key, double& out) const {
-    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToFloat(object, out); });
+    return ReadFloatForKey(key.GetCFString(), out);
 }
 
 int ADictionaryValueDecoder::ReadStringForKey(AQWString const& key, AQWString& out) const {
-    return ReadEntry(fDictionary, key, [&](CFTypeRef object) { return ToText(object, out); });
+    return ReadStringForKey(key.GetCFString(), out);
 }
 
 int ADictionaryValueDecoder::ReadURLForKey(AQWString const& key, AQWString& out) const {
-    return ReadStringForKey(key, out);
+    return ReadURLForKey(key.GetCFString(), out);
 }
 
 int ADictionaryValueDecoder::ReadDataForKey(AQWString const& key, ABuffer& out) const {
-    return ReadEntry(fDictionary, key, [&](CFTypeRef object) {
+    return ReadDataForKey(key.GetCFString(), out);
+}
+
+int ADictionaryValueDecoder::ReadArrayOfStringsForKey(AQWString const& key,
+                                                      std::vector<AQWString>& out) const {
+    return ReadArrayOfStringsForKey(key.GetCFString(), out);
+}
+
+int ADictionaryValueDecoder::ReadArrayOfIntegersForKey(AQWString const& key,
+                                                       std::vector<int>& out) const {
+    return ReadArrayOfIntegersForKey(key.GetCFString(), out);
+}
+
+int ADictionaryValueDecoder::ReadArrayOfFloatsForKey(AQWString const& key,
+                                                     std::vector<double>& out) const {
+    return ReadArrayOfFloatsForKey(key.GetCFString(), out);
+}
+
+bool ADictionaryValueDecoder::KeyExists(CFStringRef key) const {
+    if (fDictionary == nullptr) throw AQWNotReadyException();
+    return CFDictionaryContainsKey(fDictionary, KeyOrEmpty(key));
+}
+
+int ADictionaryValueDecoder::ReadBooleanForKey(CFStringRef key, bool& out) const {
+    return ReadEntry(key, [&](CFTypeRef object) { return ToBoolean(object, out); });
+}
+
+int ADictionaryValueDecoder::ReadIntegerForKey(CFStringRef key, int& out) const {
+    return ReadEntry(key, [&](CFTypeRef object) { return ToInteger(object, out); });
+}
+
+int ADictionaryValueDecoder::ReadFloatForKey(CFStringRef key, double& out) const {
+    return ReadEntry(key, [&](CFTypeRef object) { return ToFloat(object, out); });
+}
+
+int ADictionaryValueDecoder::ReadStringForKey(CFStringRef key, AQWString& out) const {
+    return ReadEntry(key, [&](CFTypeRef object) { return ToText(object, out); });
+}
+
+int ADictionaryValueDecoder::ReadURLForKey(CFStringRef key, AQWString& out) const {
+    return ReadStringForKey(key, out);
+}
+
+int ADictionaryValueDecoder::ReadDataForKey(CFStringRef key, ABuffer& out) const {
+    return ReadEntry(key, [&](CFTypeRef object) {
         if (!IsA(object, CFDataGetTypeID())) {
             return false;
         }
@@ -177,19 +244,19 @@ int ADictionaryValueDecoder::ReadDataForKey(AQWString const& key, ABuffer& out) 
     });
 }
 
-int ADictionaryValueDecoder::ReadArrayOfStringsForKey(AQWString const& key,
+int ADictionaryValueDecoder::ReadArrayOfStringsForKey(CFStringRef key,
                                                       std::vector<AQWString>& out) const {
-    return ReadArray(fDictionary, key, out, ToText);
+    return ReadArray(key, out, ToText);
 }
 
-int ADictionaryValueDecoder::ReadArrayOfIntegersForKey(AQWString const& key,
+int ADictionaryValueDecoder::ReadArrayOfIntegersForKey(CFStringRef key,
                                                        std::vector<int>& out) const {
-    return ReadArray(fDictionary, key, out, ToInteger);
+    return ReadArray(key, out, ToInteger);
 }
 
-int ADictionaryValueDecoder::ReadArrayOfFloatsForKey(AQWString const& key,
+int ADictionaryValueDecoder::ReadArrayOfFloatsForKey(CFStringRef key,
                                                      std::vector<double>& out) const {
-    return ReadArray(fDictionary, key, out, ToFloat);
+    return ReadArray(key, out, ToFloat);
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -23,27 +23,67 @@ extern const std::pair<AQWString, bool> kString2BoolMap[4];
 // in place, without a copy; it must outlive the decoder.
 class ADictionaryValueDecoder : public ISettingValueDecoder {
 public:
+    // The tag of a dictionary that nothing changes while the decoder lives.
+    struct AUnchanged {};
+
     explicit ADictionaryValueDecoder(ADictionary const& dictionary)
         : fDictionary(dictionary.GetCFDictionary()) {}
     explicit ADictionaryValueDecoder(CFDictionaryRef dictionary) : fDictionary(dictionary) {}
+    // Over an unchanging dictionary the first read takes the entries in the dictionary's own
+    // order, and a read whose key is the entry after the last one found there takes it without
+    // a search. A value reads its keys in the order it writes them, so nearly every read of a
+    // stored form is one; any other read searches the dictionary as usual.
+    ADictionaryValueDecoder(CFDictionaryRef dictionary, AUnchanged)
+        : fDictionary(dictionary), fInOrder(true) {}
     ~ADictionaryValueDecoder() override = default;
 
     bool KeyExists(AQWString const& key) const override;
     int ReadBooleanForKey(AQWString const& key, bool& out) const override;
-    // A number read as a 32-bit integer, or a string's leading integer (0 when it has none).
     int ReadIntegerForKey(AQWString const& key, int& out) const override;
     int ReadFloatForKey(AQWString const& key, double& out) const override;
-    // A string, or the text of a number or boolean.
     int ReadStringForKey(AQWString const& key, AQWString& out) const override;
     int ReadDataForKey(AQWString const& key, ABuffer& out) const override;
-    // Arrays are read whole: one element that does not convert answers 2.
     int ReadArrayOfStringsForKey(AQWString const& key, std::vector<AQWString>& out) const override;
     int ReadArrayOfIntegersForKey(AQWString const& key, std::vector<int>& out) const override;
     int ReadArrayOfFloatsForKey(AQWString const& key, std::vector<double>& out) const override;
     int ReadURLForKey(AQWString const& key, AQWString& out) const override;
 
+    // The reads proper, the key looked up as it is (a null key as the empty string).
+    bool KeyExists(CFStringRef key) const override;
+    int ReadBooleanForKey(CFStringRef key, bool& out) const override;
+    // A number read as a 32-bit integer, or a string's leading integer (0 when it has none).
+    int ReadIntegerForKey(CFStringRef key, int& out) const override;
+    int ReadFloatForKey(CFStringRef key, double& out) const override;
+    // A string, or the text of a number or boolean.
+    int ReadStringForKey(CFStringRef key, AQWString& out) const override;
+    int ReadDataForKey(CFStringRef key, ABuffer& out) const override;
+    // Arrays are read whole: one element that does not convert answers 2.
+    int ReadArrayOfStringsForKey(CFStringRef key, std::vector<AQWString>& out) const override;
+    int ReadArrayOfIntegersForKey(CFStringRef key, std::vector<int>& out) const override;
+    int ReadArrayOfFloatsForKey(CFStringRef key, std::vector<double>& out) const override;
+    int ReadURLForKey(CFStringRef key, AQWString& out) const override;
+
 private:
+    // The object under key (a null key as the empty one); false when absent.
+    bool Lookup(CFStringRef key, CFTypeRef& object) const;
+    // In order: the first read's copy of the entries.
+    void TakeEntries() const;
+    template <class Convert>
+    int ReadEntry(CFStringRef key, Convert convert) const;
+    template <class T, class Element>
+    int ReadArray(CFStringRef key, std::vector<T>& out, Element element) const;
+
+    // Larger dictionaries are searched.
+    static constexpr CFIndex kOrderedEntries = 32;
+
     CFDictionaryRef fDictionary;  // not owned
+    bool fInOrder = false;
+    // In order only: the entries (not retained: the dictionary holds them), their count (-1
+    // until the first read, 0 for a dictionary that is searched) and the next one expected.
+    mutable CFIndex fCount = -1;
+    mutable CFIndex fNext = 0;
+    mutable CFTypeRef fKeys[kOrderedEntries];
+    mutable CFTypeRef fValues[kOrderedEntries];
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

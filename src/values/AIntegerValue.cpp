@@ -1,9 +1,10 @@
 // The integer setting value.
 #include "values/AIntegerValue.h"
 
-#include <string>
+#include <charconv>
 #include <vector>
 
+#include "values/AStoredKey.h"
 #include "values/AValueTextScanner.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
@@ -13,10 +14,12 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 const CFStringRef sIntegerValueTypeName = CFSTR("AIntegerValue");
-const CFStringRef kPrinterIDKey = CFSTR("ID");
+const AStoredKey kPrinterIDKey(CFSTR("ID"));
 
 AQWString Decimal(int value) {
-    return AQWString(std::to_string(value).c_str());
+    char text[12];  // a 32-bit number and the terminator
+    *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
+    return AQWString(text);
 }
 }  // namespace
 
@@ -49,7 +52,7 @@ AQWString AIntegerValue::GetTypeName() const {
 }
 
 bool AIntegerValue::isLessThan(ISettingValue const* other) const {
-    auto const* integer = dynamic_cast<AIntegerValue const*>(other);
+    auto const* integer = SameKindAs<AIntegerValue>(other);
     if (integer == nullptr) {
         return false;
     }
@@ -101,8 +104,8 @@ void AIntegerValue::Serialize(ISettingValueCoder* coder) const {
 
 void AIntegerValue::Deserialize(ISettingValueDecoder const* decoder) {
     ASettingValue::Deserialize(decoder);
-    decoder->ReadIntegerForKey(AQWString(kSettingValueKey), fValue);
-    decoder->ReadStringForKey(AQWString(kPrinterIDKey), fPrinterID);
+    decoder->ReadIntegerForKey(kValueStoredKey, fValue);
+    decoder->ReadStringForKey(kPrinterIDKey, fPrinterID);
     if (IsRuntimeUserName()) {
         SetUserName(Decimal(fValue));
     }

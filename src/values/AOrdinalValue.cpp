@@ -1,6 +1,7 @@
 // The ordinal setting value.
 #include "values/AOrdinalValue.h"
 
+#include "values/AStoredKey.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -30,7 +31,7 @@ AQWString AOrdinalValue::GetTypeName() const {
 }
 
 bool AOrdinalValue::isLessThan(ISettingValue const* other) const {
-    auto const* ordinal = dynamic_cast<AOrdinalValue const*>(other);
+    auto const* ordinal = SameKindAs<AOrdinalValue>(other);
     if (ordinal == nullptr) {
         return false;
     }
@@ -57,7 +58,7 @@ void AOrdinalValue::Serialize(ISettingValueCoder* coder) const {
 
 void AOrdinalValue::Deserialize(ISettingValueDecoder const* decoder) {
     ASettingValue::Deserialize(decoder);
-    decoder->ReadIntegerForKey(AQWString(kSettingValueOrdinalKey), fOrdinal);
+    decoder->ReadIntegerForKey(kOrdinalStoredKey, fOrdinal);
 }
 
 int AOrdinalValue::GetOrdinalValue() const {

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "values/AStoredKey.h"
 #include "values/AValueTextScanner.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
@@ -16,17 +17,17 @@ namespace {
 const CFStringRef sPaperSizeTypeName = CFSTR("APaperSize");
 const CFStringRef kCUPSCustomPaperName = CFSTR("custom");
 const CFStringRef kSizeValuesSeparator = CFSTR(",");
-const CFStringRef kMarginInfoLeftKey = CFSTR("margin-information Left-Margin");
-const CFStringRef kMarginInfoRightKey = CFSTR("margin-information Right-Margin");
-const CFStringRef kMarginInfoTopKey = CFSTR("margin-information Top-Margin");
-const CFStringRef kMarginInfoBottomKey = CFSTR("margin-information Bottom-Margin");
-const CFStringRef kSizeInfoWidthKey = CFSTR("size-information Physical-Width");
-const CFStringRef kSizeInfoLengthKey = CFSTR("size-information Physical-Length");
-const CFStringRef kAutoDuplexKey = CFSTR("Automatic-Duplex");
-const CFStringRef kPaperSizeBannerKey = CFSTR("Banner");
-const CFStringRef kPaperSizeFullBleedKey = CFSTR("Full-Bleed");
-const CFStringRef kPaperSizePPDNameKey = CFSTR("PPD-Name");
-const CFStringRef kUserNameKey = CFSTR("Size-Name");
+const AStoredKey kMarginInfoLeftKey(CFSTR("margin-information Left-Margin"));
+const AStoredKey kMarginInfoRightKey(CFSTR("margin-information Right-Margin"));
+const AStoredKey kMarginInfoTopKey(CFSTR("margin-information Top-Margin"));
+const AStoredKey kMarginInfoBottomKey(CFSTR("margin-information Bottom-Margin"));
+const AStoredKey kSizeInfoWidthKey(CFSTR("size-information Physical-Width"));
+const AStoredKey kSizeInfoLengthKey(CFSTR("size-information Physical-Length"));
+const AStoredKey kAutoDuplexKey(CFSTR("Automatic-Duplex"));
+const AStoredKey kPaperSizeBannerKey(CFSTR("Banner"));
+const AStoredKey kPaperSizeFullBleedKey(CFSTR("Full-Bleed"));
+const AStoredKey kPaperSizePPDNameKey(CFSTR("PPD-Name"));
+const AStoredKey kUserNameKey(CFSTR("Size-Name"));
 
 // The part of a unique name before its first ",".
 AQWString SizeText(AQWString const& name) {
@@ -191,28 +192,28 @@ void APaperSize::Serialize(ISettingValueCoder* coder) const {
 void APaperSize::Deserialize(ISettingValueDecoder const* decoder) {
     AOrdinalValue::Deserialize(decoder);
     AQWString text;
-    if (decoder->ReadStringForKey(AQWString(kUserNameKey), text) == kDecodeRead) {
+    if (decoder->ReadStringForKey(kUserNameKey, text) == kDecodeRead) {
         SetUserName(text);
         SetIsRuntimeUserName(false);
     }
-    if (decoder->ReadStringForKey(AQWString(kPaperSizePPDNameKey), text) == kDecodeRead) {
-        fPPDName = text;
-    }
     int left = 0, right = 0, top = 0, bottom = 0, width = 0, height = 0;
-    decoder->ReadIntegerForKey(AQWString(kMarginInfoLeftKey), left);
-    decoder->ReadIntegerForKey(AQWString(kMarginInfoRightKey), right);
-    decoder->ReadIntegerForKey(AQWString(kMarginInfoTopKey), top);
-    decoder->ReadIntegerForKey(AQWString(kMarginInfoBottomKey), bottom);
-    decoder->ReadIntegerForKey(AQWString(kSizeInfoWidthKey), width);
-    decoder->ReadIntegerForKey(AQWString(kSizeInfoLengthKey), height);
+    decoder->ReadIntegerForKey(kMarginInfoLeftKey, left);
+    decoder->ReadIntegerForKey(kMarginInfoRightKey, right);
+    decoder->ReadIntegerForKey(kMarginInfoTopKey, top);
+    decoder->ReadIntegerForKey(kMarginInfoBottomKey, bottom);
+    decoder->ReadIntegerForKey(kSizeInfoWidthKey, width);
+    decoder->ReadIntegerForKey(kSizeInfoLengthKey, height);
     // Differences in 64 bits: stored counts near the ends of the range do not overflow.
     const long long l = left, r = right, t = top, b = bottom, w = width, h = height;
     fPageRect = PMRect{0, 0, UnitsToPoints(h - t - b), UnitsToPoints(w - l - r)};
     fPaperRect = PMRect{0 - UnitsToPoints(t), 0 - UnitsToPoints(l), UnitsToPoints(h - t),
                         UnitsToPoints(w - l)};
-    decoder->ReadBooleanForKey(AQWString(kAutoDuplexKey), fAutoDuplex);
-    decoder->ReadBooleanForKey(AQWString(kPaperSizeBannerKey), fBanner);
-    decoder->ReadBooleanForKey(AQWString(kPaperSizeFullBleedKey), fFullBleed);
+    decoder->ReadBooleanForKey(kAutoDuplexKey, fAutoDuplex);
+    decoder->ReadBooleanForKey(kPaperSizeBannerKey, fBanner);
+    decoder->ReadBooleanForKey(kPaperSizeFullBleedKey, fFullBleed);
+    if (decoder->ReadStringForKey(kPaperSizePPDNameKey, text) == kDecodeRead) {
+        fPPDName = text;
+    }
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -6,6 +6,7 @@
 
 #include "foundation/AArray.h"
 #include "values/APaperSize.h"
+#include "values/AStoredKey.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -15,49 +16,49 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 const CFStringRef sPaperSourceTypeName = CFSTR("APaperSource");
-const CFStringRef kAllowedMediaSizesKey = CFSTR("allowed-media-sizes");
-const CFStringRef kDisallowedMediaSizesKey = CFSTR("disallowed-media-sizes");
-const CFStringRef kAllowedMediaTypesKey = CFSTR("allowed-media-types");
-const CFStringRef kDisallowedMediaTypesKey = CFSTR("disallowed-media-types");
-const CFStringRef kCustomPaperMinimumLengthKey = CFSTR("custom-paper-info minimum Physical-Length");
-const CFStringRef kCustomPaperMinimumWidthKey = CFSTR("custom-paper-info minimum Physical-Width");
-const CFStringRef kCustomPaperMaximumLengthKey = CFSTR("custom-paper-info maximum Physical-Length");
-const CFStringRef kCustomPaperMaximumWidthKey = CFSTR("custom-paper-info maximum Physical-Width");
-const CFStringRef kCustomPaperMarginTopKey =
-    CFSTR("custom-paper-info margin-information Top-Margin");
-const CFStringRef kCustomPaperMarginLeftKey =
-    CFSTR("custom-paper-info margin-information Left-Margin");
-const CFStringRef kCustomPaperMarginBottomKey =
-    CFSTR("custom-paper-info margin-information Bottom-Margin");
-const CFStringRef kCustomPaperMarginRightKey =
-    CFSTR("custom-paper-info margin-information Right-Margin");
-const CFStringRef kPaperMarginTopKey = CFSTR("margin-information Top-Margin");
-const CFStringRef kPaperMarginLeftKey = CFSTR("margin-information Left-Margin");
-const CFStringRef kPaperMarginBottomKey = CFSTR("margin-information Bottom-Margin");
-const CFStringRef kPaperMarginRightKey = CFSTR("margin-information Right-Margin");
-const CFStringRef kSizeValidationIgnoreKey = CFSTR("media-sizes-validation-ignore");
-const CFStringRef kMediaSizeAlertTitleKey = CFSTR("media-size-alert-title");
-const CFStringRef kMediaSizeAlertBodyKey = CFSTR("media-size-alert-body");
-const CFStringRef kMediaSizeAlertTrayPlaceholderKey = CFSTR("media-size-alert-tray-placeholder");
-const CFStringRef kPrinterIDKey = CFSTR("ID");
-const CFStringRef kUserNameKey = CFSTR("user-name");
+const AStoredKey kAllowedMediaSizesKey(CFSTR("allowed-media-sizes"));
+const AStoredKey kDisallowedMediaSizesKey(CFSTR("disallowed-media-sizes"));
+const AStoredKey kAllowedMediaTypesKey(CFSTR("allowed-media-types"));
+const AStoredKey kDisallowedMediaTypesKey(CFSTR("disallowed-media-types"));
+const AStoredKey kCustomPaperMinimumLengthKey(CFSTR("custom-paper-info minimum Physical-Length"));
+const AStoredKey kCustomPaperMinimumWidthKey(CFSTR("custom-paper-info minimum Physical-Width"));
+const AStoredKey kCustomPaperMaximumLengthKey(CFSTR("custom-paper-info maximum Physical-Length"));
+const AStoredKey kCustomPaperMaximumWidthKey(CFSTR("custom-paper-info maximum Physical-Width"));
+const AStoredKey kCustomPaperMarginTopKey(CFSTR("custom-paper-info margin-information Top-Margin"));
+const AStoredKey kCustomPaperMarginLeftKey(
+    CFSTR("custom-paper-info margin-information Left-Margin"));
+const AStoredKey kCustomPaperMarginBottomKey(
+    CFSTR("custom-paper-info margin-information Bottom-Margin"));
+const AStoredKey kCustomPaperMarginRightKey(
+    CFSTR("custom-paper-info margin-information Right-Margin"));
+const AStoredKey kPaperMarginTopKey(CFSTR("margin-information Top-Margin"));
+const AStoredKey kPaperMarginLeftKey(CFSTR("margin-information Left-Margin"));
+const AStoredKey kPaperMarginBottomKey(CFSTR("margin-information Bottom-Margin"));
+const AStoredKey kPaperMarginRightKey(CFSTR("margin-information Right-Margin"));
+const AStoredKey kSizeValidationIgnoreKey(CFSTR("media-sizes-validation-ignore"));
+const AStoredKey kMediaSizeAlertTitleKey(CFSTR("media-size-alert-title"));
+const AStoredKey kMediaSizeAlertBodyKey(CFSTR("media-size-alert-body"));
+const AStoredKey kMediaSizeAlertTrayPlaceholderKey(CFSTR("media-size-alert-tray-placeholder"));
+const AStoredKey kPrinterIDKey(CFSTR("ID"));
+const AStoredKey kUserNameKey(CFSTR("user-name"));
 const PMRect kZeroRect = {0, 0, 0, 0};
 const double EPSILON = 0.0001;
 
 // The four keys of a rectangle group, in the order they are read: the rectangle's top, left,
 // bottom and right.
-void WriteGroup(ISettingValueCoder* coder, CFStringRef const (&keys)[4], PMRect const& rect) {
-    coder->WriteIntegerForKey(AQWString(keys[0]), PointsToUnits(rect.top));
-    coder->WriteIntegerForKey(AQWString(keys[1]), PointsToUnits(rect.left));
-    coder->WriteIntegerForKey(AQWString(keys[2]), PointsToUnits(rect.bottom));
-    coder->WriteIntegerForKey(AQWString(keys[3]), PointsToUnits(rect.right));
+void WriteGroup(ISettingValueCoder* coder, AStoredKey const* const (&keys)[4], PMRect const& rect) {
+    coder->WriteIntegerForKey(AQWString(*keys[0]), PointsToUnits(rect.top));
+    coder->WriteIntegerForKey(AQWString(*keys[1]), PointsToUnits(rect.left));
+    coder->WriteIntegerForKey(AQWString(*keys[2]), PointsToUnits(rect.bottom));
+    coder->WriteIntegerForKey(AQWString(*keys[3]), PointsToUnits(rect.right));
 }
 
 // All four or nothing: the first key not read leaves the rectangle as it was.
-void ReadGroup(ISettingValueDecoder const* decoder, CFStringRef const (&keys)[4], PMRect& rect) {
+void ReadGroup(ISettingValueDecoder const* decoder, AStoredKey const* const (&keys)[4],
+               PMRect& rect) {
     int units[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
-        if (decoder->ReadIntegerForKey(AQWString(keys[i]), units[i]) != kDecodeRead) {
+        if (decoder->ReadIntegerForKey(*keys[i], units[i]) != kDecodeRead) {
             return;
         }
     }
@@ -69,12 +70,14 @@ bool Contains(std::vector<AQWString> const& names, AQWString const& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-const CFStringRef kRangeKeys[4] = {kCustomPaperMinimumLengthKey, kCustomPaperMinimumWidthKey,
-                                   kCustomPaperMaximumLengthKey, kCustomPaperMaximumWidthKey};
-const CFStringRef kCustomMarginKeys[4] = {kCustomPaperMarginTopKey, kCustomPaperMarginLeftKey,
-                                          kCustomPaperMarginBottomKey, kCustomPaperMarginRightKey};
-const CFStringRef kMarginKeys[4] = {kPaperMarginTopKey, kPaperMarginLeftKey, kPaperMarginBottomKey,
-                                    kPaperMarginRightKey};
+AStoredKey const* const kRangeKeys[4] = {
+    &kCustomPaperMinimumLengthKey, &kCustomPaperMinimumWidthKey, &kCustomPaperMaximumLengthKey,
+    &kCustomPaperMaximumWidthKey};
+AStoredKey const* const kCustomMarginKeys[4] = {
+    &kCustomPaperMarginTopKey, &kCustomPaperMarginLeftKey, &kCustomPaperMarginBottomKey,
+    &kCustomPaperMarginRightKey};
+AStoredKey const* const kMarginKeys[4] = {&kPaperMarginTopKey, &kPaperMarginLeftKey,
+                                          &kPaperMarginBottomKey, &kPaperMarginRightKey};
 }  // namespace
 
 APaperSource::AClassFactory<APaperSource> APaperSource::sFactory(APaperSource::kTypeName);
@@ -208,22 +211,22 @@ void APaperSource::Serialize(ISettingValueCoder* coder) const {
 void APaperSource::Deserialize(ISettingValueDecoder const* decoder) {
     AOrdinalValue::Deserialize(decoder);
     AQWString userName;
-    if (decoder->ReadStringForKey(AQWString(kUserNameKey), userName) == kDecodeRead) {
+    if (decoder->ReadStringForKey(kUserNameKey, userName) == kDecodeRead) {
         SetUserName(userName);
         SetIsRuntimeUserName(false);
     }
-    decoder->ReadArrayOfStringsForKey(AQWString(kAllowedMediaSizesKey), fAllowedSizes);
-    decoder->ReadArrayOfStringsForKey(AQWString(kDisallowedMediaSizesKey), fDisallowedSizes);
-    decoder->ReadArrayOfStringsForKey(AQWString(kAllowedMediaTypesKey), fAllowedTypes);
-    decoder->ReadArrayOfStringsForKey(AQWString(kDisallowedMediaTypesKey), fDisallowedTypes);
+    decoder->ReadArrayOfStringsForKey(kAllowedMediaSizesKey, fAllowedSizes);
+    decoder->ReadArrayOfStringsForKey(kDisallowedMediaSizesKey, fDisallowedSizes);
+    decoder->ReadArrayOfStringsForKey(kAllowedMediaTypesKey, fAllowedTypes);
+    decoder->ReadArrayOfStringsForKey(kDisallowedMediaTypesKey, fDisallowedTypes);
     ReadGroup(decoder, kRangeKeys, fSupportedSizes);
     ReadGroup(decoder, kCustomMarginKeys, fSupportedMargins);
     ReadGroup(decoder, kMarginKeys, fPaperMargins);
-    decoder->ReadBooleanForKey(AQWString(kSizeValidationIgnoreKey), fValidationIgnore);
-    decoder->ReadStringForKey(AQWString(kMediaSizeAlertTitleKey), fAlertTitle);
-    decoder->ReadStringForKey(AQWString(kMediaSizeAlertBodyKey), fAlertBody);
-    decoder->ReadStringForKey(AQWString(kMediaSizeAlertTrayPlaceholderKey), fAlertTrayName);
-    decoder->ReadStringForKey(AQWString(kPrinterIDKey), fPrinterID);
+    decoder->ReadStringForKey(kPrinterIDKey, fPrinterID);
+    decoder->ReadBooleanForKey(kSizeValidationIgnoreKey, fValidationIgnore);
+    decoder->ReadStringForKey(kMediaSizeAlertTitleKey, fAlertTitle);
+    decoder->ReadStringForKey(kMediaSizeAlertBodyKey, fAlertBody);
+    decoder->ReadStringForKey(kMediaSizeAlertTrayPlaceholderKey, fAlertTrayName);
 }
 
 void APaperSource::SetPrinterID(AQWString const& printerID) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "values/AStoredKey.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -15,18 +16,18 @@ namespace {
 const CFStringRef sPaperTypeTypeName = CFSTR("APaperType");
 const CFStringRef kCustomMediaCodeName = CFSTR("custom");
 const CFStringRef kCustomMediaCategory = CFSTR("CustomMedia-category");
-const CFStringRef kMediaNameKey = CFSTR("data Media-Name");
-const CFStringRef kAutoDuplexKey = CFSTR("data Automatic-Duplex");
-const CFStringRef kManualDuplexKey = CFSTR("data Manual-Duplex");
-const CFStringRef kBlackInkKey = CFSTR("data Black-Ink");
-const CFStringRef kPaperCategoryKey = CFSTR("data Paper-Category");
-const CFStringRef kVendorKey = CFSTR("data Vendor");
-const CFStringRef kPrinterIDKey = CFSTR("data ID");
-const CFStringRef kGlossEnhancerKey = CFSTR("data GlossEnhancer");
-const CFStringRef kMarginLeftKey = CFSTR("data margin-limitation Left-Margin");
-const CFStringRef kMarginRightKey = CFSTR("data margin-limitation Right-Margin");
-const CFStringRef kMarginTopKey = CFSTR("data margin-limitation Top-Margin");
-const CFStringRef kMarginBottomKey = CFSTR("data margin-limitation Bottom-Margin");
+const AStoredKey kMediaNameKey(CFSTR("data Media-Name"));
+const AStoredKey kAutoDuplexKey(CFSTR("data Automatic-Duplex"));
+const AStoredKey kManualDuplexKey(CFSTR("data Manual-Duplex"));
+const AStoredKey kBlackInkKey(CFSTR("data Black-Ink"));
+const AStoredKey kPaperCategoryKey(CFSTR("data Paper-Category"));
+const AStoredKey kVendorKey(CFSTR("data Vendor"));
+const AStoredKey kPrinterIDKey(CFSTR("data ID"));
+const AStoredKey kGlossEnhancerKey(CFSTR("data GlossEnhancer"));
+const AStoredKey kMarginLeftKey(CFSTR("data margin-limitation Left-Margin"));
+const AStoredKey kMarginRightKey(CFSTR("data margin-limitation Right-Margin"));
+const AStoredKey kMarginTopKey(CFSTR("data margin-limitation Top-Margin"));
+const AStoredKey kMarginBottomKey(CFSTR("data margin-limitation Bottom-Margin"));
 const double kMarginTolerance = 0.5;
 
 void WriteSide(ISettingValueCoder* coder, CFStringRef key, double side) {
@@ -191,24 +192,24 @@ void APaperType::Serialize(ISettingValueCoder* coder) const {
 void APaperType::Deserialize(ISettingValueDecoder const* decoder) {
     AOrdinalValue::Deserialize(decoder);
     AQWString userName;
-    if (decoder->ReadStringForKey(AQWString(kMediaNameKey), userName) == kDecodeRead) {
+    if (decoder->ReadStringForKey(kMediaNameKey, userName) == kDecodeRead) {
         SetUserName(userName);
         SetIsRuntimeUserName(false);
     }
-    decoder->ReadBooleanForKey(AQWString(kAutoDuplexKey), fAutoDuplex);
-    decoder->ReadBooleanForKey(AQWString(kManualDuplexKey), fManualDuplex);
-    decoder->ReadBooleanForKey(AQWString(kBlackInkKey), fBlackInk);
-    decoder->ReadStringForKey(AQWString(kPaperCategoryKey), fCategory);
-    decoder->ReadStringForKey(AQWString(kVendorKey), fVendor);
-    decoder->ReadStringForKey(AQWString(kPrinterIDKey), fPrinterID);
+    decoder->ReadBooleanForKey(kAutoDuplexKey, fAutoDuplex);
+    decoder->ReadBooleanForKey(kManualDuplexKey, fManualDuplex);
+    decoder->ReadBooleanForKey(kBlackInkKey, fBlackInk);
+    decoder->ReadStringForKey(kPaperCategoryKey, fCategory);
+    decoder->ReadStringForKey(kVendorKey, fVendor);
+    decoder->ReadStringForKey(kPrinterIDKey, fPrinterID);
     int level = 0;
     fGlossEnhancer =
-        decoder->ReadIntegerForKey(AQWString(kGlossEnhancerKey), level) == kDecodeRead ? level : 0;
+        decoder->ReadIntegerForKey(kGlossEnhancerKey, level) == kDecodeRead ? level : 0;
     int left = 0, right = 0, top = 0, bottom = 0;
-    decoder->ReadIntegerForKey(AQWString(kMarginLeftKey), left);
-    decoder->ReadIntegerForKey(AQWString(kMarginRightKey), right);
-    decoder->ReadIntegerForKey(AQWString(kMarginTopKey), top);
-    decoder->ReadIntegerForKey(AQWString(kMarginBottomKey), bottom);
+    decoder->ReadIntegerForKey(kMarginLeftKey, left);
+    decoder->ReadIntegerForKey(kMarginRightKey, right);
+    decoder->ReadIntegerForKey(kMarginTopKey, top);
+    decoder->ReadIntegerForKey(kMarginBottomKey, bottom);
     fMarginLimitation = PMRect{UnitsToPoints(top), UnitsToPoints(left), UnitsToPoints(bottom),
                                UnitsToPoints(right)};
 }

@@ -1,9 +1,10 @@
 // The resolution setting value.
 #include "values/AResolutionValue.h"
 
-#include <string>
+#include <charconv>
 #include <vector>
 
+#include "values/AStoredKey.h"
 #include "values/AValueTextScanner.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
@@ -13,14 +14,18 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 const CFStringRef sResolutionValueTypeName = CFSTR("AResolutionValue");
-const CFStringRef kResolutionValueHKey = CFSTR("horizontal-res");
-const CFStringRef kResolutionValueVKey = CFSTR("vertical-res");
+const AStoredKey kResolutionValueHKey(CFSTR("horizontal-res"));
+const AStoredKey kResolutionValueVKey(CFSTR("vertical-res"));
 
 // "<h>x<v>" of the whole parts.
 AQWString Dimensions(PMResolution const& value) {
-    const std::string text = std::to_string(SaturatingInt32(value.hRes)) + "x" +
-                             std::to_string(SaturatingInt32(value.vRes));
-    return AQWString(text.c_str());
+    char text[24];  // two 32-bit numbers, "x" and the terminator
+    char* const last = text + sizeof text - 1;
+    char* end = std::to_chars(text, last, SaturatingInt32(value.hRes)).ptr;
+    *end++ = 'x';
+    end = std::to_chars(end, last, SaturatingInt32(value.vRes)).ptr;
+    *end = '\0';
+    return AQWString(text);
 }
 }  // namespace
 
@@ -54,7 +59,7 @@ AQWString AResolutionValue::GetTypeName() const {
 }
 
 bool AResolutionValue::isLessThan(ISettingValue const* other) const {
-    auto const* resolution = dynamic_cast<AResolutionValue const*>(other);
+    auto const* resolution = SameKindAs<AResolutionValue>(other);
     if (resolution == nullptr) {
         return false;
     }
@@ -103,8 +108,8 @@ void AResolutionValue::Serialize(ISettingValueCoder* coder) const {
 
 void AResolutionValue::Deserialize(ISettingValueDecoder const* decoder) {
     ASettingValue::Deserialize(decoder);
-    decoder->ReadFloatForKey(AQWString(kResolutionValueHKey), fValue.hRes);
-    decoder->ReadFloatForKey(AQWString(kResolutionValueVKey), fValue.vRes);
+    decoder->ReadFloatForKey(kResolutionValueHKey, fValue.hRes);
+    decoder->ReadFloatForKey(kResolutionValueVKey, fValue.vRes);
     if (IsRuntimeUserName()) {
         SetUserName(Dimensions(fValue));
     }

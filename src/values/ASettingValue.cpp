@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/AQWInternalException.h"
+#include "values/AStoredKey.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -11,7 +12,7 @@
 namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
-const CFStringRef kUserNameKey = CFSTR("user-name");
+const AStoredKey kUserNameKey(CFSTR("user-name"));
 const CFStringRef sSettingValueTypeName = CFSTR("ASettingValue");
 }  // namespace
 
@@ -60,16 +61,24 @@ AQWString ASettingValue::GetUserName() const {
     return fUserName;
 }
 
+// The comparisons read the other's code name in place when it is a value of this family;
+// another implementation of the interface gives its code name by copy.
 bool ASettingValue::isEqual(ISettingValue const* other) const {
+    if (auto const* value = SameKindAs<ASettingValue>(other)) {
+        return fCodeName == value->fCodeName;
+    }
     return fCodeName == other->GetCodeName();
 }
 
 bool ASettingValue::isLessThan(ISettingValue const* other) const {
+    if (auto const* value = SameKindAs<ASettingValue>(other)) {
+        return fCodeName < value->fCodeName;
+    }
     return fCodeName < other->GetCodeName();
 }
 
 bool ASettingValue::isLessThanCustom(ISettingValue const* other) const {
-    return fCodeName < other->GetCodeName();
+    return ASettingValue::isLessThan(other);
 }
 
 AQWString ASettingValue::GetUniqueName() const {
@@ -138,8 +147,8 @@ void ASettingValue::Serialize(ISettingValueCoder* coder) const {
 }
 
 void ASettingValue::Deserialize(ISettingValueDecoder const* decoder) {
-    decoder->ReadStringForKey(AQWString(kSettingValueCodeNameKey), fCodeName);
-    if (decoder->ReadStringForKey(AQWString(kUserNameKey), fUserName) != kDecodeRead) {
+    decoder->ReadStringForKey(kCodeNameStoredKey, fCodeName);
+    if (decoder->ReadStringForKey(kUserNameKey, fUserName) != kDecodeRead) {
         fIsRuntimeUserName = true;
         fUserName = fCodeName;
     }

@@ -3,6 +3,8 @@
 #ifndef QW_VALUES_ASETTINGVALUE_H
 #define QW_VALUES_ASETTINGVALUE_H
 
+#include <typeinfo>
+
 #include "foundation/AQWInternalException.h"
 #include "foundation/AQWString.h"
 #include "values/ACRSettingValue.h"
@@ -28,6 +30,7 @@ public:
 
     AQWString GetTypeName() const override;
     AQWString GetCodeName() const override;
+    bool HasCodeName() const final { return !fCodeName.IsEmpty(); }
     AQWString GetUserName() const override;
     bool isEqual(ISettingValue const* other) const override;
     bool isLessThan(ISettingValue const* other) const override;
@@ -49,6 +52,17 @@ public:
     void Deserialize(ISettingValueDecoder const* decoder) override;
 
 protected:
+    // The other value as a T, or null when it is none: a value of this value's own class
+    // (what maps and sorts of one setting's values meet) without a walk of the class
+    // hierarchy, any other by dynamic_cast. `this` must be a T.
+    template <class T>
+    T const* SameKindAs(ISettingValue const* other) const {
+        if (typeid(*other) == typeid(*this)) {
+            return static_cast<T const*>(other);
+        }
+        return dynamic_cast<T const*>(other);
+    }
+
     // The parameter's source as a T, for a FinalConstruct that copies its own fields: null
     // when there is none, AQWInternalException when it is of another class.
     template <class T>

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "values/AStoredKey.h"
 #include "values/ISettingValueCoder.h"
 #include "values/ISettingValueDecoder.h"
 #include "values/SettingValueConstants.h"
@@ -42,7 +43,7 @@ AQWString AStringValue::GetTypeName() const {
 }
 
 bool AStringValue::isLessThan(ISettingValue const* other) const {
-    auto const* text = dynamic_cast<AStringValue const*>(other);
+    auto const* text = SameKindAs<AStringValue>(other);
     if (text == nullptr) {
         return false;
     }
@@ -76,7 +77,7 @@ void AStringValue::Serialize(ISettingValueCoder* coder) const {
 
 void AStringValue::Deserialize(ISettingValueDecoder const* decoder) {
     ASettingValue::Deserialize(decoder);
-    decoder->ReadStringForKey(AQWString(kSettingValueKey), fValue);
+    decoder->ReadStringForKey(kValueStoredKey, fValue);
     if (IsRuntimeUserName()) {
         SetUserName(fValue);
     }

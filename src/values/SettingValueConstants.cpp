@@ -7,6 +7,10 @@ const CFStringRef kSettingValueKey = CFSTR("value");
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+const AStoredKey kCodeNameStoredKey(kSettingValueCodeNameKey);
+const AStoredKey kOrdinalStoredKey(kSettingValueOrdinalKey);
+const AStoredKey kValueStoredKey(kSettingValueKey);
+
 const CFStringRef kCodeNameTag = CFSTR("CodeName");
 const CFStringRef kUserNameTag = CFSTR("UserName");
 const CFStringRef kPPDTrue = CFSTR("True");

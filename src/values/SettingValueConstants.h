@@ -7,12 +7,19 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include "values/AStoredKey.h"
+
 // Stored-form keys of the code name, the ordinal and the value of the scalar classes.
 extern const CFStringRef kSettingValueCodeNameKey;
 extern const CFStringRef kSettingValueOrdinalKey;
 extern const CFStringRef kSettingValueKey;
 
 namespace com_qw_dropwell_util_2_3_3 {
+
+// The three keys above as the values read them.
+extern const AStoredKey kCodeNameStoredKey;
+extern const AStoredKey kOrdinalStoredKey;
+extern const AStoredKey kValueStoredKey;
 
 // Query tags.
 extern const CFStringRef kCodeNameTag;

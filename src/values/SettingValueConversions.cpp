@@ -41,8 +41,10 @@ ASettingValueResource FromSimpleCFType(CFTypeRef object, AQWString const& typeNa
     if (object == nullptr || CFGetTypeID(object) != CFDictionaryGetTypeID()) {
         return value;
     }
-    // Read in place: the caller's dictionary outlives the decoder.
-    ADictionaryValueDecoder decoder(static_cast<CFDictionaryRef>(object));
+    // Read in place: the caller's dictionary outlives the decoder and stays as it is while
+    // the value reads itself.
+    ADictionaryValueDecoder decoder(static_cast<CFDictionaryRef>(object),
+                                    ADictionaryValueDecoder::AUnchanged());
     value.InitializeFromDecoder(typeName, &decoder);
     return value;
 }

@@ -138,6 +138,27 @@ TEST_F(RichJob, SecondPassFollowsCodeNameOrderWhateverTheNamesList) {
     ExpectSameJobs(job, restored);
 }
 
+// Dependency names are found whether or not they are the string objects of the names list;
+// a name the job lacks adds no dependency.
+TEST_F(RichJob, DependencyNamesFoundByTextAndUnknownOnesSkipped) {
+    ADictionary stored = StoredJob(StoredBytes(job).get());
+    ADictionary setting;
+    stored.GetData(AQWString("QWPrintQuality.OstrelSettingData"), &setting);
+    AArray dependencies;
+    CF_auto_ptr<CFStringRef> const paperName(
+        CFStringCreateWithCString(nullptr, "QWPaperType", kCFStringEncodingUTF8));
+    dependencies.Append(paperName.get());
+    dependencies.Append(CFSTR("QWNoSuchSetting"));
+    dependencies.Append(CFSTR("QWDuplex"));
+    setting.SetData(AQWString(ASettingDictionaryStorage::kDependenciesKey), dependencies);
+    for (CFPropertyListFormat format :
+         {kCFPropertyListBinaryFormat_v1_0, kCFPropertyListXMLFormat_v1_0}) {
+        AJobSettings restored(false);
+        RestoreBytes(Bytes(stored, format).get(), restored);
+        ExpectSameJobs(job, restored);
+    }
+}
+
 namespace {
 
 struct Failure {
@@ -183,6 +204,14 @@ TEST_F(RichJob, FailuresOfCraftedStoredJobs) {
          5, 0},
         {"a setting's entry of another kind",
          setKey("QWDuplex.OstrelSettingData", CFSTR("x")), -50, 5, 0},
+        {"a companion the job lacks",
+         [](ADictionary& d) {
+             ADictionary setting;
+             d.GetData(AQWString("QWDuplex.OstrelSettingData"), &setting);
+             setting.SetData(AQWString(ASettingDictionaryStorage::kEnabledSettingKey),
+                             AQWString("QWNoSuchSetting"));
+         },
+         -43, 5, 0},
         {"heuristics absent", [](ADictionary& d) { d.RemoveItem(AQWString(kHeuristicListKey)); },
          -43, 5, 0},
         {"heuristics of another kind", setKey(kHeuristicListKey, CFSTR("x")), -50, 5, 0},

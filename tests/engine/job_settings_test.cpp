@@ -112,6 +112,44 @@ TEST(JobSettingsTest, DependencyRules) {
     EXPECT_EQ(CodeNames(out), "QWPrintQuality QWCropLines");
 }
 
+// The job answers for a setting only while its index holds that very setting under the
+// setting's current code name, however the setting's vertex was found before.
+TEST(JobSettingsTest, ASettingIsFoundOnlyUnderItsCurrentCodeName) {
+    AJobSettings job(false);
+    ASetting* paper = AddSetting(job, "QWPaperType", {"plain"});
+    ASetting* quality = AddSetting(job, "QWPrintQuality", {"normal"});
+    job.AddDependency(paper, quality);
+
+    paper->SetCodeName(AQWString("QWMediaType"));
+    EXPECT_THROW(job.GetOutDependencies(paper), AQWBadParameterException);
+    EXPECT_THROW(job.AddDependency(quality, paper), AQWBadParameterException);
+    // Back under its indexed name, made anew.
+    paper->SetCodeName(AQWString("QWPaperType"));
+    EXPECT_EQ(CodeNames(job.GetOutDependencies(paper)), "QWPrintQuality");
+
+    // A copy's settings share their names' text with the original's, yet each job knows
+    // only its own, also after two of them swapped their contents.
+    AJobSettings copy(job);
+    ASetting* copyQuality = copy.SettingFromCodeName(AQWString("QWPrintQuality"));
+    EXPECT_THROW(job.GetDependencies(copyQuality), AQWBadParameterException);
+    EXPECT_THROW(copy.GetDependencies(quality), AQWBadParameterException);
+    quality->swap(*copyQuality);
+    EXPECT_EQ(CodeNames(job.GetDependencies(quality)), "QWPaperType");
+    EXPECT_THROW(copy.GetDependencies(quality), AQWBadParameterException);
+    EXPECT_EQ(copy.GetDependencies(copyQuality).size(), 1u);
+    EXPECT_THROW(job.GetDependencies(copyQuality), AQWBadParameterException);
+    copyQuality->swap(*quality);
+
+    // After the jobs swap, each finds the settings it now holds.
+    AJobSettings other(false);
+    ASetting* duplex = AddSetting(other, "QWDuplex", {"off"});
+    job.swap(other);
+    EXPECT_THROW(job.GetOutDependencies(paper), AQWBadParameterException);
+    EXPECT_EQ(CodeNames(other.GetOutDependencies(paper)), "QWPrintQuality");
+    job.AddDependency(duplex, duplex);
+    EXPECT_EQ(CodeNames(job.GetDependencies(duplex)), "QWDuplex");
+}
+
 TEST(JobSettingsTest, ImmutableJobsRefuseDefinitionChangesButTakeValues) {
     RegisterTestHeuristics();
     AJobSettings job(true);

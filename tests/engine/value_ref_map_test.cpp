@@ -148,6 +148,10 @@ TEST_F(ValueRefMapTest, BothStoredFormsRebuildTheSameTree) {
         ValueRefMap map(duplex);
         FromCFType(Parse(form).get(), &map);
         EXPECT_TRUE(map == expected) << form << " read as " << Form(map);
+        // The same from a copy of the stored array's elements.
+        ValueRefMap held(duplex);
+        held.ReadArray(AArray(static_cast<CFArrayRef>(Parse(form).get())));
+        EXPECT_TRUE(held == expected) << form << " read as " << Form(held);
     }
     // Reading starts from an empty tree.
     ValueRefMap map = Example();

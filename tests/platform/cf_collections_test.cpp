@@ -230,6 +230,64 @@ TEST(CFDictionary, LookupsHoldWhileADictionaryGrowsAndShrinks) {
     CFRelease(dict);
 }
 
+// Keys set, removed and set again around the size where small dictionaries switch to an
+// index, against a plain map: removed entries, re-added keys, compaction and clearing must
+// never hide a key or find a removed one.
+TEST(CFDictionary, SetsAndRemovalsAroundTheIndexSizeMatchAPlainMap) {
+    constexpr int kKeys = 48;
+    std::vector<CFStringRef> keys;
+    for (int k = 0; k < kKeys; ++k) keys.push_back(MakeString(("k" + std::to_string(k)).c_str()));
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    std::vector<SInt32> model(kKeys, -1);  // -1: absent
+    auto matches = [&](CFDictionaryRef d, const std::string& when) {
+        CFIndex count = 0;
+        for (int k = 0; k < kKeys; ++k) {
+            const void* value = nullptr;
+            const bool found = CFDictionaryGetValueIfPresent(d, keys[k], &value);
+            ASSERT_EQ(model[k] >= 0, found) << when << " key " << k;
+            if (!found) continue;
+            ++count;
+            SInt32 stored = -1;
+            CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &stored);
+            ASSERT_EQ(model[k], stored) << when << " key " << k;
+        }
+        ASSERT_EQ(count, CFDictionaryGetCount(d)) << when;
+    };
+    uint32_t random = 12345;
+    auto next = [&](uint32_t bound) {
+        random = random * 1103515245u + 12345u;
+        return (random >> 16) % bound;
+    };
+    for (SInt32 step = 0; step < 4000; ++step) {
+        // Mostly within the first 36 keys, so that the size hovers around the switch.
+        const int k = static_cast<int>(next(10) == 0 ? next(kKeys) : next(36));
+        if (next(3) == 0) {
+            CFDictionaryRemoveValue(dict, keys[k]);
+            model[k] = -1;
+        } else {
+            CFNumberRef value = MakeInt(step);
+            CFDictionarySetValue(dict, keys[k], value);
+            CFRelease(value);
+            model[k] = step;
+        }
+        if (step % 97 == 0) {
+            matches(dict, "step " + std::to_string(step));
+            CFDictionaryRef copy = CFDictionaryCreateCopy(nullptr, dict);
+            matches(copy, "copy at step " + std::to_string(step));
+            CFRelease(copy);
+        }
+        if (step == 2000) {
+            CFDictionaryRemoveAllValues(dict);
+            model.assign(kKeys, -1);
+            matches(dict, "cleared");
+        }
+    }
+    matches(dict, "end");
+    CFRelease(dict);
+    for (CFStringRef key : keys) CFRelease(key);
+}
+
 TEST(CFDictionary, AMutableKeyChangedAfterUseHashesByItsNewText) {
     CFMutableStringRef probe = CFStringCreateMutable(nullptr, 0);
     CFStringAppend(probe, CFSTR("ab"));

@@ -944,6 +944,13 @@ TEST(CFPropertyList, BadInputAnswersNullWithAnError) {
         add("NUL in an ASCII string", list.Build());
         list.objects[2] = {0x62, 0, 'a', 0, 0};
         add("NUL in a UTF-16 string", list.Build());
+        // ASCII strings are scanned a word at a time: a NUL in any word or in the tail.
+        for (size_t at : {0, 7, 8, 15, 16}) {
+            Bytes text = {0x5F, 0x10, 17};
+            for (size_t i = 0; i < 17; ++i) text.push_back(i == at ? 0 : 'a' + i);
+            list.objects[2] = text;
+            add("NUL at " + std::to_string(at) + " of a long ASCII string", list.Build());
+        }
         list.objects[2] = {0x33, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0};
         add("date that is NaN", list.Build());
         list.objects[2] = {0x33, 0xFF, 0xF0, 0, 0, 0, 0, 0, 0};
@@ -1368,10 +1375,14 @@ TEST(CFPropertyList, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
     BinaryList list;
     list.objects = {
         {0xD3, 1, 2, 1, 3, 4, 5}, {0x51, 'a'}, {0x51, 'b'}, {0x10, 1}, {0x10, 2}, {0x10, 3}};
+    // The repeated key as a second string object of the same text.
+    BinaryList twoObjects = list;
+    twoObjects.objects[0] = {0xD3, 1, 2, 6, 3, 4, 5};
+    twoObjects.objects.push_back({0x51, 'a'});
     std::string xml =
         "<plist><dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
         "<key>a</key><integer>3</integer></dict></plist>";
-    for (const Bytes& bytes : {list.Build(), Text(xml)}) {
+    for (const Bytes& bytes : {list.Build(), twoObjects.Build(), Text(xml)}) {
         for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers}) {
             CFPtr plist = ReadData(bytes, options);
             ASSERT_TRUE(plist);
@@ -1510,3 +1521,75 @@ TEST(CFPropertyList, RealsIgnoreTheProcessLocale) {
 }
 
 }  // namespace
+
+// Read immutable, arrays of a few values keep them in the array object itself: each size on
+// either side of that answers the same to every reading call and copies alike.
+TEST(CFPropertyList, ShortReadArraysAnswerLikeLongerOnes) {
+    const char* const texts[] = {"zero", "one", "two", "three", "four"};
+    for (CFIndex count = 0; count <= 4; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<CFPtr> items;
+        std::vector<CFTypeRef> refs;
+        for (CFIndex i = 0; i < count; ++i) {
+            items.push_back(Str(texts[i]));
+            refs.push_back(items.back().get());
+        }
+        CFPtr built(CFArrayCreate(nullptr, refs.data(), count, &kCFTypeArrayCallBacks));
+        CFPtr tree = Array({built.get(), built.get()});
+        CFPtr read =
+            ReadData(Write(tree.get(), kCFPropertyListBinaryFormat_v1_0), kCFPropertyListImmutable);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(CFEqual(tree.get(), read.get()));
+        auto array =
+            static_cast<CFArrayRef>(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(read.get()), 1));
+        EXPECT_TRUE(CFEqual(array, built.get()));
+        EXPECT_TRUE(CFEqual(built.get(), array));
+        ASSERT_EQ(count, CFArrayGetCount(array));
+        std::vector<const void*> values(static_cast<size_t>(count) + 1, nullptr);
+        CFArrayGetValues(array, CFRangeMake(0, count), values.data());
+        for (CFIndex i = 0; i < count; ++i) {
+            EXPECT_TRUE(CFEqual(refs[i], CFArrayGetValueAtIndex(array, i)));
+            EXPECT_EQ(CFArrayGetValueAtIndex(array, i), values[i]);
+            EXPECT_EQ(i, CFArrayGetFirstIndexOfValue(array, CFRangeMake(0, count), refs[i]));
+        }
+        CFPtr copy(CFArrayCreateMutableCopy(nullptr, 0, array));
+        auto mutableCopy = static_cast<CFMutableArrayRef>(const_cast<void*>(copy.get()));
+        CFArrayAppendValue(mutableCopy, kCFBooleanTrue);
+        EXPECT_EQ(count + 1, CFArrayGetCount(mutableCopy));
+        EXPECT_TRUE(CFEqual(array, CFPtr(CFArrayCreateCopy(nullptr, array)).get()));
+        // The read array outlives the tree that held it.
+        CFRetain(array);
+        read.reset();
+        EXPECT_EQ(count, CFArrayGetCount(array));
+        if (count > 0) {
+            EXPECT_TRUE(CFEqual(refs[0], CFArrayGetValueAtIndex(array, 0)));
+        }
+        CFRelease(array);
+    }
+}
+
+// One-byte strings of every length around the reader's eight-byte steps, pure ASCII or with
+// UTF-8 bytes in a later step, read as their text.
+TEST(CFPropertyList, OneByteStringsOfEveryLengthReadAsTheirText) {
+    std::vector<std::string> texts;
+    for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31}) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i) text += static_cast<char>('A' + i % 26);
+        texts.push_back(text);
+    }
+    texts.push_back("abcdefghi\xC3\xA9jklmnop");  // U+00E9 in the second step
+    texts.push_back("abcdefgh\x7F");              // DEL is ASCII
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        BinaryList list;
+        Bytes string = {0x5F, 0x10, static_cast<uint8_t>(text.size())};
+        string.insert(string.end(), text.begin(), text.end());
+        list.objects = {string};
+        for (CFOptionFlags options :
+             {kCFPropertyListImmutable, kCFPropertyListMutableContainersAndLeaves}) {
+            CFPtr read = ReadData(list.Build(), options);
+            ASSERT_TRUE(read);
+            EXPECT_TRUE(CFEqual(Str(text.c_str()).get(), read.get()));
+        }
+    }
+}

@@ -464,6 +464,34 @@ TEST(CFString, MutationInPlace) {
     CFRelease(s);
 }
 
+// A string's units live in blocks of the object pool up to a size and on the heap beyond:
+// growing one unit at a time, then shrinking, crosses every block size both ways.
+TEST(CFString, GrowsAndShrinksAcrossBufferSizes) {
+    CFMutableStringRef s = CFStringCreateMutable(nullptr, 0);
+    std::string expected;
+    for (int i = 0; i < 600; ++i) {
+        const char unit[2] = {static_cast<char>('a' + i % 26), '\0'};
+        CFStringAppendCString(s, unit, kCFStringEncodingASCII);
+        expected += unit;
+        if (i % 37 == 0) {
+            ASSERT_EQ(expected, Text(s)) << i;
+            CFStringRef copy = CFStringCreateCopy(nullptr, s);
+            CFStringRef made = MakeString(expected.c_str());
+            EXPECT_TRUE(CFEqual(copy, made)) << i;
+            EXPECT_EQ(CFHash(copy), CFHash(made)) << i;
+            CFRelease(made);
+            CFRelease(copy);
+        }
+    }
+    while (CFStringGetLength(s) > 0) {
+        const CFIndex cut = CFStringGetLength(s) > 45 ? 45 : CFStringGetLength(s);
+        CFStringDelete(s, CFRangeMake(0, cut));
+        expected.erase(0, static_cast<size_t>(cut));
+        ASSERT_EQ(expected, Text(s));
+    }
+    CFRelease(s);
+}
+
 TEST(CFString, SubstringsAndCharacters) {
     CFStringRef s = MakeString("a\xC3\xA9\xF0\x9F\x98\x80z");
     ASSERT_EQ(5, CFStringGetLength(s));

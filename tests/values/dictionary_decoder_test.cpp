@@ -161,52 +161,54 @@ std::string ShowList(std::vector<T> const& values) {
 
 enum Read { kBool, kInt, kFloat, kString, kURL, kDataRead, kStringArray, kIntArray, kFloatArray };
 
-// Each out-parameter starts at a sentinel, so an unchanged one shows.
-Outcome ReadOnce(Read read, Entry entry) {
+// Each out-parameter starts at a sentinel, so an unchanged one shows. The key is kKey, as
+// the AQWString or as its string object.
+template <class Key>
+Outcome ReadOnce(Read read, Entry entry, Key const& key) {
     const ADictionary dictionary = Holding(entry);
     ADictionaryValueDecoder decoder(dictionary);
     switch (read) {
         case kBool: {
             bool out = false;
-            const int status = decoder.ReadBooleanForKey(kKey, out);
+            const int status = decoder.ReadBooleanForKey(key, out);
             return {status, Show(out)};
         }
         case kInt: {
             int out = -99;
-            const int status = decoder.ReadIntegerForKey(kKey, out);
+            const int status = decoder.ReadIntegerForKey(key, out);
             return {status, Show(out)};
         }
         case kFloat: {
             double out = -99;
-            const int status = decoder.ReadFloatForKey(kKey, out);
+            const int status = decoder.ReadFloatForKey(key, out);
             return {status, Show(out)};
         }
         case kString:
         case kURL: {
             AQWString out("sentinel");
-            const int status = read == kString ? decoder.ReadStringForKey(kKey, out)
-                                               : decoder.ReadURLForKey(kKey, out);
+            const int status = read == kString ? decoder.ReadStringForKey(key, out)
+                                               : decoder.ReadURLForKey(key, out);
             return {status, Show(out)};
         }
         case kDataRead: {
             const unsigned char bytes[] = {9};
             ABuffer out(bytes, 1);
-            const int status = decoder.ReadDataForKey(kKey, out);
+            const int status = decoder.ReadDataForKey(key, out);
             return {status, Show(out)};
         }
         case kStringArray: {
             std::vector<AQWString> out = {AQWString("sentinel")};
-            const int status = decoder.ReadArrayOfStringsForKey(kKey, out);
+            const int status = decoder.ReadArrayOfStringsForKey(key, out);
             return {status, ShowList(out)};
         }
         case kIntArray: {
             std::vector<int> out = {-99};
-            const int status = decoder.ReadArrayOfIntegersForKey(kKey, out);
+            const int status = decoder.ReadArrayOfIntegersForKey(key, out);
             return {status, ShowList(out)};
         }
         case kFloatArray: {
             std::vector<double> out = {-99};
-            const int status = decoder.ReadArrayOfFloatsForKey(kKey, out);
+            const int status = decoder.ReadArrayOfFloatsForKey(key, out);
             return {status, ShowList(out)};
         }
     }
@@ -273,11 +275,86 @@ TEST(DictionaryDecoderTest, EachReadAcceptsItsEntryTypesAndLeavesTheOutputOtherw
         {kFloatArray, kStrings, 0, "[0,0,]"},
     };
     for (Case const& c : cases) {
-        const Outcome outcome = ReadOnce(c.read, c.entry);
         const int row = static_cast<int>(&c - cases);
-        EXPECT_EQ(outcome.status, c.status) << "row " << row;
-        EXPECT_EQ(outcome.out, c.out) << "row " << row;
+        const Outcome byString = ReadOnce(c.read, c.entry, kKey);
+        EXPECT_EQ(byString.status, c.status) << "row " << row;
+        EXPECT_EQ(byString.out, c.out) << "row " << row;
+        const Outcome byObject = ReadOnce(c.read, c.entry, kKey.GetCFString());
+        EXPECT_EQ(byObject.status, c.status) << "row " << row << ", key as object";
+        EXPECT_EQ(byObject.out, c.out) << "row " << row << ", key as object";
     }
+}
+
+TEST(DictionaryDecoderTest, ANullKeyObjectIsTheEmptyKey) {
+    ADictionary dictionary;
+    dictionary.SetData(AQWString(), 3);
+    ADictionaryValueDecoder decoder(dictionary);
+    int out = 0;
+    EXPECT_TRUE(decoder.KeyExists(static_cast<CFStringRef>(nullptr)));
+    EXPECT_EQ(decoder.ReadIntegerForKey(static_cast<CFStringRef>(nullptr), out), 0);
+    EXPECT_EQ(out, 3);
+    const ADictionary other = Holding(kNumber2);
+    ADictionaryValueDecoder without(other);
+    EXPECT_FALSE(without.KeyExists(static_cast<CFStringRef>(nullptr)));
+    EXPECT_EQ(without.ReadIntegerForKey(static_cast<CFStringRef>(nullptr), out), 1);
+}
+
+TEST(DictionaryDecoderTest, ReadingAnUnchangedDictionaryInOrderAnswersWhatASearchAnswers) {
+    // Entries in the order they were set; the large one is past what is read in order.
+    ADictionary small;
+    small.SetData(AQWString("a"), 1);
+    small.SetData(AQWString("b"), AQWString("two"));
+    small.SetData(AQWString("c"), true);
+    small.SetData(AQWString(), 4);
+    small.SetData(AQWString("e"), 5.5);
+    ADictionary large;
+    for (int i = 0; i < 40; ++i) large.SetData(AQWString(std::to_string(i).c_str()), i);
+    struct Case {
+        ADictionary const* dictionary;
+        std::vector<char const*> keys;  // null: the null key object
+    };
+    const Case cases[] = {
+        {&small, {"a", "b", "c", "", "e"}},
+        {&small, {"e", "", "c", "b", "a"}},
+        {&small, {"a", "a", "b", "b", "e", "e"}},
+        {&small, {"a", "x", "b", "y", "c", "", "z", "e", "w"}},
+        {&small, {"b", "", "a", "c", "e"}},
+        {&small, {"a", "b", "c", nullptr, "e", nullptr}},
+        {&small, {"A", "B", "a"}},
+        {&large, {"0", "1", "2", "39", "38", "40", "3"}},
+    };
+    for (Case const& c : cases) {
+        const int row = static_cast<int>(&c - cases);
+        CFDictionaryRef const dictionary = c.dictionary->GetCFDictionary();
+        ADictionaryValueDecoder searched(dictionary);
+        ADictionaryValueDecoder inOrder(dictionary, ADictionaryValueDecoder::AUnchanged());
+        for (char const* name : c.keys) {
+            const AQWString key(name != nullptr ? name : "");
+            CFStringRef const object = name != nullptr ? key.GetCFString() : nullptr;
+            AQWString expected("sentinel");
+            AQWString got("sentinel");
+            const int status = searched.ReadStringForKey(object, expected);
+            EXPECT_EQ(inOrder.ReadStringForKey(object, got), status)
+                << "row " << row << ", key " << (name != nullptr ? name : "null");
+            EXPECT_TRUE(got == expected) << "row " << row << ", key " << key.GetCString();
+        }
+    }
+    // Reads of another type at the expected entry answer as a search does.
+    ADictionaryValueDecoder inOrder(small.GetCFDictionary(), ADictionaryValueDecoder::AUnchanged());
+    bool flag = false;
+    int number = 0;
+    EXPECT_EQ(inOrder.ReadBooleanForKey(CFSTR("a"), flag), 0);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(inOrder.ReadIntegerForKey(CFSTR("b"), number), 0);  // "two": no leading digits
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(inOrder.ReadIntegerForKey(CFSTR("c"), number), 2);
+    EXPECT_EQ(inOrder.ReadIntegerForKey(CFSTR(""), number), 0);
+    EXPECT_EQ(number, 4);
+
+    ADictionary none;
+    none.Delete();
+    ADictionaryValueDecoder over(none.GetCFDictionary(), ADictionaryValueDecoder::AUnchanged());
+    EXPECT_THROW(over.ReadIntegerForKey(CFSTR("a"), number), AQWNotReadyException);
 }
 
 TEST(DictionaryDecoderTest, KeyExistsAndADictionaryObjectWithoutDictionary) {

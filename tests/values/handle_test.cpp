@@ -92,6 +92,33 @@ TEST(HandleTest, EqualityAndOrderOverEmptyFullAndDifferentTypes) {
     }
 }
 
+TEST(HandleTest, TheValuesThemselvesCompareCodeNamesAlsoAcrossClasses) {
+    const ASettingValueResource a = Make("ASettingValue", "a");
+    const ASettingValueResource a2 = Make("ASettingValue", "a");
+    const ASettingValueResource b = Make("ASettingValue", "b");
+    const ASettingValueResource otherA = Make(AOtherValue::kTypeName, "a");
+    const ASettingValueResource otherB = Make(AOtherValue::kTypeName, "b");
+    struct Case {
+        ASettingValueResource const* left;
+        ASettingValueResource const* right;
+        bool equal;
+        bool less;
+    };
+    const Case cases[] = {
+        {&a, &a, true, false},      {&a, &a2, true, false},      {&a, &b, false, true},
+        {&b, &a, false, false},     {&a, &otherA, true, false},  {&otherA, &a, true, false},
+        {&a, &otherB, false, true}, {&otherB, &a, false, false}, {&otherA, &otherB, false, true},
+    };
+    for (Case const& c : cases) {
+        const int row = static_cast<int>(&c - cases);
+        ISettingValue const* left = c.left->get();
+        ISettingValue const* right = c.right->get();
+        EXPECT_EQ(left->isEqual(right), c.equal) << row;
+        EXPECT_EQ(left->isLessThan(right), c.less) << row;
+        EXPECT_EQ(left->isLessThanCustom(right), c.less) << row;
+    }
+}
+
 TEST(HandleTest, AnEmptyHandleAnswersItsTypeAndRefusesTheRest) {
     const ASettingValueResource empty;
     EXPECT_TRUE(empty.type().IsEmpty());

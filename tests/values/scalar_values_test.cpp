@@ -54,6 +54,11 @@ TEST(ScalarValuesTest, NamesMadeFromValuesAreDerivedAndNotStored) {
         // Numbers beyond 32 bits saturate, and NaN names 0.
         {ASettingValueResource(AResolutionValue::CreateFromParameters(PMResolution{1e12, NAN})),
          "i2147483647x0", "2147483647x0"},
+        // The longest texts.
+        {ASettingValueResource(AIntegerValue::CreateFromParameters(INT_MIN)), "i-2147483648",
+         "-2147483648"},
+        {ASettingValueResource(AResolutionValue::CreateFromParameters(PMResolution{-1e12, -3e9})),
+         "i-2147483648x-2147483648", "-2147483648x-2147483648"},
     };
     for (Case const& c : cases) {
         EXPECT_EQ(Text(c.value.ToCodeString()), c.codeName);

@@ -20,6 +20,22 @@ void ReleaseValue(CFAllocatorRef, const void* value) {
 // An array's values; a few of them fit the small blocks objects are made from.
 using AValues = std::vector<const void*, ASmallAllocator<const void*>>;
 
+// The values of an array as they are read.
+class AValuesView {
+public:
+    AValuesView(const void* const* values, size_t count) noexcept
+        : mValues(values), mCount(count) {}
+    size_t size() const noexcept { return mCount; }
+    const void* const* data() const noexcept { return mValues; }
+    const void* const* begin() const noexcept { return mValues; }
+    const void* const* end() const noexcept { return mValues + mCount; }
+    const void* operator[](size_t i) const noexcept { return mValues[i]; }
+
+private:
+    const void* const* mValues;
+    size_t mCount;
+};
+
 class AArray final : public ACFObject {
 public:
     static CFTypeID KindTypeID() noexcept { return kArrayTypeID; }
@@ -31,19 +47,24 @@ public:
 
     ~AArray() override {
         if (mCallBacks.release == nullptr) return;
-        for (const void* value : mValues) mCallBacks.release(kCFAllocatorDefault, value);
+        if (HoldsCountedObjects()) {
+            for (const void* value : Values()) static_cast<const ACFObject*>(value)->Release();
+            return;
+        }
+        for (const void* value : Values()) mCallBacks.release(kCFAllocatorDefault, value);
     }
 
     bool Equal(const ACFObject& other) const noexcept override {
-        const auto& that = static_cast<const AArray&>(other);
-        if (mValues.size() != that.mValues.size()) return false;
-        for (size_t i = 0; i < mValues.size(); ++i) {
-            if (!ValuesEqual(mValues[i], that.mValues[i])) return false;
+        const AValuesView mine = Values();
+        const AValuesView theirs = static_cast<const AArray&>(other).Values();
+        if (mine.size() != theirs.size()) return false;
+        for (size_t i = 0; i < mine.size(); ++i) {
+            if (!ValuesEqual(mine[i], theirs[i])) return false;
         }
         return true;
     }
 
-    CFHashCode Hash() const noexcept override { return mValues.size(); }
+    CFHashCode Hash() const noexcept override { return Values().size(); }
 
     bool ValuesEqual(const void* a, const void* b) const noexcept {
         if (a == b) return true;
@@ -62,19 +83,43 @@ public:
     }
 
     const CFArrayCallBacks& CallBacks() const noexcept { return mCallBacks; }
-    const AValues& Values() const noexcept { return mValues; }
+    AValuesView Values() const noexcept {
+        if (mInlineCount != 0) return AValuesView(mInline, mInlineCount);
+        return AValuesView(mValues.data(), mValues.size());
+    }
     AValues& MutableValues(const char* call) noexcept {
         if (!mMutable) Abort(call, "immutable array");
         return mValues;
     }
     // For filling a new array.
     AValues& Storage() noexcept { return mValues; }
+    // Fills a new immutable array with `count` values as stored (std::bad_alloc when out of
+    // memory); a few are kept in the object itself.
+    void Fill(const void* const* values, size_t count) {
+        if (!mMutable && count <= kInlineValues) {
+            std::copy_n(values, count, mInline);
+            mInlineCount = static_cast<uint8_t>(count);
+            return;
+        }
+        mValues.assign(values, values + count);
+    }
 
     bool IsMutable() const noexcept { return mMutable; }
 
 private:
+    // Values taken through CFRetain are objects (literals resolved), released the same way.
+    bool HoldsCountedObjects() const noexcept {
+        return mCallBacks.retain == &RetainValue && mCallBacks.release == &ReleaseValue;
+    }
+
+    // Immutable arrays of one or two values (most arrays a property list holds) need no
+    // value buffer of their own.
+    static constexpr size_t kInlineValues = 2;
+
     CFArrayCallBacks mCallBacks{0, nullptr, nullptr, nullptr, nullptr};
-    AValues mValues;
+    AValues mValues;                       // used unless mInlineCount
+    const void* mInline[kInlineValues]{};  // the values while mInlineCount
+    uint8_t mInlineCount = 0;
     bool mMutable;
 };
 
@@ -117,7 +162,7 @@ CFMutableArrayRef NewArray(const void** values, CFIndex count, const CFArrayCall
 
 CFMutableArrayRef CopyArray(CFArrayRef theArray, bool isMutable, const char* call) {
     const AArray& source = ArrayOf(theArray, call);
-    const AValues& values = source.Values();
+    const AValuesView values = source.Values();
     return NewArray(const_cast<const void**>(values.data()), static_cast<CFIndex>(values.size()),
                     &source.CallBacks(), isMutable, call);
 }
@@ -154,7 +199,7 @@ CFArrayRef qwplatform::detail::AdoptIntoArray(const void** values, CFIndex count
     AArray* array = Make<AArray>(&kCFTypeArrayCallBacks, false);
     if (array != nullptr) {
         try {
-            array->Storage().assign(values, values + count);
+            array->Fill(values, static_cast<size_t>(count));
             return ToRef<CFArrayRef>(array);
         } catch (const std::bad_alloc&) {
             array->Release();
@@ -201,13 +246,13 @@ CFIndex CFArrayGetCount(CFArrayRef theArray) noexcept {
 }
 
 const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx) noexcept {
-    const AValues& values = ArrayOf(theArray, "CFArrayGetValueAtIndex").Values();
+    const AValuesView values = ArrayOf(theArray, "CFArrayGetValueAtIndex").Values();
     CheckIndex(idx, values.size(), "CFArrayGetValueAtIndex");
     return values[static_cast<size_t>(idx)];
 }
 
 void CFArrayGetValues(CFArrayRef theArray, CFRange range, const void** values) noexcept {
-    const AValues& stored = ArrayOf(theArray, "CFArrayGetValues").Values();
+    const AValuesView stored = ArrayOf(theArray, "CFArrayGetValues").Values();
     CheckRange(range, stored.size(), "CFArrayGetValues");
     if (range.length > 0 && values == nullptr) Abort("CFArrayGetValues", "null buffer");
     std::copy_n(stored.begin() + range.location, range.length, values);

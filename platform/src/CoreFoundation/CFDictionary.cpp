@@ -2,6 +2,8 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +46,15 @@ public:
     }
 
     ~ADictionary() override {
+        if (HoldsCountedObjects()) {
+            // Keys and values taken through CFRetain are objects (literals resolved).
+            for (const AEntry& entry : mEntries) {
+                if (!entry.live) continue;
+                static_cast<const ACFObject*>(entry.key)->Release();
+                static_cast<const ACFObject*>(entry.value)->Release();
+            }
+            return;
+        }
         for (const AEntry& entry : mEntries) {
             if (entry.live) ReleaseEntry(entry);
         }
@@ -86,15 +97,16 @@ public:
     // The entry of a key whose hash is known.
     long Find(const void* key, CFHashCode hash) const noexcept {
         if (!mIndexed) {
-            for (size_t i = 0; i < mEntries.size(); ++i) {
-                const AEntry& entry = mEntries[i];
-                if (entry.live && entry.hash == hash && KeysEqual(entry.key, key)) {
-                    return static_cast<long>(i);
+            for (size_t slot = SlotOf(hash);; slot = (slot + 1) % kSlots) {
+                const size_t taken = mSlots[slot];
+                if (taken == 0) return -1;
+                const AEntry& entry = mEntries[taken - 1];
+                if (entry.hash == hash && entry.live && KeysEqual(entry.key, key)) {
+                    return static_cast<long>(taken - 1);
                 }
             }
-            return -1;
         }
-        const auto range = mIndex.equal_range(hash);
+        const auto range = mIndex->equal_range(hash);
         for (auto it = range.first; it != range.second; ++it) {
             if (KeysEqual(mEntries[it->second].key, key)) return static_cast<long>(it->second);
         }
@@ -114,7 +126,10 @@ public:
     bool Reserve(size_t count) noexcept {
         try {
             mEntries.reserve(count);
-            if (count > kUnindexedEntries) mIndex.reserve(count);
+            if (count > kUnindexedEntries) {
+                if (!mIndex) mIndex = std::make_unique<AIndex>();
+                mIndex->reserve(count);
+            }
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -138,11 +153,7 @@ public:
                                       : value;
         mEntries.push_back(AEntry{storedKey, storedValue, HashKey(storedKey), true});
         try {
-            if (mIndexed) {
-                mIndex.emplace(mEntries.back().hash, mEntries.size() - 1);
-            } else if (mEntries.size() > kUnindexedEntries) {
-                BuildIndex();
-            }
+            Place(mEntries.size() - 1);
         } catch (const std::bad_alloc&) {
             Abort(call, "out of memory");
         }
@@ -179,11 +190,7 @@ public:
             mEntries.push_back(AEntry{key, values[k], hash, true});
             ++mLive;
             try {
-                if (mIndexed) {
-                    mIndex.emplace(hash, mEntries.size() - 1);
-                } else if (mEntries.size() > kUnindexedEntries) {
-                    BuildIndex();
-                }
+                Place(mEntries.size() - 1);
             } catch (const std::bad_alloc&) {
                 for (size_t rest = k + 1; rest < count; ++rest) {
                     CFRelease(keys[rest]);
@@ -212,11 +219,15 @@ public:
     void RemoveAt(long index) noexcept {
         AEntry entry = mEntries[static_cast<size_t>(index)];
         mEntries[static_cast<size_t>(index)].live = false;
-        const auto range = mIndex.equal_range(entry.hash);  // empty when not indexed
-        for (auto it = range.first; it != range.second; ++it) {
-            if (it->second == static_cast<size_t>(index)) {
-                mIndex.erase(it);
-                break;
+        // Unindexed, the entry's slot stays, naming a removed entry, until the entries are
+        // compacted or cleared.
+        if (mIndexed) {
+            const auto range = mIndex->equal_range(entry.hash);
+            for (auto it = range.first; it != range.second; ++it) {
+                if (it->second == static_cast<size_t>(index)) {
+                    mIndex->erase(it);
+                    break;
+                }
             }
         }
         --mLive;
@@ -226,10 +237,11 @@ public:
     }
 
     void RemoveAll() noexcept {
-        std::vector<AEntry> entries;
+        decltype(mEntries) entries;
         entries.swap(mEntries);
-        mIndex.clear();
+        mIndex.reset();
         mIndexed = false;
+        std::memset(mSlots, 0, sizeof mSlots);
         mLive = 0;
         ++mMutations;
         for (const AEntry& entry : entries) {
@@ -251,8 +263,11 @@ public:
     bool IsMutable() const noexcept { return mMutable; }
 
 private:
-    // Up to this many entries a search walks the entries; beyond it the index finds them.
+    // Up to this many entries (removed ones included) a key's entry is found through the
+    // slots, a small open-addressing table kept in the object; beyond it the index finds them.
     static constexpr size_t kUnindexedEntries = 32;
+    static constexpr size_t kSlots = 2 * kUnindexedEntries;  // at most half of them taken
+    using AIndex = std::unordered_multimap<CFHashCode, size_t>;
 
     struct AEntry {
         const void* key;
@@ -261,17 +276,46 @@ private:
         bool live;
     };
 
+    bool HoldsCountedObjects() const noexcept {
+        return mKeyCallBacks.retain == &RetainValue && mKeyCallBacks.release == &ReleaseValue &&
+               mValueCallBacks.retain == &RetainValue && mValueCallBacks.release == &ReleaseValue;
+    }
+
+    // The first slot tried for a hash (the top bits of a multiplicative mix).
+    static size_t SlotOf(CFHashCode hash) noexcept {
+        const uint64_t mixed = (static_cast<uint64_t>(hash) ^ (static_cast<uint64_t>(hash) >> 32)) *
+                               0x9E3779B97F4A7C15ULL;
+        return static_cast<size_t>(mixed >> 58);
+    }
+
+    // Makes a new last entry findable: through the index, or a free slot while the entries fit
+    // the slots, or by indexing them all when they no longer do (std::bad_alloc when out of
+    // memory).
+    void Place(size_t i) {
+        if (mIndexed) {
+            mIndex->emplace(mEntries[i].hash, i);
+        } else if (mEntries.size() > kUnindexedEntries) {
+            BuildIndex();
+        } else {
+            size_t slot = SlotOf(mEntries[i].hash);
+            while (mSlots[slot] != 0) slot = (slot + 1) % kSlots;
+            mSlots[slot] = static_cast<uint8_t>(i + 1);
+        }
+    }
+
     // Indexes every live entry (std::bad_alloc when out of memory).
     void BuildIndex() {
-        mIndex.clear();
-        mIndex.reserve(mEntries.size());
+        if (!mIndex) mIndex = std::make_unique<AIndex>();
+        mIndex->clear();
+        mIndex->reserve(mEntries.size());
         for (size_t i = 0; i < mEntries.size(); ++i) {
-            if (mEntries[i].live) mIndex.emplace(mEntries[i].hash, i);
+            if (mEntries[i].live) mIndex->emplace(mEntries[i].hash, i);
         }
         mIndexed = true;
     }
 
     CFHashCode HashKey(const void* key) const noexcept {
+        if (mKeyCallBacks.hash == &CFHash) return Require(key, "CFHash").Hash();
         return mKeyCallBacks.hash != nullptr ? mKeyCallBacks.hash(key) : HashAddress(key);
     }
 
@@ -294,10 +338,15 @@ private:
             if (mEntries[i].live) mEntries[kept++] = mEntries[i];
         }
         mEntries.resize(kept);
-        mIndex.clear();
         mIndexed = false;
+        std::memset(mSlots, 0, sizeof mSlots);
         try {
-            if (mEntries.size() > kUnindexedEntries) BuildIndex();
+            if (mEntries.size() > kUnindexedEntries) {
+                BuildIndex();
+            } else {
+                mIndex.reset();
+                for (size_t i = 0; i < mEntries.size(); ++i) Place(i);
+            }
         } catch (const std::bad_alloc&) {
             Abort("CFDictionaryRemoveValue", "out of memory");
         }
@@ -305,9 +354,12 @@ private:
 
     CFDictionaryKeyCallBacks mKeyCallBacks{0, nullptr, nullptr, nullptr, nullptr, nullptr};
     CFDictionaryValueCallBacks mValueCallBacks{0, nullptr, nullptr, nullptr, nullptr};
-    std::vector<AEntry> mEntries;
-    std::unordered_multimap<CFHashCode, size_t> mIndex;  // used once mIndexed
+    // A few entries fit the small blocks objects are made from.
+    std::vector<AEntry, ASmallAllocator<AEntry>> mEntries;
+    std::unique_ptr<AIndex> mIndex;  // used once mIndexed
     bool mIndexed = false;
+    // Entry index + 1 by slot, 0 for a free slot; used while not mIndexed.
+    uint8_t mSlots[kSlots] = {};
     size_t mLive = 0;
     uint64_t mMutations = 0;
     bool mMutable;

@@ -72,7 +72,7 @@ bool IsFloatType(CFNumberType type) {
 
 // A new string from strict UTF-8, mutable on request; null when the bytes are invalid.
 CFTypeRef CreateFromUTF8(const char* text, size_t length, bool mutableLeaf) {
-    std::u16string units;
+    qwplatform::detail::AUnits units;
     if (!qwplatform::detail::DecodeUTF8(std::string_view(text, length), units)) return nullptr;
     return qwplatform::detail::Make<qwplatform::detail::AString>(std::move(units), mutableLeaf);
 }
@@ -834,107 +834,116 @@ CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::
 
 // ---- the binary form to CoreFoundation objects ----
 
-// Reads a binary list straight from its offset table into objects. The bytes passed
-// CheckBinaryPropertyList first: offsets, lengths, references, depth, cycles and keys are sound.
-// When leaves are immutable, a leaf object that several references name is made once and
-// shared, as the writer shared it.
+// Reads a binary list straight from its offset table into objects, checking each object as
+// it reads it (its extent, its references, its strings and keys) and refusing cycles,
+// containers nested deeper than kMaxPropertyListDepth and trees that expand to more than the
+// list's node budget. When leaves are immutable, a leaf object that several references name
+// is made once and shared, as the writer shared it.
 class ABinaryReader {
 public:
-    ABinaryReader(const UInt8* bytes, size_t length, CFOptionFlags mutability)
-        : mBytes(bytes),
-          mMutability(mutability),
-          mOffsetSize(bytes[length - 32 + 6]),
-          mRefSize(bytes[length - 32 + 7]),
-          mTable(static_cast<size_t>(Get(bytes + length - 32 + 24, 8))),
-          mTop(Get(bytes + length - 32 + 16, 8)) {
+    ABinaryReader(const qwplatform::detail::BinaryPropertyList& list, CFOptionFlags mutability)
+        : mList(list), mMutability(mutability), mState(static_cast<size_t>(list.objectCount), 0) {
         if (mutability != kCFPropertyListMutableContainersAndLeaves) {
-            mLeaves.resize(static_cast<size_t>(Get(bytes + length - 32 + 8, 8)));
+            mLeaves.resize(static_cast<size_t>(list.objectCount));
         }
     }
     ABinaryReader(const ABinaryReader&) = delete;
     ABinaryReader& operator=(const ABinaryReader&) = delete;
     ~ABinaryReader() {
         Drop(0);
-        for (CFTypeRef leaf : mLeaves) {
-            if (leaf != nullptr) CFRelease(leaf);
+        for (const qwplatform::detail::ACFObject* leaf : mLeaves) {
+            if (leaf != nullptr) leaf->Release();
         }
     }
 
-    CFPropertyListRef Read(std::string& error) { return Object(mTop, error); }
+    CFPropertyListRef Read(std::string& error) { return Object(mList.top, 0, error); }
 
 private:
+    // mState bits by object index.
+    enum : uint8_t {
+        kKeyChecked = 1,  // found to be a sound key once, for every dictionary naming it
+        kReading = 2,     // a container whose children are being read
+    };
+
     static uint64_t Get(const UInt8* p, size_t n) {
-        switch (n) {  // offsets and references are mostly 1 or 2 bytes wide
-            case 1:
-                return p[0];
-            case 2:
-                return (uint64_t{p[0]} << 8) | p[1];
-            default: {
-                uint64_t value = 0;
-                for (size_t i = 0; i < n; ++i) value = (value << 8) | p[i];
-                return value;
-            }
-        }
+        return qwplatform::detail::ReadBinaryBigEndian(p, n);
     }
 
-    // The object's marker; `content` gets where its content starts, `count` its length.
-    UInt8 Locate(uint64_t index, const UInt8*& content, uint64_t& count) const {
-        const UInt8* at = mBytes + Get(mBytes + mTable + index * mOffsetSize, mOffsetSize);
-        const UInt8 marker = *at++;
-        count = marker & 0x0F;
-        if (count == 0x0F && (marker >> 4) >= 0x4 && (marker >> 4) != 0x8) {
-            const size_t width = size_t{1} << (*at++ & 0x0F);
-            count = Get(at, width);
-            at += width;
-        }
-        content = at;
-        return marker;
-    }
-
-    CFTypeRef String(UInt8 kind, const UInt8* content, uint64_t count, std::string& error) {
+    CFTypeRef String(const qwplatform::detail::BinaryObject& object, std::string& error) {
         const bool mutableLeaf = mMutability == kCFPropertyListMutableContainersAndLeaves;
-        std::u16string units;
-        if (kind == 0x6) {
-            units.resize(static_cast<size_t>(count));
-            for (size_t i = 0; i < units.size(); ++i) {
+        const UInt8* content = mList.bytes + object.payload;
+        const size_t length = static_cast<size_t>(object.length);
+        qwplatform::detail::AUnits units;
+        if (object.kind == 0x6) {
+            if (!qwplatform::detail::CheckBinaryString(mList, object, error)) return nullptr;
+            units.resize(length);
+            for (size_t i = 0; i < length; ++i) {
                 units[i] = static_cast<char16_t>(content[2 * i] << 8 | content[2 * i + 1]);
             }
         } else {
-            const size_t length = static_cast<size_t>(count);
+            // The ASCII run without a NUL, eight bytes at a time while no byte is 0 or above 0x7F.
             size_t i = 0;
-            while (i < length && content[i] < 0x80) ++i;
+            for (; i + 8 <= length; i += 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, content + i, sizeof word);
+                const uint64_t high = word & 0x8080808080808080ULL;
+                const uint64_t zero =
+                    (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+                if ((high | zero) != 0) break;
+            }
+            while (i < length && static_cast<UInt8>(content[i] - 1) < 0x7F) ++i;
             if (i == length) {
-                units.assign(content, content + length);  // the ASCII case
-            } else if (!qwplatform::detail::DecodeUTF8(
-                           std::string_view(reinterpret_cast<const char*>(content), length),
-                           units)) {
-                error = "string is not valid UTF-8";
-                return nullptr;
+                units.assign(content, content + length);  // ASCII without a NUL
+            } else {
+                if (!qwplatform::detail::CheckBinaryString(mList, object, error)) return nullptr;
+                if (!qwplatform::detail::DecodeUTF8(
+                        std::string_view(reinterpret_cast<const char*>(content), length), units)) {
+                    error = "string is not valid UTF-8";
+                    return nullptr;
+                }
             }
         }
         return qwplatform::detail::Make<qwplatform::detail::AString>(std::move(units), mutableLeaf);
     }
 
-    // A new reference to the object at index; leaves come from the shared ones when sharing.
-    CFTypeRef Object(uint64_t index, std::string& error) {
-        if (mLeaves.empty()) return Make(index, error);
-        CFTypeRef& leaf = mLeaves[static_cast<size_t>(index)];
-        if (leaf != nullptr) return CFRetain(leaf);
-        CFTypeRef made = Make(index, error);
-        if (made != nullptr && IsLeaf(CFGetTypeID(made))) leaf = CFRetain(made);
+    // A new reference to the object at index (a valid index) for a container at `level`
+    // (the top is at 0); leaves come from the shared ones when sharing. Inline, as most
+    // references name a leaf already made.
+    CFTypeRef Object(uint64_t index, size_t level, std::string& error) {
+        if (++mNodes > mList.maxNodes) {
+            error = "property list expands to too many objects";
+            return nullptr;
+        }
+        const size_t at = static_cast<size_t>(index);
+        if (!mLeaves.empty() && mLeaves[at] != nullptr) {
+            mLeaves[at]->Retain();
+            return mLeaves[at];
+        }
+        return ReadObject(index, level, error);
+    }
+
+    // The object at index, read from its bytes.
+    [[gnu::noinline]] CFTypeRef ReadObject(uint64_t index, size_t level, std::string& error) {
+        const size_t at = static_cast<size_t>(index);
+        if ((mState[at] & kReading) != 0) {
+            error = "property list refers to itself";
+            return nullptr;
+        }
+        qwplatform::detail::BinaryObject object;
+        if (!qwplatform::detail::ParseBinaryObject(mList, index, object, error)) return nullptr;
+        if (object.kind == 0xA || object.kind == 0xD) return Container(object, index, level, error);
+        CFTypeRef made = Leaf(object, error);
+        if (made != nullptr && !mLeaves.empty()) {
+            mLeaves[at] = qwplatform::detail::Resolve(made);
+            mLeaves[at]->Retain();
+        }
         return made;
     }
 
-    static bool IsLeaf(CFTypeID type) {
-        return type != CFArrayGetTypeID() && type != CFDictionaryGetTypeID();
-    }
-
-    CFTypeRef Make(uint64_t index, std::string& error) {
-        const UInt8* content = nullptr;
-        uint64_t count = 0;
-        const UInt8 marker = Locate(index, content, count);
-        const UInt8 kind = marker >> 4;
-        switch (kind) {
+    CFTypeRef Leaf(const qwplatform::detail::BinaryObject& object, std::string& error) {
+        const UInt8* content = mList.bytes + object.payload;
+        const UInt8 marker = object.marker;
+        switch (object.kind) {
             case 0x0:
                 if (marker == 0x08 || marker == 0x09) {
                     return CFRetain(marker == 0x09 ? kCFBooleanTrue : kCFBooleanFalse);
@@ -967,7 +976,7 @@ private:
                 return CreateReadDate(at, error);
             }
             case 0x4: {
-                const CFIndex length = static_cast<CFIndex>(count);
+                const CFIndex length = static_cast<CFIndex>(object.length);
                 if (mMutability != kCFPropertyListMutableContainersAndLeaves) {
                     return CFDataCreate(kCFAllocatorDefault, content, length);
                 }
@@ -977,11 +986,7 @@ private:
             }
             case 0x5:
             case 0x6:
-                return String(kind, content, count, error);
-            case 0xA:
-                return Array(content, static_cast<size_t>(count), error);
-            case 0xD:
-                return Dictionary(content, static_cast<size_t>(count), error);
+                return String(object, error);
             default:
                 break;
         }
@@ -989,11 +994,40 @@ private:
         return nullptr;
     }
 
+    CFTypeRef Container(const qwplatform::detail::BinaryObject& object, uint64_t index,
+                        size_t level, std::string& error) {
+        if (level >= kMaxPropertyListDepth) {
+            error = "property list nested too deeply";
+            return nullptr;
+        }
+        const size_t at = static_cast<size_t>(index);
+        mState[at] |= kReading;
+        const size_t base = mScratch.size();
+        CFTypeRef made = nullptr;
+        if (Children(object, level + 1, base, error)) {
+            made = object.kind == 0xA ? Array(base, static_cast<size_t>(object.count))
+                                      : Dictionary(base, static_cast<size_t>(object.keys));
+        }
+        mState[at] &= static_cast<uint8_t>(~kReading);
+        return made;
+    }
+
     // The children of one container, each one reference, pushed on the scratch stack above
     // `base`; false (the stack back at `base`) when one cannot be made.
-    bool Children(const UInt8* refs, size_t count, size_t base, std::string& error) {
+    bool Children(const qwplatform::detail::BinaryObject& object, size_t level, size_t base,
+                  std::string& error) {
+        const UInt8* refs = mList.bytes + object.refs;
+        const size_t count = static_cast<size_t>(object.count);
         for (size_t i = 0; i < count; ++i) {
-            CFTypeRef child = Object(Get(refs + i * mRefSize, mRefSize), error);
+            const uint64_t index = Get(refs + i * mList.refSize, mList.refSize);
+            bool sound = index < mList.objectCount;
+            if (!sound) {
+                error = "object reference out of range";
+            } else if (i < object.keys && (mState[static_cast<size_t>(index)] & kKeyChecked) == 0) {
+                sound = qwplatform::detail::CheckBinaryKey(mList, index, error);
+                if (sound) mState[static_cast<size_t>(index)] |= kKeyChecked;
+            }
+            CFTypeRef child = sound ? Object(index, level, error) : nullptr;
             if (child == nullptr) {
                 Drop(base);
                 return false;
@@ -1002,6 +1036,7 @@ private:
                 mScratch.push_back(child);
             } catch (...) {
                 CFRelease(child);
+                Drop(base);
                 throw;
             }
         }
@@ -1010,13 +1045,14 @@ private:
 
     // Releases the references above `base` and pops them.
     void Drop(size_t base) {
-        for (size_t i = base; i < mScratch.size(); ++i) CFRelease(mScratch[i]);
+        for (size_t i = base; i < mScratch.size(); ++i) {
+            static_cast<const qwplatform::detail::ACFObject*>(mScratch[i])->Release();
+        }
         mScratch.resize(base);
     }
 
-    CFTypeRef Array(const UInt8* refs, size_t count, std::string& error) {
-        const size_t base = mScratch.size();
-        if (!Children(refs, count, base, error)) return nullptr;
+    // An array of the `count` children above `base`, which it takes over.
+    CFTypeRef Array(size_t base, size_t count) {
         const void** values = mScratch.data() + base;
         CFTypeRef array = nullptr;
         if (mMutability == kCFPropertyListImmutable) {
@@ -1024,39 +1060,36 @@ private:
             array = qwplatform::detail::AdoptIntoArray(values, static_cast<CFIndex>(count));
             mScratch.resize(base);
             return array;
-        } else {
-            CFMutableArrayRef mutableArray =
-                CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-            if (mutableArray != nullptr) {
-                CFArrayReplaceValues(mutableArray, CFRangeMake(0, 0), values,
-                                     static_cast<CFIndex>(count));
-            }
-            array = mutableArray;
         }
+        CFMutableArrayRef mutableArray =
+            CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+        if (mutableArray != nullptr) {
+            CFArrayReplaceValues(mutableArray, CFRangeMake(0, 0), values,
+                                 static_cast<CFIndex>(count));
+        }
+        array = mutableArray;
         Drop(base);
         return array;
     }
 
-    CFTypeRef Dictionary(const UInt8* refs, size_t count, std::string& error) {
-        const size_t base = mScratch.size();
-        if (!Children(refs, 2 * count, base, error)) return nullptr;
+    // A dictionary of the `count` keys and then `count` values above `base`, which it takes
+    // over.
+    CFTypeRef Dictionary(size_t base, size_t count) {
         const void** keys = mScratch.data() + base;
         const void** values = keys + count;
-        // In file order: a repeated key keeps its first place and takes its last value. The
-        // dictionary takes the children's references over (or releases them).
+        // In file order: a repeated key keeps its first place and takes its last value.
         CFTypeRef dictionary = qwplatform::detail::AdoptIntoDictionary(
             keys, values, static_cast<CFIndex>(count), mMutability != kCFPropertyListImmutable);
         mScratch.resize(base);
         return dictionary;
     }
 
-    const UInt8* mBytes;
+    const qwplatform::detail::BinaryPropertyList& mList;
     CFOptionFlags mMutability;
-    size_t mOffsetSize;
-    size_t mRefSize;
-    size_t mTable;
-    uint64_t mTop;
-    std::vector<CFTypeRef> mLeaves;     // one reference each; empty when leaves are mutable
+    std::vector<uint8_t> mState;  // kKeyChecked and kReading by object index
+    uint64_t mNodes = 0;          // objects handed out so far, shared ones each time
+    // One reference each; empty when leaves are mutable.
+    std::vector<const qwplatform::detail::ACFObject*> mLeaves;
     std::vector<const void*> mScratch;  // the children being read, one reference each
 };
 
@@ -1085,18 +1118,19 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
         bytes += 3;
         length -= 3;
     }
-    std::string text;
-    const bool checked = binary
-                             ? qwplatform::detail::CheckBinaryPropertyList(bytes, length, error)
-                             : qwplatform::detail::CheckXMLPropertyList(bytes, length, error, text);
-    if (!checked) return nullptr;
-    // The XML reader converts numbers with the C library, which reads to a terminator: give it
-    // a NUL after the last byte.
     if (binary) {
-        CFPropertyListRef result = ABinaryReader(bytes, length, options).Read(error);
+        qwplatform::detail::BinaryPropertyList list;
+        if (!qwplatform::detail::OpenBinaryPropertyList(bytes, length, list, error)) {
+            return nullptr;
+        }
+        CFPropertyListRef result = ABinaryReader(list, options).Read(error);
         if (result != nullptr && format != nullptr) *format = kCFPropertyListBinaryFormat_v1_0;
         return result;
     }
+    std::string text;
+    if (!qwplatform::detail::CheckXMLPropertyList(bytes, length, error, text)) return nullptr;
+    // The XML reader converts numbers with the C library, which reads to a terminator: give it
+    // a NUL after the last byte.
     const char* input = reinterpret_cast<const char*>(bytes);
     if (!text.empty()) {
         input = text.c_str();

@@ -170,6 +170,34 @@ private:
 // Aborts the process with "<call>: <problem>" on stderr.
 [[noreturn]] void Abort(const char* call, const char* problem) noexcept;
 
+// Counted objects alive (LiveObjects()); objects are made and dropped by the thousand, so
+// the constructor and destructor that count them are inline.
+extern std::atomic<long> sLiveObjects;
+
+inline ACFObject::ACFObject(CFTypeID type) noexcept : mType(type), mCount(1), mImmortal(false) {
+    sLiveObjects.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline ACFObject::~ACFObject() {
+    if (!mImmortal) sLiveObjects.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Counting is inline: every container's fill and release goes through it.
+inline void ACFObject::Retain() const noexcept {
+    if (mImmortal) return;
+    mCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline void ACFObject::Release() const noexcept {
+    if (mImmortal) return;
+    const long before = mCount.fetch_sub(1, std::memory_order_acq_rel);
+    if (before == 1) {
+        delete this;
+    } else if (before <= 0) {
+        Abort("CFRelease", "object released too often");
+    }
+}
+
 // Interns a CFSTR literal's text (the bytes after the marker): one immortal string per text.
 const ACFObject* InternLiteral(const char* text) noexcept;
 

@@ -13,9 +13,9 @@
 
 namespace qwplatform::detail {
 
-namespace {
-
 std::atomic<long> sLiveObjects{0};
+
+namespace {
 
 const char* CoreKindName(CFTypeID type) noexcept {
     switch (type) {
@@ -60,8 +60,20 @@ AKindRegistry& Kinds() {
 // goes to the heap, so that a use after release is still caught.
 constexpr bool kPoolObjects = !QW_ADDRESS_SANITIZER;
 constexpr size_t kPoolGrain = 16;
-constexpr size_t kPoolClasses = 8;      // blocks up to 128 bytes
-constexpr size_t kPoolMaxFree = 16384;  // per class; more go back to the heap
+constexpr size_t kPoolClasses = 16;  // blocks up to 256 bytes (a dictionary object fits)
+// Free blocks kept per class, at most 16384 and at most 1 MB of them; more go back to the heap.
+constexpr size_t kPoolMaxFreeBytes = size_t{1} << 20;
+constexpr size_t kPoolMaxFreeBlocks = 16384;
+struct AMaxFree {
+    size_t blocks[kPoolClasses];
+    constexpr AMaxFree() : blocks() {
+        for (size_t i = 0; i < kPoolClasses; ++i) {
+            const size_t byBytes = kPoolMaxFreeBytes / ((i + 1) * kPoolGrain);
+            blocks[i] = byBytes < kPoolMaxFreeBlocks ? byBytes : kPoolMaxFreeBlocks;
+        }
+    }
+};
+constexpr AMaxFree kMaxFree;  // by class (grains - 1), made once at compile time
 
 struct AFreeBlock {
     AFreeBlock* next;
@@ -111,16 +123,20 @@ void* TakeBlock(size_t grains) {
     return block;
 }
 
+// Arms the thread's closer, once per thread (kept out of line: it is the rare path, and
+// naming the closer costs a thread-storage lookup).
+[[gnu::noinline]] void WatchPool(AObjectPool& pool) noexcept {
+    pool.watched = true;
+    tPoolCloser.Arm();
+}
+
 void GiveBlock(void* memory, size_t grains) noexcept {
     AObjectPool& pool = tPool;
-    if (pool.closed || pool.count[grains - 1] >= kPoolMaxFree) {
+    if (pool.closed || pool.count[grains - 1] >= kMaxFree.blocks[grains - 1]) {
         ::operator delete(memory);
         return;
     }
-    if (!pool.watched) {
-        pool.watched = true;
-        tPoolCloser.Arm();
-    }
+    if (!pool.watched) WatchPool(pool);
     auto* block = static_cast<AFreeBlock*>(memory);
     block->next = pool.free[grains - 1];
     pool.free[grains - 1] = block;
@@ -178,14 +194,6 @@ const char* KindName(CFTypeID type) noexcept {
     return kinds.names[index].c_str();
 }
 
-ACFObject::ACFObject(CFTypeID type) noexcept : mType(type), mCount(1), mImmortal(false) {
-    sLiveObjects.fetch_add(1, std::memory_order_relaxed);
-}
-
-ACFObject::~ACFObject() {
-    if (!mImmortal) sLiveObjects.fetch_sub(1, std::memory_order_relaxed);
-}
-
 void ACFObject::MakeImmortal() noexcept {
     if (mImmortal) return;
     mImmortal = true;
@@ -195,18 +203,6 @@ void ACFObject::MakeImmortal() noexcept {
 long ACFObject::RetainCount() const noexcept {
     if (mImmortal) return LONG_MAX;
     return mCount.load(std::memory_order_acquire);
-}
-
-void ACFObject::Retain() const noexcept {
-    if (mImmortal) return;
-    mCount.fetch_add(1, std::memory_order_relaxed);
-}
-
-void ACFObject::Release() const noexcept {
-    if (mImmortal) return;
-    const long before = mCount.fetch_sub(1, std::memory_order_acq_rel);
-    if (before <= 0) Abort("CFRelease", "object released too often");
-    if (before == 1) delete this;
 }
 
 bool ACFObject::Equal(const ACFObject& other) const noexcept {

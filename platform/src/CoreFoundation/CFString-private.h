@@ -12,23 +12,29 @@
 
 namespace qwplatform::detail {
 
+// A string's UTF-16 units; the buffer of a string of up to 128 units comes from the small
+// blocks objects are made from.
+using AUnits = std::basic_string<char16_t, std::char_traits<char16_t>, ASmallAllocator<char16_t>>;
+
 class AString final : public ACFObject {
 public:
     static CFTypeID KindTypeID() noexcept { return kStringTypeID; }
 
-    AString(std::u16string units, bool isMutable)
+    AString(AUnits units, bool isMutable)
         : ACFObject(kStringTypeID), mUnits(std::move(units)), mMutable(isMutable) {}
+    AString(std::u16string_view units, bool isMutable)
+        : ACFObject(kStringTypeID), mUnits(units), mMutable(isMutable) {}
 
     bool Equal(const ACFObject& other) const noexcept override;
     CFHashCode Hash() const noexcept override;
     std::string Description() const override;
 
-    const std::u16string& Units() const noexcept { return mUnits; }
-    std::u16string& MutableUnits(const char* call) noexcept;
+    const AUnits& Units() const noexcept { return mUnits; }
+    AUnits& MutableUnits(const char* call) noexcept;
     bool IsMutable() const noexcept { return mMutable; }
 
 private:
-    std::u16string mUnits;
+    AUnits mUnits;
     bool mMutable;
     // An immutable string's hash, made at its first use (0: not yet); keys are hashed often.
     mutable std::atomic<CFHashCode> mHash{0};
@@ -36,6 +42,7 @@ private:
 
 // Strict UTF-8 (no overlongs, surrogates or values above U+10FFFF) to UTF-16; false when invalid.
 bool DecodeUTF8(std::string_view bytes, std::u16string& out);
+bool DecodeUTF8(std::string_view bytes, AUnits& out);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD when lossy, else answers false.
 bool EncodeUTF8(std::u16string_view units, std::string& out, bool lossy);
 

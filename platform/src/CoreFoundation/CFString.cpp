@@ -67,13 +67,16 @@ std::string AString::Description() const {
     return text;
 }
 
-std::u16string& AString::MutableUnits(const char* call) noexcept {
+AUnits& AString::MutableUnits(const char* call) noexcept {
     if (!mMutable) Abort(call, "immutable string");
     return mUnits;
 }
 
-bool DecodeUTF8(std::string_view bytes, std::u16string& out) {
-    std::u16string units;
+namespace {
+
+template <class Units>
+bool DecodeUTF8Into(std::string_view bytes, Units& out) {
+    Units units;
     units.reserve(bytes.size());
     size_t i = 0;
     const size_t n = bytes.size();
@@ -120,6 +123,16 @@ bool DecodeUTF8(std::string_view bytes, std::u16string& out) {
     }
     out = std::move(units);
     return true;
+}
+
+}  // namespace
+
+bool DecodeUTF8(std::string_view bytes, std::u16string& out) {
+    return DecodeUTF8Into(bytes, out);
+}
+
+bool DecodeUTF8(std::string_view bytes, AUnits& out) {
+    return DecodeUTF8Into(bytes, out);
 }
 
 bool EncodeUTF8(std::u16string_view units, std::string& out, bool lossy) {
@@ -197,7 +210,7 @@ const ACFObject* InternLiteral(const char* text) noexcept {
 
 CFStringRef CreateStringFromUTF8(std::string_view utf8) noexcept {
     try {
-        std::u16string units;
+        AUnits units;
         if (!DecodeUTF8(utf8, units)) return nullptr;
         return ToRef<CFStringRef>(new AString(std::move(units), false));
     } catch (const std::bad_alloc&) {
@@ -256,7 +269,7 @@ const AString& Str(CFStringRef string, const char* call) {
     return RequireKind<AString>(string, call);
 }
 
-std::u16string& Mutable(CFMutableStringRef string, const char* call) {
+AUnits& Mutable(CFMutableStringRef string, const char* call) {
     return RequireMutableKind<AString>(string, call).MutableUnits(call);
 }
 
@@ -268,8 +281,11 @@ void CheckRange(CFRange range, size_t length, const char* call) {
     }
 }
 
-CFStringRef NewString(std::u16string&& units, bool isMutable = false) noexcept {
+CFStringRef NewString(AUnits&& units, bool isMutable = false) noexcept {
     return ToRef<CFStringRef>(Make<AString>(std::move(units), isMutable));
+}
+CFStringRef NewString(std::u16string_view units, bool isMutable = false) noexcept {
+    return ToRef<CFStringRef>(Make<AString>(units, isMutable));
 }
 
 bool KnownEncoding(CFStringEncoding encoding) {
@@ -294,9 +310,10 @@ bool IsUTF16(CFStringEncoding encoding) {
 // Bytes in an encoding to UTF-16; false when invalid or the encoding is unknown. An external
 // representation may start with a BOM: it chooses the UTF-16 order and is dropped (a UTF-8 BOM
 // is dropped too).
+template <class Units>
 bool DecodeBytes(const UInt8* bytes, size_t count, CFStringEncoding encoding, bool external,
-                 std::u16string& out) {
-    std::u16string units;
+                 Units& out) {
+    Units units;
     switch (encoding) {
         case kCFStringEncodingUTF8: {
             std::string_view view(reinterpret_cast<const char*>(bytes), count);
@@ -448,7 +465,7 @@ CFStringRef CreateFromBytes(const UInt8* bytes, CFIndex count, CFStringEncoding 
                             bool external, const char* call) noexcept {
     if (count < 0 || (bytes == nullptr && count > 0)) Abort(call, "null or negative byte count");
     try {
-        std::u16string units;
+        AUnits units;
         if (!DecodeBytes(bytes, static_cast<size_t>(count), encoding, external, units)) {
             return nullptr;
         }
@@ -533,7 +550,7 @@ bool IsOneOf(char16_t unit, const char* set) {
 }
 
 template <class T>
-void AppendPrintf(std::u16string& out, const std::string& spec, T value) {
+void AppendPrintf(AUnits& out, const std::string& spec, T value) {
     const locale_t previous = uselocale(CLocale());
     const int size = std::snprintf(nullptr, 0, spec.c_str(), value);
     std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
@@ -546,7 +563,7 @@ enum class ALength { kNone, kChar, kShort, kLong, kLongLong, kSize, kMax, kPtrDi
 
 // printf-style formatting with %@; false on a positional argument, an unknown conversion or
 // %s text that is not UTF-8.
-bool AppendFormatted(std::u16string& out, std::u16string_view format, va_list args) {
+bool AppendFormatted(AUnits& out, std::u16string_view format, va_list args) {
     const size_t count = format.size();
     size_t i = 0;
     while (i < count) {
@@ -740,7 +757,7 @@ bool AppendFormatted(std::u16string& out, std::u16string_view format, va_list ar
 CFStringRef CreateFormatted(CFStringRef format, va_list arguments, const char* call) noexcept {
     const std::u16string_view units = Str(format, call).Units();
     try {
-        std::u16string out;
+        AUnits out;
         va_list copy;
         va_copy(copy, arguments);
         const bool ok = AppendFormatted(out, units, copy);
@@ -754,7 +771,7 @@ CFStringRef CreateFormatted(CFStringRef format, va_list arguments, const char* c
 
 void ReplaceUnits(CFMutableStringRef string, CFRange range, std::u16string_view replacement,
                   const char* call) {
-    std::u16string& units = Mutable(string, call);
+    AUnits& units = Mutable(string, call);
     CheckRange(range, units.size(), call);
     try {
         const std::u16string copy(replacement);  // the replacement may be the string itself
@@ -764,7 +781,7 @@ void ReplaceUnits(CFMutableStringRef string, CFRange range, std::u16string_view 
 }
 
 void AppendUnits(CFMutableStringRef string, std::u16string_view text, const char* call) {
-    std::u16string& units = Mutable(string, call);
+    AUnits& units = Mutable(string, call);
     ReplaceUnits(string, CFRangeMake(static_cast<CFIndex>(units.size()), 0), text, call);
 }
 
@@ -793,8 +810,8 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars,
         Abort("CFStringCreateWithCharacters", "null or negative character count");
     }
     try {
-        return NewString(std::u16string(reinterpret_cast<const char16_t*>(chars),
-                                        static_cast<size_t>(numChars)));
+        return NewString(std::u16string_view(reinterpret_cast<const char16_t*>(chars),
+                                             static_cast<size_t>(numChars)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -818,7 +835,7 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex 
 }
 
 CFStringRef CFStringCreateWithSubstring(CFAllocatorRef, CFStringRef str, CFRange range) noexcept {
-    const std::u16string& units = Str(str, "CFStringCreateWithSubstring").Units();
+    const AUnits& units = Str(str, "CFStringCreateWithSubstring").Units();
     CheckRange(range, units.size(), "CFStringCreateWithSubstring");
     try {
         return NewString(
@@ -831,7 +848,7 @@ CFStringRef CFStringCreateWithSubstring(CFAllocatorRef, CFStringRef str, CFRange
 CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef str) noexcept {
     const AString& string = Str(str, "CFStringCreateCopy");
     try {
-        return NewString(std::u16string(string.Units()));
+        return NewString(AUnits(string.Units()));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -862,13 +879,13 @@ CFStringRef CFStringCreateWithPascalStringNoCopy(CFAllocatorRef, ConstStr255Para
 }
 
 CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex) noexcept {
-    return const_cast<CFMutableStringRef>(NewString(std::u16string(), true));
+    return const_cast<CFMutableStringRef>(NewString(AUnits(), true));
 }
 
 CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex, CFStringRef str) noexcept {
     const AString& string = Str(str, "CFStringCreateMutableCopy");
     try {
-        return const_cast<CFMutableStringRef>(NewString(std::u16string(string.Units()), true));
+        return const_cast<CFMutableStringRef>(NewString(AUnits(string.Units()), true));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -893,7 +910,7 @@ CFIndex CFStringGetLength(CFStringRef str) noexcept {
 }
 
 UniChar CFStringGetCharacterAtIndex(CFStringRef str, CFIndex idx) noexcept {
-    const std::u16string& units = Str(str, "CFStringGetCharacterAtIndex").Units();
+    const AUnits& units = Str(str, "CFStringGetCharacterAtIndex").Units();
     if (idx < 0 || idx >= static_cast<CFIndex>(units.size())) {
         Abort("CFStringGetCharacterAtIndex", "index out of bounds");
     }
@@ -901,7 +918,7 @@ UniChar CFStringGetCharacterAtIndex(CFStringRef str, CFIndex idx) noexcept {
 }
 
 void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer) noexcept {
-    const std::u16string& units = Str(str, "CFStringGetCharacters").Units();
+    const AUnits& units = Str(str, "CFStringGetCharacters").Units();
     CheckRange(range, units.size(), "CFStringGetCharacters");
     if (range.length > 0 && buffer == nullptr) Abort("CFStringGetCharacters", "null buffer");
     for (CFIndex k = 0; k < range.length; ++k) {
@@ -927,7 +944,7 @@ ConstStringPtr CFStringGetPascalStringPtr(CFStringRef str, CFStringEncoding) noe
 CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
                          Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen,
                          CFIndex* usedBufLen) noexcept {
-    const std::u16string& units = Str(str, "CFStringGetBytes").Units();
+    const AUnits& units = Str(str, "CFStringGetBytes").Units();
     CheckRange(range, units.size(), "CFStringGetBytes");
     const std::u16string_view view(units.data() + range.location,
                                    static_cast<size_t>(range.length));
@@ -939,7 +956,7 @@ CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encodi
 
 Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize,
                            CFStringEncoding encoding) noexcept {
-    const std::u16string& units = Str(str, "CFStringGetCString").Units();
+    const AUnits& units = Str(str, "CFStringGetCString").Units();
     if (buffer == nullptr || bufferSize <= 0) return false;
     const AEncoded encoded =
         EncodeUnits(units, encoding, 0, false, reinterpret_cast<UInt8*>(buffer), bufferSize - 1);
@@ -949,7 +966,7 @@ Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize,
 
 Boolean CFStringGetPascalString(CFStringRef str, StringPtr buffer, CFIndex bufferSize,
                                 CFStringEncoding encoding) noexcept {
-    const std::u16string& units = Str(str, "CFStringGetPascalString").Units();
+    const AUnits& units = Str(str, "CFStringGetPascalString").Units();
     if (buffer == nullptr || bufferSize <= 0) return false;
     const CFIndex room = std::min<CFIndex>(bufferSize - 1, 255);
     const AEncoded encoded = EncodeUnits(units, encoding, 0, false, buffer + 1, room);
@@ -961,7 +978,7 @@ Boolean CFStringGetPascalString(CFStringRef str, StringPtr buffer, CFIndex buffe
 
 CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef alloc, CFStringRef str,
                                                CFStringEncoding encoding, UInt8 lossByte) noexcept {
-    const std::u16string& units = Str(str, "CFStringCreateExternalRepresentation").Units();
+    const AUnits& units = Str(str, "CFStringCreateExternalRepresentation").Units();
     if (!KnownEncoding(encoding)) return nullptr;
     const AEncoded needed = EncodeUnits(units, encoding, lossByte, true, nullptr, 0);
     if (needed.units != static_cast<CFIndex>(units.size())) return nullptr;
@@ -990,16 +1007,16 @@ Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding) noexcept {
 
 CFComparisonResult CFStringCompare(CFStringRef str1, CFStringRef str2,
                                    CFStringCompareFlags compareOptions) noexcept {
-    const std::u16string& a = Str(str1, "CFStringCompare").Units();
-    const std::u16string& b = Str(str2, "CFStringCompare").Units();
+    const AUnits& a = Str(str1, "CFStringCompare").Units();
+    const AUnits& b = Str(str2, "CFStringCompare").Units();
     return CompareUnits(a, b, (compareOptions & kCFCompareCaseInsensitive) != 0);
 }
 
 CFComparisonResult CFStringCompareWithOptions(CFStringRef str1, CFStringRef str2,
                                               CFRange rangeToCompare,
                                               CFStringCompareFlags compareOptions) noexcept {
-    const std::u16string& a = Str(str1, "CFStringCompareWithOptions").Units();
-    const std::u16string& b = Str(str2, "CFStringCompareWithOptions").Units();
+    const AUnits& a = Str(str1, "CFStringCompareWithOptions").Units();
+    const AUnits& b = Str(str2, "CFStringCompareWithOptions").Units();
     CheckRange(rangeToCompare, a.size(), "CFStringCompareWithOptions");
     const std::u16string_view part(a.data() + rangeToCompare.location,
                                    static_cast<size_t>(rangeToCompare.length));
@@ -1009,8 +1026,8 @@ CFComparisonResult CFStringCompareWithOptions(CFStringRef str1, CFStringRef str2
 Boolean CFStringFindWithOptions(CFStringRef theString, CFStringRef stringToFind,
                                 CFRange rangeToSearch, CFStringCompareFlags searchOptions,
                                 CFRange* result) noexcept {
-    const std::u16string& haystack = Str(theString, "CFStringFindWithOptions").Units();
-    const std::u16string& needle = Str(stringToFind, "CFStringFindWithOptions").Units();
+    const AUnits& haystack = Str(theString, "CFStringFindWithOptions").Units();
+    const AUnits& needle = Str(stringToFind, "CFStringFindWithOptions").Units();
     CheckRange(rangeToSearch, haystack.size(), "CFStringFindWithOptions");
     size_t at = 0;
     if (!FindUnits(haystack, needle, static_cast<size_t>(rangeToSearch.location),
@@ -1051,8 +1068,8 @@ Boolean CFStringHasSuffix(CFStringRef theString, CFStringRef suffix) noexcept {
 CFArrayRef CFStringCreateArrayBySeparatingStrings(CFAllocatorRef alloc, CFStringRef theString,
                                                   CFStringRef separatorString) noexcept {
     const char* call = "CFStringCreateArrayBySeparatingStrings";
-    const std::u16string& units = Str(theString, call).Units();
-    const std::u16string& separator = Str(separatorString, call).Units();
+    const AUnits& units = Str(theString, call).Units();
+    const AUnits& separator = Str(separatorString, call).Units();
     std::vector<CFStringRef> pieces;
     bool failed = false;
     try {
@@ -1084,10 +1101,10 @@ CFArrayRef CFStringCreateArrayBySeparatingStrings(CFAllocatorRef alloc, CFString
 CFStringRef CFStringCreateByCombiningStrings(CFAllocatorRef, CFArrayRef theArray,
                                              CFStringRef separatorString) noexcept {
     const char* call = "CFStringCreateByCombiningStrings";
-    const std::u16string& separator = Str(separatorString, call).Units();
+    const AUnits& separator = Str(separatorString, call).Units();
     const CFIndex count = CFArrayGetCount(theArray);
     try {
-        std::u16string out;
+        AUnits out;
         for (CFIndex k = 0; k < count; ++k) {
             if (k > 0) out += separator;
             out += Str(static_cast<CFStringRef>(CFArrayGetValueAtIndex(theArray, k)), call).Units();
@@ -1099,7 +1116,7 @@ CFStringRef CFStringCreateByCombiningStrings(CFAllocatorRef, CFArrayRef theArray
 }
 
 SInt32 CFStringGetIntValue(CFStringRef str) noexcept {
-    const std::u16string& units = Str(str, "CFStringGetIntValue").Units();
+    const AUnits& units = Str(str, "CFStringGetIntValue").Units();
     size_t i = 0;
     while (i < units.size() && IsASCIISpace(units[i])) ++i;
     bool negative = false;
@@ -1116,7 +1133,7 @@ SInt32 CFStringGetIntValue(CFStringRef str) noexcept {
 }
 
 double CFStringGetDoubleValue(CFStringRef str) noexcept {
-    const std::u16string& units = Str(str, "CFStringGetDoubleValue").Units();
+    const AUnits& units = Str(str, "CFStringGetDoubleValue").Units();
     const size_t count = units.size();
     size_t i = 0;
     while (i < count && IsASCIISpace(units[i])) ++i;
@@ -1152,7 +1169,7 @@ double CFStringGetDoubleValue(CFStringRef str) noexcept {
 }
 
 void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString) noexcept {
-    const std::u16string& units = Str(appendedString, "CFStringAppend").Units();
+    const AUnits& units = Str(appendedString, "CFStringAppend").Units();
     AppendUnits(theString, units, "CFStringAppend");
 }
 
@@ -1199,7 +1216,7 @@ void CFStringAppendFormat(CFMutableStringRef theString, CFDictionaryRef formatOp
 }
 
 void CFStringInsert(CFMutableStringRef str, CFIndex idx, CFStringRef insertedStr) noexcept {
-    const std::u16string& units = Str(insertedStr, "CFStringInsert").Units();
+    const AUnits& units = Str(insertedStr, "CFStringInsert").Units();
     ReplaceUnits(str, CFRangeMake(idx, 0), units, "CFStringInsert");
 }
 
@@ -1209,12 +1226,12 @@ void CFStringDelete(CFMutableStringRef theString, CFRange range) noexcept {
 
 void CFStringReplace(CFMutableStringRef theString, CFRange range,
                      CFStringRef replacement) noexcept {
-    const std::u16string& units = Str(replacement, "CFStringReplace").Units();
+    const AUnits& units = Str(replacement, "CFStringReplace").Units();
     ReplaceUnits(theString, range, units, "CFStringReplace");
 }
 
 void CFStringReplaceAll(CFMutableStringRef theString, CFStringRef replacement) noexcept {
-    const std::u16string& units = Str(replacement, "CFStringReplaceAll").Units();
+    const AUnits& units = Str(replacement, "CFStringReplaceAll").Units();
     const size_t length = Mutable(theString, "CFStringReplaceAll").size();
     ReplaceUnits(theString, CFRangeMake(0, static_cast<CFIndex>(length)), units,
                  "CFStringReplaceAll");
@@ -1224,7 +1241,7 @@ CFIndex CFStringFindAndReplace(CFMutableStringRef theString, CFStringRef stringT
                                CFStringRef replacementString, CFRange rangeToSearch,
                                CFStringCompareFlags compareOptions) noexcept {
     const char* call = "CFStringFindAndReplace";
-    std::u16string& units = Mutable(theString, call);
+    AUnits& units = Mutable(theString, call);
     CheckRange(rangeToSearch, units.size(), call);
     try {
         const std::u16string needle(Str(stringToFind, call).Units());
@@ -1244,7 +1261,7 @@ CFIndex CFStringFindAndReplace(CFMutableStringRef theString, CFStringRef stringT
                 low = at + needle.size();
         }
         std::sort(matches.begin(), matches.end());
-        std::u16string result;
+        AUnits result;
         result.reserve(units.size());
         size_t copied = 0;
         for (size_t match : matches) {
@@ -1269,7 +1286,7 @@ void CFStringLowercase(CFMutableStringRef theString, CFLocaleRef) noexcept {
 }
 
 void CFStringTrimWhitespace(CFMutableStringRef theString) noexcept {
-    std::u16string& units = Mutable(theString, "CFStringTrimWhitespace");
+    AUnits& units = Mutable(theString, "CFStringTrimWhitespace");
     size_t end = units.size();
     while (end > 0 && IsWhiteSpace(units[end - 1])) --end;
     size_t start = 0;

@@ -1,5 +1,6 @@
-// Structural checks of property-list bytes: libplist recurses once per nesting level and
-// copies every shared object of a binary list, so depth, cycles and expansion are bounded here.
+// Checks of property-list bytes: the XML form is checked whole before libplist reads it; the
+// binary form's trailer, objects, strings and keys are checked by the binary reader as it
+// reads, which also bounds depth, cycles and expansion.
 #include "CoreFoundation/PropertyListInputCheck.h"
 
 #include <cstring>
@@ -11,131 +12,12 @@ namespace qwplatform::detail {
 namespace {
 
 constexpr size_t kTrailerLength = 32;
-constexpr size_t kHeaderLength = 8;
-constexpr uint16_t kInProgress = 0xFFFF;
-
-// The widths lists use (1, 2, 4 and 8 bytes) read without a loop: every offset and reference
-// goes through here.
-uint64_t ReadBigEndian(const uint8_t* p, size_t n) {
-    switch (n) {
-        case 1:
-            return p[0];
-        case 2:
-            return (uint64_t{p[0]} << 8) | p[1];
-        case 4:
-            return (uint64_t{p[0]} << 24) | (uint64_t{p[1]} << 16) | (uint64_t{p[2]} << 8) | p[3];
-        default: {
-            uint64_t v = 0;
-            for (size_t i = 0; i < n; ++i) v = (v << 8) | p[i];
-            return v;
-        }
-    }
-}
 
 // The tree libplist builds may hold this many nodes; shared objects count once per reference.
 uint64_t MaxExpandedNodes(size_t length) {
     const uint64_t byLength = 8 * static_cast<uint64_t>(length) + 4096;
     const uint64_t cap = uint64_t{1} << 22;
     return byLength < cap ? byLength : cap;
-}
-
-struct BinaryList {
-    const uint8_t* bytes;
-    size_t end;  // objects lie before the trailer
-    size_t refSize;
-    size_t offsetSize;
-    uint64_t objectCount;
-    size_t offsetTable;
-};
-
-// One object: its kind (the marker's high half), its `length` units of content at `payload`,
-// and its children, `count` references at `refs`, of which the first `keys` name dictionary keys.
-struct Children {
-    unsigned kind = 0;
-    size_t payload = 0;
-    uint64_t length = 0;
-    size_t refs = 0;
-    uint64_t count = 0;
-    uint64_t keys = 0;
-};
-
-bool ParseObject(const BinaryList& list, uint64_t index, Children& children, std::string& error) {
-    const uint64_t offset =
-        ReadBigEndian(list.bytes + list.offsetTable + index * list.offsetSize, list.offsetSize);
-    if (offset < kHeaderLength || offset >= list.end) {
-        error = "object offset outside the data";
-        return false;
-    }
-    size_t pos = static_cast<size_t>(offset);
-    const uint8_t marker = list.bytes[pos++];
-    const unsigned high = marker >> 4;
-    const unsigned low = marker & 0x0F;
-    auto need = [&](uint64_t n) {
-        if (n > list.end - pos) {
-            error = "object runs past the end of the data";
-            return false;
-        }
-        return true;
-    };
-    children = Children();
-    children.kind = high;
-    switch (high) {
-        case 0x0:
-            if (low == 0x0 || low == 0x8 || low == 0x9 || low == 0xF) return true;
-            break;
-        case 0x1:
-            if (low <= 4) return need(uint64_t{1} << low);
-            break;
-        case 0x2:
-            if (low == 2 || low == 3) return need(uint64_t{1} << low);
-            break;
-        case 0x3:
-            if (low == 3) return need(8);
-            break;
-        case 0x8:
-            return need(low + 1);
-        case 0x4:
-        case 0x5:
-        case 0x6:
-        case 0x7:
-        case 0xA:
-        case 0xC:
-        case 0xD: {
-            uint64_t count = low;
-            if (low == 0xF) {
-                if (!need(1)) return false;
-                const uint8_t intMarker = list.bytes[pos++];
-                if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3) {
-                    error = "bad object length";
-                    return false;
-                }
-                const size_t width = size_t{1} << (intMarker & 0x0F);
-                if (!need(width)) return false;
-                count = ReadBigEndian(list.bytes + pos, width);
-                pos += width;
-            }
-            uint64_t unit = 1;
-            if (high == 0x6) unit = 2;
-            if (high == 0xA || high == 0xC) unit = list.refSize;
-            if (high == 0xD) unit = 2 * list.refSize;
-            if (count > (list.end - pos) / unit) {
-                error = "object count runs past the end of the data";
-                return false;
-            }
-            children.payload = pos;
-            children.length = count;
-            if (high >= 0xA) {
-                children.refs = pos;
-                children.count = high == 0xD ? 2 * count : count;
-                children.keys = high == 0xD ? count : 0;
-            }
-            return true;
-        }
-        default:
-            break;
-    }
-    error = "unknown object type";
-    return false;
 }
 
 // Element kinds; the values from kString to kBoolean are leaves.
@@ -345,7 +227,7 @@ std::string LeafContent(std::string_view raw) {
 }
 
 // libplist reads strings as C strings: a NUL would cut the text (and aborts it in a key).
-bool HoldsNul(const BinaryList& list, const Children& string) {
+bool HoldsNul(const BinaryPropertyList& list, const BinaryObject& string) {
     const uint8_t* text = list.bytes + string.payload;
     if (string.kind == 0x5)
         return std::memchr(text, 0, static_cast<size_t>(string.length)) != nullptr;
@@ -357,7 +239,7 @@ bool HoldsNul(const BinaryList& list, const Children& string) {
 
 // A UTF-16 string with a high surrogate not followed by a low one, or a low one alone: no
 // text, and libplist would drop the unit, so two different strings could read as one.
-bool HoldsLoneSurrogate(const BinaryList& list, const Children& string) {
+bool HoldsLoneSurrogate(const BinaryPropertyList& list, const BinaryObject& string) {
     if (string.kind != 0x6) return false;
     const uint8_t* text = list.bytes + string.payload;
     for (uint64_t i = 0; i < string.length; ++i) {
@@ -371,8 +253,48 @@ bool HoldsLoneSurrogate(const BinaryList& list, const Children& string) {
     return false;
 }
 
-// The checks every string, key or value, passes.
-bool CheckString(const BinaryList& list, const Children& string, std::string& error) {
+}  // namespace
+
+bool LooksLikeBinaryPropertyList(const uint8_t* bytes, size_t length) {
+    return length >= kBinaryHeaderLength &&
+           std::memcmp(bytes, "bplist00", kBinaryHeaderLength) == 0;
+}
+
+bool OpenBinaryPropertyList(const uint8_t* bytes, size_t length, BinaryPropertyList& list,
+                            std::string& error) {
+    if (length < kBinaryHeaderLength + kTrailerLength + 2) {
+        error = "binary property list too short";
+        return false;
+    }
+    const uint8_t* trailer = bytes + length - kTrailerLength;
+    list = BinaryPropertyList();
+    list.bytes = bytes;
+    list.end = length - kTrailerLength;
+    list.offsetSize = trailer[6];
+    list.refSize = trailer[7];
+    list.objectCount = ReadBinaryBigEndian(trailer + 8, 8);
+    list.top = ReadBinaryBigEndian(trailer + 16, 8);
+    const uint64_t offsetTable = ReadBinaryBigEndian(trailer + 24, 8);
+    if (list.offsetSize < 1 || list.offsetSize > 8 || list.refSize < 1 || list.refSize > 8) {
+        error = "bad offset or reference size in the trailer";
+        return false;
+    }
+    if (offsetTable < kBinaryHeaderLength || offsetTable >= list.end || list.objectCount == 0 ||
+        list.objectCount > (list.end - offsetTable) / list.offsetSize) {
+        error = "offset table outside the data";
+        return false;
+    }
+    if (list.top >= list.objectCount) {
+        error = "top object out of range";
+        return false;
+    }
+    list.offsetTable = static_cast<size_t>(offsetTable);
+    list.maxNodes = MaxExpandedNodes(length);
+    return true;
+}
+
+bool CheckBinaryString(const BinaryPropertyList& list, const BinaryObject& string,
+                       std::string& error) {
     if (HoldsNul(list, string)) {
         error = "string holds a NUL character";
         return false;
@@ -384,10 +306,9 @@ bool CheckString(const BinaryList& list, const Children& string, std::string& er
     return true;
 }
 
-// Keys must be ASCII or UTF-16 strings without a NUL.
-bool CheckKey(const BinaryList& list, uint64_t index, std::string& error) {
-    Children key;
-    if (!ParseObject(list, index, key, error)) return false;
+bool CheckBinaryKey(const BinaryPropertyList& list, uint64_t index, std::string& error) {
+    BinaryObject key;
+    if (!ParseBinaryObject(list, index, key, error)) return false;
     if (key.kind != 0x5 && key.kind != 0x6) {
         error = "dictionary key is not a string";
         return false;
@@ -396,136 +317,7 @@ bool CheckKey(const BinaryList& list, uint64_t index, std::string& error) {
         error = "dictionary key holds a NUL character";
         return false;
     }
-    return CheckString(list, key, error);
-}
-
-struct Frame {
-    uint64_t object;
-    Children children;
-    uint64_t next;
-    uint64_t nodes;
-    uint16_t depth;  // deepest child, in container levels
-};
-
-}  // namespace
-
-bool LooksLikeBinaryPropertyList(const uint8_t* bytes, size_t length) {
-    return length >= kHeaderLength && std::memcmp(bytes, "bplist00", kHeaderLength) == 0;
-}
-
-bool CheckBinaryPropertyList(const uint8_t* bytes, size_t length, std::string& error) {
-    if (length < kHeaderLength + kTrailerLength + 2) {
-        error = "binary property list too short";
-        return false;
-    }
-    const uint8_t* trailer = bytes + length - kTrailerLength;
-    BinaryList list;
-    list.bytes = bytes;
-    list.end = length - kTrailerLength;
-    list.offsetSize = trailer[6];
-    list.refSize = trailer[7];
-    list.objectCount = ReadBigEndian(trailer + 8, 8);
-    const uint64_t top = ReadBigEndian(trailer + 16, 8);
-    const uint64_t offsetTable = ReadBigEndian(trailer + 24, 8);
-    if (list.offsetSize < 1 || list.offsetSize > 8 || list.refSize < 1 || list.refSize > 8) {
-        error = "bad offset or reference size in the trailer";
-        return false;
-    }
-    if (offsetTable < kHeaderLength || offsetTable >= list.end || list.objectCount == 0 ||
-        list.objectCount > (list.end - offsetTable) / list.offsetSize) {
-        error = "offset table outside the data";
-        return false;
-    }
-    if (top >= list.objectCount) {
-        error = "top object out of range";
-        return false;
-    }
-    list.offsetTable = static_cast<size_t>(offsetTable);
-
-    // Depth-first over the references, each object parsed once: `nodes[i]` is the size of the
-    // expanded subtree (0: not seen yet), `depth[i]` its container depth (kInProgress: on the
-    // current path, so reaching it again is a cycle).
-    const uint64_t maxNodes = MaxExpandedNodes(length);
-    std::vector<uint32_t> nodes(list.objectCount, 0);
-    std::vector<uint16_t> depth(list.objectCount, 0);
-    // Keys named again and again (one string for the same key of every dictionary) are
-    // checked once.
-    std::vector<bool> goodKey(list.objectCount, false);
-    std::vector<Frame> stack;
-    stack.reserve(64);
-
-    auto enter = [&](uint64_t object) {
-        Children children;
-        if (!ParseObject(list, object, children, error)) return false;
-        if ((children.kind == 0x5 || children.kind == 0x6) && !CheckString(list, children, error)) {
-            return false;
-        }
-        if (children.count == 0) {
-            nodes[object] = 1;
-            depth[object] = children.refs != 0 ? 1 : 0;
-            return true;
-        }
-        if (stack.size() >= kMaxPropertyListDepth) {
-            error = "property list nested too deeply";
-            return false;
-        }
-        depth[object] = kInProgress;
-        stack.push_back(Frame{object, children, 0, 1, 0});
-        return true;
-    };
-
-    if (!enter(top)) return false;
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next == frame.children.count) {
-            nodes[frame.object] = static_cast<uint32_t>(frame.nodes);
-            depth[frame.object] = static_cast<uint16_t>(frame.depth + 1);
-            const uint64_t done = frame.object;
-            stack.pop_back();
-            if (stack.empty()) break;
-            Frame& parent = stack.back();
-            parent.nodes += nodes[done];
-            if (depth[done] > parent.depth) parent.depth = depth[done];
-            if (parent.nodes > maxNodes) {
-                error = "property list expands to too many objects";
-                return false;
-            }
-            continue;
-        }
-        const uint64_t child = ReadBigEndian(
-            list.bytes + frame.children.refs + frame.next * list.refSize, list.refSize);
-        const bool isKey = frame.next < frame.children.keys;
-        ++frame.next;
-        if (child >= list.objectCount) {
-            error = "object reference out of range";
-            return false;
-        }
-        if (isKey && !goodKey[child]) {
-            if (!CheckKey(list, child, error)) return false;
-            goodKey[child] = true;
-        }
-        if (depth[child] == kInProgress) {
-            error = "property list refers to itself";
-            return false;
-        }
-        if (nodes[child] == 0) {
-            if (!enter(child)) return false;
-            if (nodes[child] == 0) continue;  // a container was pushed
-        }
-        // A finished subtree, shared or a leaf: it adds its size and depth here.
-        Frame& current = stack.back();
-        if (stack.size() + depth[child] > kMaxPropertyListDepth) {
-            error = "property list nested too deeply";
-            return false;
-        }
-        current.nodes += nodes[child];
-        if (depth[child] > current.depth) current.depth = depth[child];
-        if (current.nodes > maxNodes) {
-            error = "property list expands to too many objects";
-            return false;
-        }
-    }
-    return true;
+    return CheckBinaryString(list, key, error);
 }
 
 bool CheckXMLPropertyList(const uint8_t* bytes, size_t length, std::string& error,
