@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFString-private.h"
 
 using namespace qwplatform::detail;
 
@@ -315,12 +316,15 @@ private:
     }
 
     CFHashCode HashKey(const void* key) const noexcept {
-        if (mKeyCallBacks.hash == &CFHash) return Require(key, "CFHash").Hash();
+        if (mKeyCallBacks.hash == &CFHash) return ObjectHash(Require(key, "CFHash"));
         return mKeyCallBacks.hash != nullptr ? mKeyCallBacks.hash(key) : HashAddress(key);
     }
 
     bool KeysEqual(const void* a, const void* b) const noexcept {
         if (a == b) return true;
+        if (mKeyCallBacks.equal == &CFEqual) {
+            return ObjectsEqual(Require(a, "CFEqual"), Require(b, "CFEqual"));
+        }
         return mKeyCallBacks.equal != nullptr && mKeyCallBacks.equal(a, b);
     }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFString-private.h"
 
 namespace qwplatform::detail {
 
@@ -319,13 +320,11 @@ CFStringRef CFCopyTypeIDDescription(CFTypeID type) noexcept {
 Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2) noexcept {
     const ACFObject& a = Require(cf1, "CFEqual");
     const ACFObject& b = Require(cf2, "CFEqual");
-    if (&a == &b) return true;
-    if (a.TypeID() != b.TypeID()) return false;
-    return a.Equal(b);
+    return ObjectsEqual(a, b);
 }
 
 CFHashCode CFHash(CFTypeRef cf) noexcept {
-    return Require(cf, "CFHash").Hash();
+    return ObjectHash(Require(cf, "CFHash"));
 }
 
 CFStringRef CFCopyDescription(CFTypeRef cf) noexcept {
