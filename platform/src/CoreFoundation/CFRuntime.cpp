@@ -137,11 +137,12 @@ void GiveBlock(void* memory, size_t grains) noexcept {
         ::operator delete(memory);
         return;
     }
-    if (!pool.watched) WatchPool(pool);
     auto* block = static_cast<AFreeBlock*>(memory);
     block->next = pool.free[grains - 1];
     pool.free[grains - 1] = block;
     ++pool.count[grains - 1];
+    // Last: the thread's storage is looked up again after a call.
+    if (!pool.watched) WatchPool(pool);
 }
 
 size_t GrainsFor(size_t size) noexcept {
