@@ -893,7 +893,10 @@ private:
             }
             while (i < length && static_cast<UInt8>(content[i] - 1) < 0x7F) ++i;
             if (i == length) {
-                units.assign(content, content + length);  // ASCII without a NUL
+                // ASCII without a NUL, widened in place (assigning the bytes as a range would
+                // make a second string first).
+                units.resize(length);
+                for (size_t k = 0; k < length; ++k) units[k] = content[k];
             } else {
                 if (!qwplatform::detail::CheckBinaryString(mList, object, error)) return nullptr;
                 if (!qwplatform::detail::DecodeUTF8(
