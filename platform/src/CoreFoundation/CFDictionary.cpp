@@ -166,7 +166,8 @@ public:
     // CFDictionaryCreate: a repeated key keeps its first place and takes its last value (the
     // repeated key and the value it displaces are released). Each key is hashed once. Only for
     // the retaining callbacks of CF objects; false (everything released) when out of memory.
-    bool Adopt(const void** keys, const void** values, size_t count) noexcept {
+    // Flattened: the entries are appended without a call each.
+    [[gnu::flatten]] bool Adopt(const void** keys, const void** values, size_t count) noexcept {
         if (!Reserve(count)) {
             for (size_t k = 0; k < count; ++k) {
                 CFRelease(keys[k]);
