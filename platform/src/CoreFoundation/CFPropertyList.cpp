@@ -925,8 +925,10 @@ private:
         return ReadObject(index, level, error);
     }
 
-    // The object at index, read from its bytes.
-    [[gnu::noinline]] CFTypeRef ReadObject(uint64_t index, size_t level, std::string& error) {
+    // The object at index, read from its bytes; flattened, so that what it calls in this file
+    // (the object parse, strings, the child stack) runs without calls.
+    [[gnu::noinline, gnu::flatten]] CFTypeRef ReadObject(uint64_t index, size_t level,
+                                                         std::string& error) {
         const size_t at = static_cast<size_t>(index);
         if ((mState[at] & kReading) != 0) {
             error = "property list refers to itself";

@@ -38,9 +38,8 @@ public:
         const CFHashCode mine = mHash.load(std::memory_order_relaxed);
         const CFHashCode theirs = that.mHash.load(std::memory_order_relaxed);
         if (mine != 0 && theirs != 0 && mine != theirs) return false;
-        return mUnits.empty() ||
-               std::memcmp(mUnits.data(), that.mUnits.data(), mUnits.size() * sizeof(char16_t)) ==
-                   0;
+        return mUnits.empty() || std::memcmp(mUnits.data(), that.mUnits.data(),
+                                             mUnits.size() * sizeof(char16_t)) == 0;
     }
     CFHashCode KnownHash() const noexcept {
         if (!mMutable) {
