@@ -400,10 +400,9 @@ CFMutableDictionaryRef CopyDictionary(CFDictionaryRef theDict, bool isMutable, c
 
 }  // namespace
 
-CFMutableDictionaryRef qwplatform::detail::AdoptIntoDictionary(const void** keys,
-                                                               const void** values,
-                                                               CFIndex count,
-                                                               bool isMutable) noexcept {
+// Flattened: a property list read makes its dictionaries through it.
+[[gnu::flatten]] CFMutableDictionaryRef qwplatform::detail::AdoptIntoDictionary(
+    const void** keys, const void** values, CFIndex count, bool isMutable) noexcept {
     if (count < 0 || (count > 0 && (keys == nullptr || values == nullptr))) {
         Abort("AdoptIntoDictionary", "null or negative count");
     }
