@@ -62,8 +62,9 @@ unsigned int NumberAt(CFArrayRef array, CFIndex index) {
     if (element == nullptr || CFGetTypeID(element) != CFNumberGetTypeID()) {
         throw AQWBadParameterException();
     }
+    // Checked above: read as FromCFType reads an unsigned int, without checking again.
     unsigned int number = 0;
-    com_qw_dropwell_util_2_3_3::FromCFType(element, &number);
+    CFNumberGetValue(static_cast<CFNumberRef>(element), kCFNumberSInt32Type, &number);
     return number;
 }
 
