@@ -62,8 +62,9 @@ unsigned int NumberAt(CFArrayRef array, CFIndex index) {
     if (element == nullptr || CFGetTypeID(element) != CFNumberGetTypeID()) {
         throw AQWBadParameterException();
     }
+    // Checked above: read as FromCFType reads an unsigned int, without checking again.
     unsigned int number = 0;
-    com_qw_dropwell_util_2_3_3::FromCFType(element, &number);
+    CFNumberGetValue(static_cast<CFNumberRef>(element), kCFNumberSInt32Type, &number);
     return number;
 }
 
@@ -90,13 +91,11 @@ ValueRefMap::IteratorBase<MapType, NodeType, ValueType>&
 ValueRefMap::IteratorBase<MapType, NodeType, ValueType>::operator++() {
     if (fMap == nullptr || fPath.empty()) throw AQWNotReadyException();
     while (fPath.size() >= 2) {
-        NodeType* last = fPath.back();
-        NodeType* parent = fPath[fPath.size() - 2];
-        auto next = parent->fChildren.upper_bound(last->fKey);
-        if (next != parent->fChildren.end()) {
-            fPath.back() = &next->second;
-            while (!fPath.back()->fChildren.empty()) {
-                fPath.push_back(&fPath.back()->fChildren.begin()->second);
+        NodeType* const next = fPath.back()->fNextSibling;
+        if (next != nullptr) {
+            fPath.back() = next;
+            while (fPath.back()->fFirstChild != nullptr) {
+                fPath.push_back(fPath.back()->fFirstChild);
             }
             return *this;
         }
@@ -111,8 +110,8 @@ template class ValueRefMap::IteratorBase<ValueRefMap const, ValueRefMap::Node co
 
 ValueRefMap::iterator ValueRefMap::begin() {
     if (!fRoot) return end();
-    std::vector<Node*> path(1, fRoot.get());
-    while (!path.back()->fChildren.empty()) path.push_back(&path.back()->fChildren.begin()->second);
+    std::vector<Node*> path(1, fRoot);
+    while (path.back()->fFirstChild != nullptr) path.push_back(path.back()->fFirstChild);
     return iterator(this, std::move(path));
 }
 
@@ -122,8 +121,8 @@ ValueRefMap::iterator ValueRefMap::end() {
 
 ValueRefMap::const_iterator ValueRefMap::begin() const {
     if (!fRoot) return end();
-    std::vector<Node const*> path(1, fRoot.get());
-    while (!path.back()->fChildren.empty()) path.push_back(&path.back()->fChildren.begin()->second);
+    std::vector<Node const*> path(1, fRoot);
+    while (path.back()->fFirstChild != nullptr) path.push_back(path.back()->fFirstChild);
     return const_iterator(this, std::move(path));
 }
 
@@ -133,7 +132,13 @@ ValueRefMap::const_iterator ValueRefMap::end() const {
 
 // --- construction and binding
 
-ValueRefMap::ValueRefMap() : fParent(nullptr), fDependencies(), fRoot() {}
+ValueRefMap::NodeBlock::~NodeBlock() {
+    std::unique_ptr<NodeBlock> older = std::move(fPrevious);
+    while (older) older = std::move(older->fPrevious);
+}
+
+ValueRefMap::ValueRefMap()
+    : fParent(nullptr), fDependencies(), fRoot(nullptr), fBlocks(), fNodesUsed(0) {}
 
 ValueRefMap::ValueRefMap(ASetting* parent) : ValueRefMap() {
     SetParent(parent);
@@ -154,9 +159,13 @@ ValueRefMap::ValueRefMap(ValueRefMap const& other) : ValueRefMap() {
 ValueRefMap::ValueRefMap(ValueRefMap&& other) noexcept
     : fParent(other.fParent),
       fDependencies(std::move(other.fDependencies)),
-      fRoot(std::move(other.fRoot)) {
+      fRoot(other.fRoot),
+      fBlocks(std::move(other.fBlocks)),
+      fNodesUsed(other.fNodesUsed) {
     other.fParent = nullptr;
     other.fDependencies.clear();
+    other.fRoot = nullptr;
+    other.fNodesUsed = 0;
 }
 
 ValueRefMap::ValueRefMap(ValueRefMap const& source, AJobSettings* job) : ValueRefMap() {
@@ -183,7 +192,9 @@ ValueRefMap::~ValueRefMap() = default;
 void ValueRefMap::swap(ValueRefMap& other) noexcept {
     std::swap(fParent, other.fParent);
     fDependencies.swap(other.fDependencies);
-    fRoot.swap(other.fRoot);
+    std::swap(fRoot, other.fRoot);
+    fBlocks.swap(other.fBlocks);
+    std::swap(fNodesUsed, other.fNodesUsed);
 }
 
 void ValueRefMap::SetParent(ASetting* parent) {
@@ -196,7 +207,7 @@ void ValueRefMap::BindForReading(ASetting* parent,
                                  std::vector<ASetting*> const& sortedDependencies) {
     fParent = parent;
     fDependencies = sortedDependencies;
-    fRoot.reset();
+    ClearNodes();
 }
 
 std::vector<ValueRefMap::ASetting*> ValueRefMap::SortedDependencies(ASetting const* parent) {
@@ -213,9 +224,45 @@ void ValueRefMap::ComputeDependentSettings() {
 
 void ValueRefMap::CreateRoot() {
     if (fDependencies.empty()) throw AQWBadParameterException();
-    std::unique_ptr<Node> root(new Node());
+    ClearNodes();
+    Node* const root = NewNode();
     root->fSetting = fDependencies.front();
-    fRoot = std::move(root);
+    fRoot = root;
+}
+
+ValueRefMap::Node* ValueRefMap::NewNode() {
+    if (!fBlocks || fNodesUsed == NodeBlock::kNodes) {
+        std::unique_ptr<NodeBlock> block(new NodeBlock());
+        block->fPrevious = std::move(fBlocks);
+        fBlocks = std::move(block);
+        fNodesUsed = 0;
+    }
+    return &fBlocks->fNodes[fNodesUsed++];
+}
+
+void ValueRefMap::ClearNodes() noexcept {
+    fRoot = nullptr;
+    fBlocks.reset();
+    fNodesUsed = 0;
+}
+
+ValueRefMap::Node const* ValueRefMap::FindChild(Node const& node, unsigned int key) {
+    Node const* child = node.fFirstChild;
+    while (child != nullptr && child->fKey < key) child = child->fNextSibling;
+    return child != nullptr && child->fKey == key ? child : nullptr;
+}
+
+ValueRefMap::Node& ValueRefMap::ChildFor(Node& node, unsigned int key, std::size_t depth,
+                                         Node* after) {
+    Node** link = after != nullptr && after->fKey < key ? &after->fNextSibling : &node.fFirstChild;
+    while (*link != nullptr && (*link)->fKey < key) link = &(*link)->fNextSibling;
+    if (*link != nullptr && (*link)->fKey == key) return **link;
+    Node* const child = NewNode();
+    child->fSetting = DependencyAt(depth + 1);
+    child->fKey = key;
+    child->fNextSibling = *link;
+    *link = child;
+    return *child;
 }
 
 ValueRefMap::ASetting* ValueRefMap::DependencyAt(std::size_t depth) const {
@@ -226,22 +273,16 @@ ValueRefMap::ASetting* ValueRefMap::DependencyAt(std::size_t depth) const {
 
 void ValueRefMap::AddValueRefSet(ValueRefSet const& set) {
     if (!fRoot) throw AQWNotReadyException();
-    Node* node = fRoot.get();
+    Node* node = fRoot;
     for (std::size_t depth = 0; depth < fDependencies.size(); ++depth) {
         const ValueRefSet::const_iterator entry = set.find(fDependencies[depth]);
         const unsigned int key = entry != set.end() ? entry->second : kEmptyReference;
-        auto child = node->fChildren.find(key);
-        if (child == node->fChildren.end()) {
-            child = node->fChildren.emplace(key, Node()).first;
-            child->second.fSetting = DependencyAt(depth + 1);
-            child->second.fKey = key;
-        }
-        node = &child->second;
+        node = &ChildFor(*node, key, depth);
     }
 }
 
 bool ValueRefMap::Match(ValueRefSet const& set) const {
-    if (!fRoot || fRoot->fChildren.empty()) return false;
+    if (!fRoot || fRoot->fFirstChild == nullptr) return false;
     return MatchImp(*fRoot, set);
 }
 
@@ -251,13 +292,13 @@ bool ValueRefMap::MatchImp(Node const& node, ValueRefSet const& set) const {
     const unsigned int reference = entry != set.end() ? entry->second : kEmptyReference;
     if (reference != kEmptyReference) {
         for (unsigned int key : {reference, kEmptyReference}) {
-            const auto child = node.fChildren.find(key);
-            if (child != node.fChildren.end() && MatchImp(child->second, set)) return true;
+            Node const* const child = FindChild(node, key);
+            if (child != nullptr && MatchImp(*child, set)) return true;
         }
         return false;
     }
-    for (auto const& child : node.fChildren) {
-        if (MatchImp(child.second, set)) return true;
+    for (Node const* child = node.fFirstChild; child != nullptr; child = child->fNextSibling) {
+        if (MatchImp(*child, set)) return true;
     }
     return false;
 }
@@ -282,9 +323,12 @@ void ValueRefMap::ImportTree(Node& target, Node const& source, AJobSettings cons
         target.fSetting = job->SettingFromCodeName(source.fSetting->GetCodeName());
     }
     target.fKey = source.fKey;
-    for (auto const& child : source.fChildren) {
-        Node& copy = target.fChildren.emplace(child.first, Node()).first->second;
-        ImportTree(copy, child.second, job);
+    Node** tail = &target.fFirstChild;
+    for (Node const* child = source.fFirstChild; child != nullptr; child = child->fNextSibling) {
+        Node* const copy = NewNode();
+        *tail = copy;
+        tail = &copy->fNextSibling;
+        ImportTree(*copy, *child, job);
     }
 }
 
@@ -308,14 +352,15 @@ bool ValueRefMap::IsConsistent(AJobSettings* job) const {
         AJobSettings* job;
         bool Walk(Node const& node, std::size_t depth) const {
             if (node.fSetting == nullptr) {
-                return node.fChildren.empty() && depth == map.fDependencies.size();
+                return node.fFirstChild == nullptr && depth == map.fDependencies.size();
             }
             if (depth >= map.fDependencies.size() || node.fSetting != map.fDependencies[depth]) {
                 return false;
             }
             if (job != nullptr && node.fSetting->GetJobSettings() != job) return false;
-            for (auto const& child : node.fChildren) {
-                if (!Walk(child.second, depth + 1)) return false;
+            for (Node const* child = node.fFirstChild; child != nullptr;
+                 child = child->fNextSibling) {
+                if (!Walk(*child, depth + 1)) return false;
             }
             return true;
         }
@@ -327,13 +372,12 @@ bool ValueRefMap::operator==(ValueRefMap const& other) const {
     struct Same {
         static bool Nodes(Node const& a, Node const& b) {
             if (a.fSetting != b.fSetting || a.fKey != b.fKey) return false;
-            if (a.fChildren.size() != b.fChildren.size()) return false;
-            auto i = a.fChildren.begin();
-            auto j = b.fChildren.begin();
-            for (; i != a.fChildren.end(); ++i, ++j) {
-                if (i->first != j->first || !Nodes(i->second, j->second)) return false;
+            Node const* i = a.fFirstChild;
+            Node const* j = b.fFirstChild;
+            for (; i != nullptr && j != nullptr; i = i->fNextSibling, j = j->fNextSibling) {
+                if (!Nodes(*i, *j)) return false;
             }
-            return true;
+            return i == nullptr && j == nullptr;
         }
     };
     if (fDependencies != other.fDependencies) return false;
@@ -353,10 +397,10 @@ void ValueRefMap::GetArrayImp(Node const& node, AArray& out) const {
     if (node.fSetting == nullptr) return;
     AArray keys;
     AArray children;
-    for (auto const& child : node.fChildren) {
-        keys.Append(com_qw_dropwell_util_2_3_3::ToCFType(child.first).get());
+    for (Node const* child = node.fFirstChild; child != nullptr; child = child->fNextSibling) {
+        keys.Append(com_qw_dropwell_util_2_3_3::ToCFType(child->fKey).get());
         AArray form;
-        GetArrayImp(child.second, form);
+        GetArrayImp(*child, form);
         children.Append(form.Get());
     }
     out.Append(keys.Get());
@@ -408,16 +452,13 @@ void ValueRefMap::ReadChildren(Node& node, CFArrayRef keys, CFArrayRef children,
                                std::size_t depth) {
     CFIndex const count = CFArrayGetCount(keys);
     if (CFArrayGetCount(children) < count) throw AQWBadParameterException();
+    // Stored keys come in ascending order: each search starts at the child read last.
+    Node* last = nullptr;
     for (CFIndex i = 0; i < count; ++i) {
         const unsigned int key = NumberAt(keys, i);
         CFArrayRef const childForm = ArrayAt(children, i);
-        auto child = node.fChildren.find(key);
-        if (child == node.fChildren.end()) {
-            child = node.fChildren.emplace(key, Node()).first;
-            child->second.fSetting = DependencyAt(depth + 1);
-            child->second.fKey = key;
-        }
-        ReadArrayImp(child->second, childForm, depth + 1);
+        last = &ChildFor(node, key, depth, last);
+        ReadArrayImp(*last, childForm, depth + 1);
     }
 }
 

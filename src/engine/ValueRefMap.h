@@ -40,13 +40,15 @@ public:
     typedef com_qw_dropwell_util_2_3_3::ASetting ASetting;
     typedef com_qw_dropwell_util_2_3_3::AJobSettings AJobSettings;
 
-    // One node of the trie. Children live in a map, so nodes never move while others are
-    // added.
+    // One node of the trie. The nodes of a map lie in its own blocks and never move while
+    // others are added; a node's children form a list in ascending key order.
     struct Node {
-        Node() : fSetting(nullptr), fChildren(), fKey(0) {}
+        Node() : fSetting(nullptr), fFirstChild(nullptr), fNextSibling(nullptr), fKey(0) {}
         // The dependency this node's level tests; null at a leaf.
         ASetting* fSetting;
-        std::map<unsigned int, Node> fChildren;
+        // The child of the smallest key, and the parent's next child by key.
+        Node* fFirstChild;
+        Node* fNextSibling;
         // The reference this node hangs under in its parent; 0 at the root.
         unsigned int fKey;
     };
@@ -194,10 +196,35 @@ private:
     void ReadListForm(com_qw_dropwell_util_2_3_3::AArray const& in);
     bool MatchImp(Node const& node, ValueRefSet const& set) const;
     ASetting* DependencyAt(std::size_t depth) const;
+    // The child under key, or null.
+    static Node const* FindChild(Node const& node, unsigned int key);
+    // The child under key, made (testing the dependency of depth + 1) when there is none.
+    // after, when given, is a child of node with a smaller key: the search starts there.
+    Node& ChildFor(Node& node, unsigned int key, std::size_t depth, Node* after = nullptr);
+    // A fresh node from the map's blocks.
+    Node* NewNode();
+    // Drops every node.
+    void ClearNodes() noexcept;
+
+    // A block of nodes; the blocks of a map form a chain from the newest back.
+    struct NodeBlock {
+        static constexpr std::size_t kNodes = 8;
+        NodeBlock() = default;
+        NodeBlock(NodeBlock const&) = delete;
+        NodeBlock& operator=(NodeBlock const&) = delete;
+        // Releases the older blocks one after the other, not by recursion.
+        ~NodeBlock();
+        Node fNodes[kNodes];
+        std::unique_ptr<NodeBlock> fPrevious;
+    };
 
     ASetting* fParent;
     std::vector<ASetting*> fDependencies;
-    std::unique_ptr<Node> fRoot;
+    // Owned by fBlocks, as every node of the tree.
+    Node* fRoot;
+    std::unique_ptr<NodeBlock> fBlocks;
+    // Nodes of the newest block handed out.
+    std::size_t fNodesUsed;
 };
 
 // A conditional pick: the condition and the pick of value references it makes valid.

@@ -173,8 +173,17 @@ AQWString::AQWString(AQWString const& other, unsigned int start, unsigned int le
 // ---- assignment
 
 AQWString& AQWString::operator=(CFStringRef text) {
-    AQWString copy(text, kQWStringCategoryImmutable);
-    Swap(copy);
+    // In place: the new text is retained before the old one goes (text may be the old one),
+    // and the caches of the old text are dropped.
+    CFStringRef const old = fText;
+    fText = text != nullptr ? static_cast<CFStringRef>(CFRetain(text)) : EmptyText();
+    fMutable = false;
+    fUniCache.reset();
+    fCCache.reset();
+    fPCache.reset();
+    fCEncoding = 0;
+    fPEncoding = 0;
+    if (old != EmptyText()) CFRelease(old);
     return *this;
 }
 

@@ -54,6 +54,7 @@ void Model::AFactoryContainer::Unregister(char const* name) noexcept {
     if (name == nullptr || name[0] == '\0') {
         return;
     }
+    fLastFound.store(nullptr, std::memory_order_relaxed);
     try {
         fEntries.erase(AHashKey(name));
     } catch (...) {
@@ -62,14 +63,23 @@ void Model::AFactoryContainer::Unregister(char const* name) noexcept {
 }
 
 void Model::AFactoryContainer::Forget(KeyClassFactoryProtocol const* factory) noexcept {
+    fLastFound.store(nullptr, std::memory_order_relaxed);
     for (auto entry = fEntries.begin(); entry != fEntries.end();) {
         entry = entry->second == factory ? fEntries.erase(entry) : std::next(entry);
     }
 }
 
 KeyClassFactoryProtocol* Model::AFactoryContainer::Find(char const* name) const {
+    AEntries::value_type const* const last = fLastFound.load(std::memory_order_acquire);
+    if (last != nullptr && name != nullptr && std::strcmp(last->first.fName, name) == 0) {
+        return last->second;
+    }
     const auto found = fEntries.find(AHashKey(name));
-    return found == fEntries.end() ? nullptr : found->second;
+    if (found == fEntries.end()) {
+        return nullptr;
+    }
+    fLastFound.store(&*found, std::memory_order_release);
+    return found->second;
 }
 
 std::vector<char const*> Model::AFactoryContainer::GetNames() const {

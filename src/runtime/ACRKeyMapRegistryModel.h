@@ -3,6 +3,7 @@
 #ifndef QW_RUNTIME_ACRKEYMAPREGISTRYMODEL_H
 #define QW_RUNTIME_ACRKEYMAPREGISTRYMODEL_H
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <typeinfo>
@@ -58,7 +59,13 @@ struct ACRKeyMapRegistryModel<char const* const> {
         std::vector<char const*> GetNames() const;
 
     private:
-        std::map<AHashKey, KeyClassFactoryProtocol*, AHashKeyLess> fEntries;
+        typedef std::map<AHashKey, KeyClassFactoryProtocol*, AHashKeyLess> AEntries;
+
+        AEntries fEntries;
+        // The entry Find answered last, tried first by the next Find: values are mostly made
+        // in runs of one type. Cleared by every removal; a pointer, so that concurrent Finds
+        // never see half of one.
+        mutable std::atomic<AEntries::value_type const*> fLastFound{nullptr};
     };
 };
 

@@ -159,6 +159,62 @@ TEST_F(ValueRefMapTest, BothStoredFormsRebuildTheSameTree) {
     EXPECT_EQ(Form(map), "[[0],[[[1],[[]]]]]");
 }
 
+TEST_F(ValueRefMapTest, TreeFormsWithKeysOutOfOrderOrRepeatedReadInKeyOrder) {
+    const struct {
+        char const* form;
+        char const* written;
+    } cases[] = {
+        {"[[5,3],[[[2],[[]]],[[0],[[]]]]]", "[[3,5],[[[0],[[]]],[[2],[[]]]]]"},
+        {"[[5,3,4],[[[2],[[]]],[[0],[[]]],[[1],[[]]]]]",
+         "[[3,4,5],[[[0],[[]]],[[1],[[]]],[[2],[[]]]]]"},
+        // A key given twice: the second form adds under the same node.
+        {"[[3,5,3],[[[0],[[]]],[[2],[[]]],[[7,1],[[],[]]]]]",
+         "[[3,5],[[[0,1,7],[[],[],[]]],[[2],[[]]]]]"},
+        {"[[6,1,6,0],[[[1],[[]]],[[1],[[]]],[[1],[[]]],[[1],[[]]]]]",
+         "[[0,1,6],[[[1],[[]]],[[1],[[]]],[[1],[[]]]]]"},
+    };
+    for (auto const& c : cases) {
+        ValueRefMap map(duplex);
+        FromCFType(Parse(c.form).get(), &map);
+        EXPECT_EQ(Form(map), c.written) << c.form;
+        EXPECT_TRUE(map.IsConsistent(&job)) << c.form;
+    }
+}
+
+TEST_F(ValueRefMapTest, ManyCombinationsSurviveCopiesMovesAndSwaps) {
+    // 7 x 7 combinations, added in descending order: far more nodes than a few.
+    ValueRefMap map(duplex);
+    std::vector<ValueRefSet> all;
+    for (unsigned int p = 7; p >= 1; --p) {
+        for (unsigned int q = 7; q >= 1; --q) map.AddValueRefSet({{paper, p}, {quality, q}});
+    }
+    for (unsigned int p = 1; p <= 7; ++p) {
+        for (unsigned int q = 1; q <= 7; ++q) all.push_back({{paper, p}, {quality, q}});
+    }
+    auto walk = [](ValueRefMap const& m) {
+        std::vector<ValueRefSet> walked;
+        for (ValueRefMap::const_iterator i = m.begin(); i != m.end(); ++i) walked.push_back(*i);
+        return walked;
+    };
+    EXPECT_EQ(walk(map), all);
+    const ValueRefMap copy(map);
+    EXPECT_TRUE(copy == map);
+    ValueRefMap moved(std::move(map));
+    EXPECT_EQ(walk(moved), all);
+    EXPECT_FALSE(map.HasTree());
+    ValueRefMap other = Example();
+    other.swap(moved);
+    EXPECT_EQ(walk(other), all);
+    EXPECT_TRUE(moved == Example());
+    EXPECT_TRUE(other.Match({{paper, 6}, {quality, 2}}));
+    EXPECT_FALSE(other.Match({{paper, 8}}));
+    // Read back from its own stored form, the same tree.
+    ValueRefMap read(duplex);
+    FromCFType(ToCFType(copy).get(), &read);
+    EXPECT_TRUE(read == copy);
+    EXPECT_TRUE(read.IsConsistent(&job));
+}
+
 TEST_F(ValueRefMapTest, ReadsTheFormOfAnEmptyTreeBack) {
     ValueRefMap map = Example();
     FromCFType(Parse("[[],[]]").get(), &map);

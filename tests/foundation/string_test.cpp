@@ -302,6 +302,43 @@ TEST(AQWString, AssignAndClearFollowSharing) {
     EXPECT_EQ("four!", Utf8(a));
 }
 
+TEST(AQWString, AssigningATextSharesItDropsTheOldCachesAndKeepsCountsRight) {
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        CFStringRef const one = CFStringCreateWithCString(nullptr, "one", kCFStringEncodingUTF8);
+        CFStringRef const two = CFStringCreateWithCString(nullptr, "two", kCFStringEncodingUTF8);
+        AQWString a("mutable", kQWStringCategoryMutable);
+        EXPECT_STREQ("mutable", a.GetCString());  // a cached conversion
+        const struct {
+            CFStringRef text;
+            char const* expected;
+            long oneCount;
+        } steps[] = {
+            {one, "one", 2},
+            {one, "one", 2},  // the text it holds already
+            {two, "two", 1},
+            {nullptr, "", 1},
+            {one, "one", 2},
+        };
+        for (auto const& step : steps) {
+            a = step.text;
+            EXPECT_EQ(step.expected, Utf8(a)) << step.expected;
+            EXPECT_EQ(step.text != nullptr ? step.text : a.GetCFString(), a.GetCFString());
+            EXPECT_EQ(step.oneCount, CFGetRetainCount(one)) << step.expected;
+        }
+        a = a.GetCFString();  // its own text
+        EXPECT_EQ("one", Utf8(a));
+        EXPECT_EQ(2, CFGetRetainCount(one));
+        // Held as given: changing it makes a private copy, the shared text stays.
+        a.Append("!");
+        EXPECT_EQ("one!", Utf8(a));
+        EXPECT_EQ(1, CFGetRetainCount(one));
+        CFRelease(one);
+        CFRelease(two);
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+}
+
 TEST(AQWString, Search) {
     const AQWString s("aBcabc");
     EXPECT_EQ(1u, AQWString("aBc").Find(AQWString("b"), 0, false, false));

@@ -1364,6 +1364,35 @@ TEST(CFPropertyList, SharedObjectsStayApartWhereTheReadMayChangeThem) {
     }
 }
 
+// References of every width read alike; the one- and two-byte forms have paths of their own.
+TEST(CFPropertyList, BinaryReferencesOfEveryWidthRead) {
+    auto withRefs = [](unsigned width, uint64_t last) {
+        BinaryList list;
+        list.refSize = width;
+        Bytes dict = {0xD1};
+        BinaryList::Put(dict, 1, width);
+        BinaryList::Put(dict, 2, width);
+        list.objects = {dict, {0x51, 'a'}, ArrayObject({3, 1, last}, width), {0x10, 7}};
+        return list.Build();
+    };
+    for (unsigned width = 1; width <= 8; ++width) {
+        SCOPED_TRACE(width);
+        CFPtr plist = ReadData(withRefs(width, 3), kCFPropertyListImmutable);
+        ASSERT_TRUE(plist);
+        EXPECT_EQ((std::vector<std::string>{"a"}), Keys(plist.get()));
+        auto array = static_cast<CFArrayRef>(Get(plist.get(), "a"));
+        ASSERT_EQ(3, CFArrayGetCount(array));
+        EXPECT_TRUE(CFEqual(CFSTR("a"), CFArrayGetValueAtIndex(array, 1)));
+        EXPECT_EQ(CFArrayGetValueAtIndex(array, 0), CFArrayGetValueAtIndex(array, 2));
+        // Past the last object, also by a high byte alone.
+        EXPECT_FALSE(ReadData(withRefs(width, 4), kCFPropertyListImmutable));
+        if (width > 1) {
+            const uint64_t high = uint64_t{1} << (8 * (width - 1));
+            EXPECT_FALSE(ReadData(withRefs(width, high | 3), kCFPropertyListImmutable));
+        }
+    }
+}
+
 TEST(CFPropertyList, XMLWithAByteOrderMarkIsRead) {
     CFPtr plist = ReadData(Text("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                 "<plist version=\"1.0\"><string>x</string></plist>"),

@@ -281,6 +281,54 @@ TEST_F(ClassRegistryTest, UnregistrationRules) {
     AThingTwo::sFactory.GetKey(nullptr);
 }
 
+// Each lookup follows the one before it: a name just found must answer what its entry holds
+// now, after it is replaced, removed or forgotten, and never for a different name.
+TEST_F(ClassRegistryTest, EveryLookupAnswersTheDatabaseAsItIsNow) {
+    ACRKeyMapRegistryModel<char const* const>::AFactoryContainer db;
+    KeyClassFactoryProtocol* const one = &AThingOne::sFactory;
+    KeyClassFactoryProtocol* const two = &AThingTwo::sFactory;
+    enum Step { kFind, kRegister, kUnregister, kForget };
+    struct Case {
+        Step step;
+        char const* name;
+        KeyClassFactoryProtocol* factory;  // registered or forgotten; for kFind, the answer
+    };
+    char copy[] = "Alpha";
+    const Case cases[] = {
+        {kRegister, "Alpha", one}, {kRegister, "ab", one},       {kFind, "Alpha", one},
+        {kFind, copy, one},        {kFind, "Alph", nullptr},     {kFind, "Alphab", nullptr},
+        {kFind, "bR", nullptr},    {kRegister, "Alpha", two},    {kFind, "Alpha", two},
+        {kFind, "ab", one},        {kRegister, "bR", two},       {kFind, "bR", two},
+        {kFind, "ab", one},        {kUnregister, "ab", nullptr}, {kFind, "ab", nullptr},
+        {kFind, "bR", two},        {kFind, "Alpha", two},        {kForget, nullptr, two},
+        {kFind, "Alpha", nullptr}, {kFind, "bR", nullptr},       {kRegister, "Alpha", one},
+        {kFind, "Alpha", one},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(i++);
+        switch (c.step) {
+            case kFind:
+                EXPECT_EQ(db.Find(c.name), c.factory);
+                break;
+            case kRegister:
+                db.Register(c.name, c.factory);
+                break;
+            case kUnregister:
+                db.Unregister(c.name);
+                break;
+            case kForget:
+                db.Forget(c.factory);
+                break;
+        }
+    }
+    EXPECT_EQ(db.Count(), 1u);
+    // After a hit, bad names are still refused.
+    EXPECT_THROW(db.Find(nullptr), AQWBadParameterException);
+    EXPECT_THROW(db.Find(""), AQWBadParameterException);
+    db.Forget(one);
+}
+
 // Two heuristic kinds: one database, each kind creating only its own classes.
 class IKindA : public CreatableProtocol {
 public:

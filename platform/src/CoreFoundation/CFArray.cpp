@@ -192,7 +192,9 @@ void ReplaceValues(CFMutableArrayRef theArray, CFRange range, const void** newVa
 
 }  // namespace
 
-CFArrayRef qwplatform::detail::AdoptIntoArray(const void** values, CFIndex count) noexcept {
+// Flattened: a property list read makes hundreds of small arrays through it.
+[[gnu::flatten]] CFArrayRef qwplatform::detail::AdoptIntoArray(const void** values,
+                                                               CFIndex count) noexcept {
     if (count < 0 || (values == nullptr && count > 0)) {
         Abort("AdoptIntoArray", "null or negative count");
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFString-private.h"
 
 using namespace qwplatform::detail;
 
@@ -165,7 +166,8 @@ public:
     // CFDictionaryCreate: a repeated key keeps its first place and takes its last value (the
     // repeated key and the value it displaces are released). Each key is hashed once. Only for
     // the retaining callbacks of CF objects; false (everything released) when out of memory.
-    bool Adopt(const void** keys, const void** values, size_t count) noexcept {
+    // Flattened: the entries are appended without a call each.
+    [[gnu::flatten]] bool Adopt(const void** keys, const void** values, size_t count) noexcept {
         if (!Reserve(count)) {
             for (size_t k = 0; k < count; ++k) {
                 CFRelease(keys[k]);
@@ -315,12 +317,15 @@ private:
     }
 
     CFHashCode HashKey(const void* key) const noexcept {
-        if (mKeyCallBacks.hash == &CFHash) return Require(key, "CFHash").Hash();
+        if (mKeyCallBacks.hash == &CFHash) return ObjectHash(Require(key, "CFHash"));
         return mKeyCallBacks.hash != nullptr ? mKeyCallBacks.hash(key) : HashAddress(key);
     }
 
     bool KeysEqual(const void* a, const void* b) const noexcept {
         if (a == b) return true;
+        if (mKeyCallBacks.equal == &CFEqual) {
+            return ObjectsEqual(Require(a, "CFEqual"), Require(b, "CFEqual"));
+        }
         return mKeyCallBacks.equal != nullptr && mKeyCallBacks.equal(a, b);
     }
 
@@ -395,10 +400,9 @@ CFMutableDictionaryRef CopyDictionary(CFDictionaryRef theDict, bool isMutable, c
 
 }  // namespace
 
-CFMutableDictionaryRef qwplatform::detail::AdoptIntoDictionary(const void** keys,
-                                                               const void** values,
-                                                               CFIndex count,
-                                                               bool isMutable) noexcept {
+// Flattened: a property list read makes its dictionaries through it.
+[[gnu::flatten]] CFMutableDictionaryRef qwplatform::detail::AdoptIntoDictionary(
+    const void** keys, const void** values, CFIndex count, bool isMutable) noexcept {
     if (count < 0 || (count > 0 && (keys == nullptr || values == nullptr))) {
         Abort("AdoptIntoDictionary", "null or negative count");
     }

@@ -893,7 +893,10 @@ private:
             }
             while (i < length && static_cast<UInt8>(content[i] - 1) < 0x7F) ++i;
             if (i == length) {
-                units.assign(content, content + length);  // ASCII without a NUL
+                // ASCII without a NUL, widened in place (assigning the bytes as a range would
+                // make a second string first).
+                units.resize(length);
+                for (size_t k = 0; k < length; ++k) units[k] = content[k];
             } else {
                 if (!qwplatform::detail::CheckBinaryString(mList, object, error)) return nullptr;
                 if (!qwplatform::detail::DecodeUTF8(
@@ -922,8 +925,10 @@ private:
         return ReadObject(index, level, error);
     }
 
-    // The object at index, read from its bytes.
-    [[gnu::noinline]] CFTypeRef ReadObject(uint64_t index, size_t level, std::string& error) {
+    // The object at index, read from its bytes; flattened, so that what it calls in this file
+    // (the object parse, strings, the child stack) runs without calls.
+    [[gnu::noinline, gnu::flatten]] CFTypeRef ReadObject(uint64_t index, size_t level,
+                                                         std::string& error) {
         const size_t at = static_cast<size_t>(index);
         if ((mState[at] & kReading) != 0) {
             error = "property list refers to itself";
@@ -1002,7 +1007,7 @@ private:
         }
         const size_t at = static_cast<size_t>(index);
         mState[at] |= kReading;
-        const size_t base = mScratch.size();
+        const size_t base = mTop;
         CFTypeRef made = nullptr;
         if (Children(object, level + 1, base, error)) {
             made = object.kind == 0xA ? Array(base, static_cast<size_t>(object.count))
@@ -1016,39 +1021,67 @@ private:
     // `base`; false (the stack back at `base`) when one cannot be made.
     bool Children(const qwplatform::detail::BinaryObject& object, size_t level, size_t base,
                   std::string& error) {
+        // The common reference widths read without a loop or a switch per reference.
+        switch (mList.refSize) {
+            case 1:
+                return ChildrenOf<1>(object, level, base, error);
+            case 2:
+                return ChildrenOf<2>(object, level, base, error);
+            default:
+                return ChildrenOf<0>(object, level, base, error);
+        }
+    }
+
+    // Children with references `width` bytes wide (0: mList.refSize). The stack is grown
+    // for all of them at once.
+    template <size_t width>
+    bool ChildrenOf(const qwplatform::detail::BinaryObject& object, size_t level, size_t base,
+                    std::string& error) {
         const UInt8* refs = mList.bytes + object.refs;
         const size_t count = static_cast<size_t>(object.count);
+        const size_t keys = static_cast<size_t>(object.keys);
+        if (mScratch.size() - base < count) mScratch.resize(2 * (base + count));
         for (size_t i = 0; i < count; ++i) {
-            const uint64_t index = Get(refs + i * mList.refSize, mList.refSize);
-            bool sound = index < mList.objectCount;
-            if (!sound) {
-                error = "object reference out of range";
-            } else if (i < object.keys && (mState[static_cast<size_t>(index)] & kKeyChecked) == 0) {
-                sound = qwplatform::detail::CheckBinaryKey(mList, index, error);
-                if (sound) mState[static_cast<size_t>(index)] |= kKeyChecked;
+            uint64_t index;
+            if constexpr (width == 1) {
+                index = refs[i];
+            } else if constexpr (width == 2) {
+                index = uint64_t{refs[2 * i]} << 8 | refs[2 * i + 1];
+            } else {
+                index = Get(refs + i * mList.refSize, mList.refSize);
             }
-            CFTypeRef child = sound ? Object(index, level, error) : nullptr;
+            CFTypeRef child = nullptr;
+            if (index >= mList.objectCount) {
+                error = "object reference out of range";
+            } else if (i < keys && (mState[static_cast<size_t>(index)] & kKeyChecked) == 0 &&
+                       !CheckKey(index, error)) {
+                // refused: error says why
+            } else {
+                child = Object(index, level, error);
+            }
             if (child == nullptr) {
                 Drop(base);
                 return false;
             }
-            try {
-                mScratch.push_back(child);
-            } catch (...) {
-                CFRelease(child);
-                Drop(base);
-                throw;
-            }
+            // Indexed afresh: a nested container may have moved the stack.
+            mScratch[base + i] = child;
+            mTop = base + i + 1;
         }
+        return true;
+    }
+
+    bool CheckKey(uint64_t index, std::string& error) {
+        if (!qwplatform::detail::CheckBinaryKey(mList, index, error)) return false;
+        mState[static_cast<size_t>(index)] |= kKeyChecked;
         return true;
     }
 
     // Releases the references above `base` and pops them.
     void Drop(size_t base) {
-        for (size_t i = base; i < mScratch.size(); ++i) {
+        for (size_t i = base; i < mTop; ++i) {
             static_cast<const qwplatform::detail::ACFObject*>(mScratch[i])->Release();
         }
-        mScratch.resize(base);
+        mTop = base;
     }
 
     // An array of the `count` children above `base`, which it takes over.
@@ -1058,7 +1091,7 @@ private:
         if (mMutability == kCFPropertyListImmutable) {
             // The array takes the children's references over (or releases them).
             array = qwplatform::detail::AdoptIntoArray(values, static_cast<CFIndex>(count));
-            mScratch.resize(base);
+            mTop = base;
             return array;
         }
         CFMutableArrayRef mutableArray =
@@ -1080,7 +1113,7 @@ private:
         // In file order: a repeated key keeps its first place and takes its last value.
         CFTypeRef dictionary = qwplatform::detail::AdoptIntoDictionary(
             keys, values, static_cast<CFIndex>(count), mMutability != kCFPropertyListImmutable);
-        mScratch.resize(base);
+        mTop = base;
         return dictionary;
     }
 
@@ -1090,7 +1123,9 @@ private:
     uint64_t mNodes = 0;          // objects handed out so far, shared ones each time
     // One reference each; empty when leaves are mutable.
     std::vector<const qwplatform::detail::ACFObject*> mLeaves;
-    std::vector<const void*> mScratch;  // the children being read, one reference each
+    // The children being read, one reference each below mTop; grown, never shrunk.
+    std::vector<const void*> mScratch;
+    size_t mTop = 0;
 };
 
 // ---- bytes ----

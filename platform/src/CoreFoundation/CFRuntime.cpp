@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFString-private.h"
 
 namespace qwplatform::detail {
 
@@ -136,11 +137,12 @@ void GiveBlock(void* memory, size_t grains) noexcept {
         ::operator delete(memory);
         return;
     }
-    if (!pool.watched) WatchPool(pool);
     auto* block = static_cast<AFreeBlock*>(memory);
     block->next = pool.free[grains - 1];
     pool.free[grains - 1] = block;
     ++pool.count[grains - 1];
+    // Last: the thread's storage is looked up again after a call.
+    if (!pool.watched) WatchPool(pool);
 }
 
 size_t GrainsFor(size_t size) noexcept {
@@ -319,13 +321,11 @@ CFStringRef CFCopyTypeIDDescription(CFTypeID type) noexcept {
 Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2) noexcept {
     const ACFObject& a = Require(cf1, "CFEqual");
     const ACFObject& b = Require(cf2, "CFEqual");
-    if (&a == &b) return true;
-    if (a.TypeID() != b.TypeID()) return false;
-    return a.Equal(b);
+    return ObjectsEqual(a, b);
 }
 
 CFHashCode CFHash(CFTypeRef cf) noexcept {
-    return Require(cf, "CFHash").Hash();
+    return ObjectHash(Require(cf, "CFHash"));
 }
 
 CFStringRef CFCopyDescription(CFTypeRef cf) noexcept {

@@ -37,16 +37,6 @@ AInternTable& Interned() {
 
 }  // namespace
 
-bool AString::Equal(const ACFObject& other) const noexcept {
-    const AString& that = static_cast<const AString&>(other);
-    if (mUnits.size() != that.mUnits.size()) return false;
-    const CFHashCode mine = mHash.load(std::memory_order_relaxed);
-    const CFHashCode theirs = that.mHash.load(std::memory_order_relaxed);
-    if (mine != 0 && theirs != 0 && mine != theirs) return false;
-    return mUnits.empty() ||
-           std::memcmp(mUnits.data(), that.mUnits.data(), mUnits.size() * sizeof(char16_t)) == 0;
-}
-
 CFHashCode AString::Hash() const noexcept {
     if (!mMutable) {
         const CFHashCode known = mHash.load(std::memory_order_relaxed);
