@@ -408,9 +408,7 @@ void ValueRefMap::GetArrayImp(Node const& node, AArray& out) const {
 }
 
 void ValueRefMap::ReadArray(AArray const& in) {
-    CreateRoot();
-    if (in.GetSize() == 2 && ReadTreeForm(in.GetValue(0), in.GetValue(1))) return;
-    ReadListForm(in);
+    ReadArrayInPlace(in.Get());
 }
 
 void ValueRefMap::ReadArrayInPlace(CFArrayRef in) {
