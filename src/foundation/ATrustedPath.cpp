@@ -149,6 +149,30 @@ AFileDescriptor ATrustedPath::OpenEntry(int folder, std::string const& name, int
     return entry;
 }
 
+AFileDescriptor ATrustedPath::OpenRegularEntry(int folder, std::string const& name,
+                                               struct stat* info, int* error) {
+    int ignored = 0;
+    int& status = ErrorSlot(error, ignored);
+    // Opened as a path first: a FIFO or device is never opened for reading.
+    AFileDescriptor const entry = OpenEntry(folder, name, O_PATH, info, &status);
+    if (!entry.valid()) return AFileDescriptor();
+    if (!S_ISREG(info->st_mode)) {
+        status = S_ISDIR(info->st_mode) ? EISDIR : EINVAL;
+        return AFileDescriptor();
+    }
+    struct stat opened;
+    AFileDescriptor file = OpenEntry(folder, name, O_RDONLY, &opened, &status);
+    if (!file.valid()) return AFileDescriptor();
+    // The same file that was checked.
+    if (opened.st_dev != info->st_dev || opened.st_ino != info->st_ino ||
+        !S_ISREG(opened.st_mode)) {
+        status = EPERM;
+        return AFileDescriptor();
+    }
+    *info = opened;
+    return file;
+}
+
 AFileDescriptor ATrustedPath::OpenFile(std::string const& path, int* error) {
     int ignored = 0;
     int& status = ErrorSlot(error, ignored);
@@ -160,23 +184,9 @@ AFileDescriptor ATrustedPath::OpenFile(std::string const& path, int* error) {
     AFileDescriptor const folder = OpenFolder(folderPath, &status);
     if (!folder.valid()) return AFileDescriptor();
     struct stat info;
-    // Opened as a path first: a FIFO or device is never opened for reading.
-    AFileDescriptor const entry = OpenEntry(folder.get(), name, O_PATH, &info, &status);
-    if (!entry.valid()) return AFileDescriptor();
-    if (!S_ISREG(info.st_mode)) {
-        status = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return AFileDescriptor();
-    }
-    if (!IsProtected(info)) {
-        status = EPERM;
-        return AFileDescriptor();
-    }
-    struct stat opened;
-    AFileDescriptor file = OpenEntry(folder.get(), name, O_RDONLY, &opened, &status);
+    AFileDescriptor file = OpenRegularEntry(folder.get(), name, &info, &status);
     if (!file.valid()) return AFileDescriptor();
-    // The same file that was checked, still protected.
-    if (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino || !S_ISREG(opened.st_mode) ||
-        !IsProtected(opened)) {
+    if (!IsProtected(info)) {
         status = EPERM;
         return AFileDescriptor();
     }

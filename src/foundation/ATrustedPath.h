@@ -49,6 +49,13 @@ public:
     static AFileDescriptor OpenEntry(int folder, std::string const& name, int flags,
                                      struct stat* info, int* error = nullptr);
 
+    // The entry `name` of a folder that OpenFolder answered, opened read-only, when it is a
+    // regular file owned by root or the current user (checked on a path descriptor first, so
+    // that no FIFO or device is ever opened); its status in `info`. Its mode and link count
+    // are left to the caller. EINVAL for what is no regular file (EISDIR for a folder).
+    static AFileDescriptor OpenRegularEntry(int folder, std::string const& name, struct stat* info,
+                                            int* error = nullptr);
+
     // The regular file at the absolute `path`, opened read-only, when the path is trusted;
     // EINVAL for what is no regular file (EISDIR for a folder).
     static AFileDescriptor OpenFile(std::string const& path, int* error = nullptr);
