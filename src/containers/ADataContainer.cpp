@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "foundation/AFileDescriptor.h"
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWException.h"
 #include "foundation/AQWInternalException.h"
 #include "foundation/AQWNotReadyException.h"
-#include "foundation/AFileDescriptor.h"
 #include "foundation/ASafeFile.h"
 #include "foundation/ATrustedPath.h"
 #include "foundation/CF_auto_ptr.h"
@@ -178,8 +178,7 @@ void AURLDataContainer::Push(CFDataRef data) {
     if (path.empty() || path[0] != '/' || path.back() == '/') ThrowFileError();
     mode_t const mode = fMode != 0 ? static_cast<mode_t>(fMode) & 07777 : 0644;
     ANoCancellation noCancellation;
-    AFileDescriptor const folder =
-        OpenFileFolder(path, true, FolderMode(static_cast<int>(mode)));
+    AFileDescriptor const folder = OpenFileFolder(path, true, FolderMode(static_cast<int>(mode)));
     if (!folder.valid()) ThrowFileError();
     std::string const name = path.substr(path.rfind('/') + 1);
     if (!ASafeFile::WriteAt(folder.get(), name, CFDataGetBytePtr(data),

@@ -429,11 +429,11 @@ TEST(PPDHandleBundles, DialogExtension) {
 // Whether each of the three ways a PPD names a bundle answers it: the driver from a filter in
 // its Contents/MacOS, the driver from the embedded module URL, the dialog extension's path.
 std::vector<bool> AnsweredWays(TempFolder const& ppdFolder, std::string const& bundle) {
-    return {static_cast<bool>(DriverURL(ppdFolder, "*cupsFilter: \"a 0 " + bundle +
-                                                       "/Contents/MacOS/filter\"\n")),
+    return {static_cast<bool>(DriverURL(
+                ppdFolder, "*cupsFilter: \"a 0 " + bundle + "/Contents/MacOS/filter\"\n")),
             static_cast<bool>(DriverURL(
-                ppdFolder, Embedded("<key>Printer Module URL</key><string>file://" + bundle +
-                                    "</string>"))),
+                ppdFolder,
+                Embedded("<key>Printer Module URL</key><string>file://" + bundle + "</string>"))),
             static_cast<bool>(PDEURL(ppdFolder, "*APDialogExtension: \"" + bundle + "\"\n"))};
 }
 
