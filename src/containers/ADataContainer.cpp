@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -59,8 +60,13 @@ AFileDescriptor OpenFileFolder(std::string const& path, bool create, mode_t mode
         AFileDescriptor next(openat(folder.get(), component.c_str(), O_PATH | flags));
         if (!next.valid() && errno == ENOENT && create) {
             if (mkdirat(folder.get(), component.c_str(), 0700) == 0) {
+                // The folder opened must be the one made: in a folder others may write, another
+                // user could have put their own in its place, which root's fchmod would change.
                 next.reset(openat(folder.get(), component.c_str(), O_RDONLY | flags));
-                if (next.valid() && fchmod(next.get(), mode) != 0) next.reset();
+                struct stat info;
+                if (next.valid() && (fstat(next.get(), &info) != 0 || info.st_uid != geteuid() ||
+                                     fchmod(next.get(), mode) != 0))
+                    next.reset();
             } else if (errno == EEXIST) {
                 next.reset(openat(folder.get(), component.c_str(), O_PATH | flags));
             }
