@@ -194,6 +194,7 @@ CF_auto_ptr<CFDataRef> ASafeFile::ReadOpened(int fd, std::size_t limit, int* err
 }
 
 bool ASafeFile::Write(std::string const& path, UInt8 const* bytes, std::size_t size, mode_t mode) {
+    ANoCancellation const guard;
     std::string folderPath, name;
     if (!SplitPath(path, folderPath, name)) return false;
     FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
