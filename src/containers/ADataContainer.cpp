@@ -1,16 +1,21 @@
 #include "containers/ADataContainer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
+#include "foundation/AFileDescriptor.h"
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWException.h"
 #include "foundation/AQWInternalException.h"
 #include "foundation/AQWNotReadyException.h"
 #include "foundation/ASafeFile.h"
+#include "foundation/ATrustedPath.h"
 #include "foundation/CF_auto_ptr.h"
 #include "foundation/FilePathUtil.h"
 #include "runtime/ABasicClassFactory.h"
@@ -24,35 +29,71 @@ constexpr OstrelError kFileError = -43;
 
 [[noreturn]] void ThrowFileError() { throw AQWException(kFileError, nullptr, __LINE__, __FILE__); }
 
-// The search bit for every class that has a permission in `mode`.
+// The search bit for every class that has a permission in `mode`, and the sticky bit when
+// group or others may write: no one may then remove or replace what another user made in it.
 mode_t FolderMode(int mode) {
     mode_t folder = static_cast<mode_t>(mode) & 07777;
     if (folder & 0700) folder |= 0100;
     if (folder & 070) folder |= 010;
     if (folder & 07) folder |= 01;
+    if (folder & (S_IWGRP | S_IWOTH)) folder |= S_ISVTX;
     return folder;
 }
 
-// Makes every missing folder of the absolute `path`'s parent with `mode`, set by chmod so
-// that the umask does not narrow it; false when one cannot be made or is no folder.
-bool MakeParentFolders(std::string const& path, mode_t mode) {
-    std::string::size_type const last = path.rfind('/');
-    if (last == std::string::npos || last == 0) return true;
-    std::string::size_type position = 1;
-    while (position <= last) {
-        std::string::size_type const next = path.find('/', position);
-        std::string const folder = path.substr(0, next);
-        struct stat info;
-        if (stat(folder.c_str(), &info) == 0) {
-            if (!S_ISDIR(info.st_mode)) return false;
-        } else {
-            if (errno != ENOENT) return false;
-            if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return false;
-            if (chmod(folder.c_str(), mode) != 0) return false;
+// The folder of the absolute `path`, walked from "/" one component at a time, each opened
+// relative to the one above without following a link. With `create`, a missing folder is
+// made with mkdirat and given `mode` by fchmod on its own descriptor (the umask does not
+// narrow it). Invalid when a component is a link or no folder, or cannot be opened or made.
+AFileDescriptor OpenFileFolder(std::string const& path, bool create, mode_t mode) {
+    std::string folderPath, name;
+    if (!ATrustedPath::SplitPath(path, &folderPath, &name) || folderPath[0] != '/')
+        return AFileDescriptor();
+    AFileDescriptor folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string::size_type start = 1;
+    while (folder.valid() && start < folderPath.size()) {
+        std::string::size_type slash = folderPath.find('/', start);
+        if (slash == std::string::npos) slash = folderPath.size();
+        std::string const component = folderPath.substr(start, slash - start);
+        start = slash + 1;
+        if (component.empty() || component == ".") continue;
+        int const flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        AFileDescriptor next(openat(folder.get(), component.c_str(), O_PATH | flags));
+        if (!next.valid() && errno == ENOENT && create) {
+            if (mkdirat(folder.get(), component.c_str(), 0700) == 0) {
+                // The folder opened must be the one made: in a folder others may write, another
+                // user could have put their own in its place, which root's fchmod would change.
+                next.reset(openat(folder.get(), component.c_str(), O_RDONLY | flags));
+                struct stat info;
+                if (next.valid() && (fstat(next.get(), &info) != 0 || info.st_uid != geteuid() ||
+                                     fchmod(next.get(), mode) != 0))
+                    next.reset();
+            } else if (errno == EEXIST) {
+                next.reset(openat(folder.get(), component.c_str(), O_PATH | flags));
+            }
         }
-        position = next + 1;
+        folder = std::move(next);
     }
-    return true;
+    if (!folder.valid()) return folder;
+    // Read access lets a write flush the folder and clear its leftovers; a folder that may
+    // only be searched is written through its path descriptor.
+    AFileDescriptor readable(openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return readable.valid() ? std::move(readable) : std::move(folder);
+}
+
+// The regular file at `path`, opened for reading without following a link anywhere on the
+// way (or, when `trustedOnly`, only a trusted one: ATrustedPath).
+AFileDescriptor OpenFileToRead(std::string const& path, bool trustedOnly) {
+    if (trustedOnly) return ATrustedPath::OpenFile(path);
+    std::string folderPath, name;
+    if (!ATrustedPath::SplitPath(path, &folderPath, &name)) return AFileDescriptor();
+    AFileDescriptor const folder = OpenFileFolder(path, false, 0);
+    if (!folder.valid()) return AFileDescriptor();
+    AFileDescriptor file(
+        openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    if (!file.valid() || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return AFileDescriptor();
+    return file;
 }
 
 std::string PathOf(CFURLRef url) {
@@ -112,6 +153,11 @@ IDataContainer* AURLDataContainer::CreateInstance(CFURLRef url, int mode) {
     return ABasicClassFactory<AURLDataContainer, ClassFactoryProtocol>::CreateObject(&param);
 }
 
+IDataContainer* AURLDataContainer::CreateTrustedInstance(CFURLRef url, int mode) {
+    AURLDataContainerConstructParam param{url, mode, true};
+    return ABasicClassFactory<AURLDataContainer, ClassFactoryProtocol>::CreateObject(&param);
+}
+
 AURLDataContainer::~AURLDataContainer() {
     if (fURL != nullptr) CFRelease(fURL);
 }
@@ -122,6 +168,7 @@ void AURLDataContainer::FinalConstruct(AURLDataContainerConstructParam* param) {
     if (fURL != nullptr) CFRelease(fURL);
     fURL = url;
     fMode = param != nullptr ? param->fMode : 0;
+    fTrustedOnly = param != nullptr && param->fTrustedOnly;
 }
 
 CFURLRef AURLDataContainer::GetURL() const {
@@ -136,16 +183,23 @@ void AURLDataContainer::Push(CFDataRef data) {
     std::string const path = PathOf(url);
     if (path.empty() || path[0] != '/' || path.back() == '/') ThrowFileError();
     mode_t const mode = fMode != 0 ? static_cast<mode_t>(fMode) & 07777 : 0644;
-    if (!MakeParentFolders(path, FolderMode(static_cast<int>(mode)))) ThrowFileError();
     ANoCancellation noCancellation;
-    if (!ASafeFile::Write(path, data, mode)) ThrowFileError();
+    AFileDescriptor const folder = OpenFileFolder(path, true, FolderMode(static_cast<int>(mode)));
+    if (!folder.valid()) ThrowFileError();
+    std::string const name = path.substr(path.rfind('/') + 1);
+    if (!ASafeFile::WriteAt(folder.get(), name, CFDataGetBytePtr(data),
+                            static_cast<std::size_t>(CFDataGetLength(data)), mode))
+        ThrowFileError();
 }
 
 CFDataRef AURLDataContainer::Pop() const {
     CFURLRef const url = GetURL();
     std::string const path = PathOf(url);
     if (path.empty()) ThrowFileError();
-    CF_auto_ptr<CFDataRef> data = ASafeFile::Read(path, kMaxFileSize);
+    ANoCancellation noCancellation;
+    AFileDescriptor const file = OpenFileToRead(path, fTrustedOnly);
+    if (!file.valid()) ThrowFileError();
+    CF_auto_ptr<CFDataRef> data = ASafeFile::ReadOpened(file.get(), kMaxFileSize);
     if (!data) ThrowFileError();
     return data.release();
 }

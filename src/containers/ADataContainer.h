@@ -43,6 +43,8 @@ private:
 struct AURLDataContainerConstructParam {
     CFURLRef fURL;
     int fMode;
+    // Pop reads only a trusted file (ATrustedPath).
+    bool fTrustedOnly = false;
 };
 
 class AURLDataContainer : public ACreatable<IDataContainer, AURLDataContainerConstructParam*,
@@ -52,15 +54,22 @@ public:
     static constexpr std::size_t kMaxFileSize = 64u * 1024u * 1024u;
 
     static IDataContainer* CreateInstance(CFURLRef url, int mode);
+    // A container whose Pop reads only a trusted file: it and every folder from "/" owned by
+    // root or the current user and writable by no one else, sticky folders crossed
+    // (ATrustedPath). For what is restored as the settings of every user.
+    static IDataContainer* CreateTrustedInstance(CFURLRef url, int mode);
 
     void FinalConstruct(AURLDataContainerConstructParam* param);
     void Finalize() {}
 
-    // Makes the missing folders (the mode plus the search bit of every class that has a
-    // permission), then writes the file beside the old one and renames it over it, never
-    // through a link; the file gets the mode (0644 when the mode is 0). Failure: -43.
+    // Walks to the file's folder from "/" without following a link on the way, making the
+    // missing folders (the mode plus the search bit of every class that has a permission,
+    // and the sticky bit when group or others may write), then writes the file beside the
+    // old one and renames it over it, never through a link; the file gets the mode (0644
+    // when the mode is 0). Failure: -43.
     void Push(CFDataRef data) override;
-    // The whole regular file, never through a link nor from a FIFO; failure: -43.
+    // The whole regular file, never through a link anywhere on its path nor from a FIFO;
+    // failure: -43.
     CFDataRef Pop() const override;
     CFURLRef GetURL() const;
 
@@ -71,6 +80,7 @@ protected:
 private:
     CFURLRef fURL = nullptr;
     int fMode = 0;
+    bool fTrustedOnly = false;
 };
 
 struct AArchiveContainerConstructParam {

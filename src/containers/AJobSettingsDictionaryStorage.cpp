@@ -245,7 +245,7 @@ std::unique_ptr<AJobSettings> JobSettingsCacheUtility::CreateJobSettings(AQWStri
             nullptr, folder.get(), name.GetCFString(), false));
         if (!file) return nullptr;
         AutoResource<IDataContainer*> container(
-            AURLDataContainer::CreateInstance(file.get(), kCacheFileMode));
+            AURLDataContainer::CreateTrustedInstance(file.get(), kCacheFileMode));
         AutoResource<IJobSettingsStorage*> storage(
             AJobSettingsDictionaryStorage::CreateInstance(container.get()));
         std::unique_ptr<AJobSettings> job(new AJobSettings(false));

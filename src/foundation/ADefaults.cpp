@@ -60,7 +60,7 @@ bool ADefaults::Load() {
     std::string const path = PathOf(fFileURL.get());
     CF_auto_ptr<CFDataRef> data;
     if (!path.empty())
-        data = ASafeFile::Read(path, kMaxFileSize);
+        data = ReadDefaultsFile(path);
     if (data) {
         try {
             // A file that is no property-list dictionary counts as unreadable.
@@ -78,6 +78,10 @@ bool ADefaults::Load() {
     fLoaded = true;
     Stamp();
     return true;
+}
+
+CF_auto_ptr<CFDataRef> ADefaults::ReadDefaultsFile(std::string const& path) const {
+    return ASafeFile::Read(path, kMaxFileSize);
 }
 
 bool ADefaults::IsCompatible() const {

@@ -5,6 +5,8 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <string>
+
 #include "foundation/ADictionary.h"
 #include "foundation/AQWString.h"
 #include "foundation/CF_auto_ptr.h"
@@ -63,6 +65,9 @@ public:
 protected:
     // Sets the version key; does not mark the values dirty.
     void Stamp();
+    // The bytes Load reads from the file at `path`: the whole regular file, not through a
+    // link at its name (ASafeFile::Read); null when there is none or it cannot be read.
+    virtual CF_auto_ptr<CFDataRef> ReadDefaultsFile(std::string const& path) const;
 
     ADictionary fValues;
     CF_auto_ptr<CFURLRef> fFileURL;

@@ -16,35 +16,13 @@
 #include <mutex>
 #include <random>
 
+#include "foundation/AFileDescriptor.h"
+
 namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 
-// Closes the descriptor it holds (and so releases its locks).
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fFD(fd) {}
-    ~FileDescriptor() { Close(); }
-    FileDescriptor(FileDescriptor const&) = delete;
-    FileDescriptor& operator=(FileDescriptor const&) = delete;
-    int get() const { return fFD; }
-    bool valid() const { return fFD >= 0; }
-    // Closes the one held and holds `fd`.
-    void reset(int fd) {
-        Close();
-        fFD = fd;
-    }
-    // True when the descriptor closed without error.
-    bool Close() {
-        if (fFD < 0) return true;
-        int const result = close(fFD);
-        fFD = -1;
-        return result == 0;
-    }
-
-private:
-    int fFD;
-};
+using FileDescriptor = AFileDescriptor;
 
 // One writer of temporaries at a time in this process: the clean-up may then remove every
 // temporary carrying this process's id.
@@ -198,9 +176,16 @@ CF_auto_ptr<CFDataRef> ASafeFile::Read(std::string const& path, std::size_t limi
         status = errno != 0 ? errno : EINVAL;
         return CF_auto_ptr<CFDataRef>();
     }
-    LockFile(fd.get(), F_RDLCK);  // read without it after the wait
+    return ReadOpened(fd.get(), limit, error);
+}
+
+CF_auto_ptr<CFDataRef> ASafeFile::ReadOpened(int fd, std::size_t limit, int* error) {
+    ANoCancellation const guard;
+    int ignored = 0;
+    int& status = error != nullptr ? *error : ignored;
+    LockFile(fd, F_RDLCK);  // read without it after the wait
     std::string bytes;
-    status = qwplatform::ReadWholeFile(fd.get(), limit, &bytes);
+    status = qwplatform::ReadWholeFile(fd, limit, &bytes);
     if (status != 0) return CF_auto_ptr<CFDataRef>();
     CF_auto_ptr<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
                                              static_cast<CFIndex>(bytes.size())));
@@ -214,19 +199,27 @@ bool ASafeFile::Write(std::string const& path, UInt8 const* bytes, std::size_t s
     if (!SplitPath(path, folderPath, name)) return false;
     FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return false;
+    return WriteAt(folder.get(), name, bytes, size, mode);
+}
+
+bool ASafeFile::WriteAt(int folder, std::string const& name, UInt8 const* bytes, std::size_t size,
+                        mode_t mode) {
+    ANoCancellation const guard;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return false;
     struct stat existing;
-    bool const present = fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    bool const present = fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (!present && errno != ENOENT) return false;
     // A folder in the file's place is never replaced.
     if (present && S_ISDIR(existing.st_mode)) return false;
     std::lock_guard<std::mutex> const lock(WriterMutex());
-    RemoveLeftovers(folder.get(), name);
-    switch (ReplaceFile(folder.get(), name, bytes, size, mode)) {
+    RemoveLeftovers(folder, name);
+    switch (ReplaceFile(folder, name, bytes, size, mode)) {
         case Replacement::Done:
             return true;
         case Replacement::NotPermitted:
             return present && S_ISREG(existing.st_mode) &&
-                   RewriteInPlace(folder.get(), name, bytes, size, mode);
+                   RewriteInPlace(folder, name, bytes, size, mode);
         case Replacement::Failed:
             break;
     }

@@ -46,6 +46,9 @@ public:
     // regular file, EISDIR for a folder, EFBIG above the limit, ELOOP for a link refused).
     static CF_auto_ptr<CFDataRef> Read(std::string const& path, std::size_t limit,
                                        int* error = nullptr, bool followLinks = false);
+    // The same for a regular file already open for reading on `fd` (read from its start; the
+    // descriptor stays open).
+    static CF_auto_ptr<CFDataRef> ReadOpened(int fd, std::size_t limit, int* error = nullptr);
 
     // Writes the bytes as the file at `path` with the permissions `mode`; false when they
     // could not be written (the old file then stays as it was, but for an in-place rewrite
@@ -53,6 +56,10 @@ public:
     // of dead writers) are removed.
     static bool Write(std::string const& path, UInt8 const* bytes, std::size_t size, mode_t mode);
     static bool Write(std::string const& path, CFDataRef data, mode_t mode);
+    // The same for the file `name` (one component) of the folder open on `folder`, which
+    // may be a descriptor opened with O_PATH.
+    static bool WriteAt(int folder, std::string const& name, UInt8 const* bytes, std::size_t size,
+                        mode_t mode);
 
     // The name of a temporary of the file `name` written by process `writer`.
     static std::string TemporaryName(std::string const& name, pid_t writer,

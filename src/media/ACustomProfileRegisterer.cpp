@@ -1,12 +1,12 @@
 // AColorSyncProfile::ACustomProfileRegisterer: the printer's ColorSync device and its profile
 // under a colour profile's ColorSync id.
 #include <ColorSync/ColorSync.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "foundation/ATrustedPath.h"
 #include "foundation/CF_auto_ptr.h"
 #include "foundation/FilePathUtil.h"
 #include "media/AColorSyncProfile.h"
@@ -24,7 +24,9 @@ struct AFreeDeleter {
 
 // The POSIX path of a profile URL that may be handed to ColorSync, which keeps it for every
 // user of the host: only a file URL whose path is absolute, canonical (no links, dots or
-// doubled slashes) and names a regular file. Empty otherwise.
+// doubled slashes) and names a trusted regular file (ATrustedPath: it and every folder above
+// it owned by root or the current user and writable by no one else, sticky folders crossed),
+// which no other user can change or put in its place. Empty otherwise.
 std::unique_ptr<char[]> TrustedProfilePath(AQWString const& urlText) {
     if (urlText.IsEmpty()) return nullptr;
     CF_auto_ptr<CFURLRef> url(CFURLCreateWithString(nullptr, urlText.GetCFString(), nullptr));
@@ -38,8 +40,7 @@ std::unique_ptr<char[]> TrustedProfilePath(AQWString const& urlText) {
     if (!path || path[0] != '/') return nullptr;
     std::unique_ptr<char, AFreeDeleter> canonical(realpath(path.get(), nullptr));
     if (!canonical || std::strcmp(canonical.get(), path.get()) != 0) return nullptr;
-    struct stat info;
-    if (stat(path.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    if (!ATrustedPath::IsTrustedFile(path.get())) return nullptr;
     return path;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "foundation/ASafeFile.h"
+#include "foundation/ATrustedPath.h"
 #include "foundation/CF_auto_ptr.h"
 #include "foundation/FilePathUtil.h"
 
@@ -135,20 +137,27 @@ bool SplitCleanAbsolutePath(std::string const& path, std::vector<std::string>* c
     return !components->empty();
 }
 
-// A folder that exists (links resolved) and that neither group nor others may write.
-bool IsProtectedFolder(std::string const& path) {
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr)
+// A bundle whose code may be loaded: its folder trusted (ATrustedPath: no link on the way,
+// every folder owned by root or the current user and writable by no one else, but for sticky
+// ones crossed), and so its "Contents" and "Contents/MacOS" folders where they are present.
+bool IsTrustedBundle(std::string const& path) {
+    if (!ATrustedPath::IsTrustedFolder(path))
         return false;
-    struct stat info;
-    if (stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    for (char const* inner : {"/Contents", "/Contents/MacOS"}) {
+        std::string const folder = path + inner;
+        struct stat info;
+        // Nobody else can make one later: the bundle's folder is writable by no one else.
+        if (lstat(folder.c_str(), &info) != 0 && errno == ENOENT)
+            continue;
+        if (!ATrustedPath::IsTrustedFolder(folder))
+            return false;
+    }
+    return true;
 }
 
 bool IsSafeBundlePath(std::string const& path) {
     std::vector<std::string> components;
-    return SplitCleanAbsolutePath(path, &components) && IsProtectedFolder(path);
+    return SplitCleanAbsolutePath(path, &components) && IsTrustedBundle(path);
 }
 
 // A new file-system URL of a bundle path taken from the PPD, or null when it is not safe.
@@ -445,7 +454,7 @@ CFURLRef APPDHandle::CopyDriverBundleURL() const {
     std::string bundle;
     for (std::size_t i = 0; i + 3 < components.size(); ++i)
         bundle += "/" + components[i];
-    if (!IsProtectedFolder(bundle))
+    if (!IsTrustedBundle(bundle))
         return nullptr;
 
     CF_auto_ptr<CFStringRef> programText = DecodeUTF8(program.data(), program.size());

@@ -52,8 +52,10 @@ public:
     CFStringRef GetPrinterURIString() const;
     CFArrayRef GetFilters() const;
 
-    // New URLs, for the caller to release, or null. Only local bundle folders that neither
-    // group nor others may write are answered.
+    // New URLs, for the caller to release, or null. Only trusted local bundle folders are
+    // answered (ATrustedPath: the folder, every folder above it and the bundle's "Contents"
+    // and "Contents/MacOS" owned by root or the current user, writable by no one else, no
+    // link on the way).
     CFURLRef CopyDriverBundleURL() const;
     CFURLRef CopyPDEBundleURL() const;
 

@@ -9,9 +9,10 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
-// Of the paths two calls answered for one printer, those that may be removed: none when the
-// second call gave nothing or the same path; otherwise each that is a regular file (not a link)
-// with a single link.
+// Of the paths two calls answered for one printer, those that may be removed: both when they
+// name two different files (by device and inode) in one folder (by device and inode), each a
+// regular file (not a link) with a single link, owned by root or the current user, in a
+// trusted folder (ATrustedPath); otherwise none.
 std::vector<std::string> DescriptionCopiesToRemove(std::string const& first,
                                                    std::string const& second);
 

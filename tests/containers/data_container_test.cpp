@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -238,6 +239,58 @@ TEST(DataContainerTest, LinkAtTheFileIsReplacedAndFifoRefused) {
     ContainerOwner fifo(
         AURLDataContainer::CreateInstance(filetest::Url(folder / "fifo.bin").get(), 0644));
     EXPECT_EQ(CodeOf([&] { CF_auto_ptr<CFDataRef>(fifo.get()->Pop()); }), -43);
+}
+
+TEST(DataContainerTest, FileKindRefusesALinkOnTheWay) {
+    TempFolder folder;
+    std::string const elsewhere = folder / "elsewhere";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    filetest::WriteFile(elsewhere + "/old.bin", "old");
+    ASSERT_EQ(mkdir((folder / "intended").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (folder / "intended/sub").c_str()), 0);
+    ContainerOwner pushed(AURLDataContainer::CreateInstance(
+        filetest::Url(folder / "intended/sub/file.bin").get(), 0644));
+    EXPECT_EQ(CodeOf([&] { pushed.get()->Push(Bytes("x").get()); }), -43);
+    EXPECT_EQ(filetest::ModeOf(elsewhere + "/file.bin"), -1);
+    ContainerOwner popped(AURLDataContainer::CreateInstance(
+        filetest::Url(folder / "intended/sub/old.bin").get(), 0644));
+    EXPECT_EQ(CodeOf([&] { CF_auto_ptr<CFDataRef>(popped.get()->Pop()); }), -43);
+    // Nor below the link, where the folders to make begin.
+    ContainerOwner deeper(AURLDataContainer::CreateInstance(
+        filetest::Url(folder / "intended/sub/new/file.bin").get(), 0644));
+    EXPECT_EQ(CodeOf([&] { deeper.get()->Push(Bytes("x").get()); }), -43);
+    EXPECT_EQ(filetest::ModeOf(elsewhere + "/new"), -1);
+}
+
+// Folders made writable by others are sticky: a folder another user swaps for a link must not
+// take the next store (of root, say) to a folder that user could not write.
+TEST(DataContainerTest, FoldersOthersMayWriteAreStickyAndASwappedOneIsRefused) {
+    TempFolder folder;
+    filetest::Umask mask(022);
+    struct ACase {
+        int mode;
+        int folderMode;
+    } const cases[] = {{0666, 01777}, {0664, 01775}, {0640, 0750}, {0600, 0700}};
+    for (ACase const& c : cases) {
+        char name[16];
+        std::snprintf(name, sizeof name, "m%o", static_cast<unsigned>(c.mode));
+        std::string const base = folder / name;
+        ContainerOwner file(
+            AURLDataContainer::CreateInstance(filetest::Url(base + "/a/f.bin").get(), c.mode));
+        file.get()->Push(Bytes("x").get());
+        EXPECT_EQ(filetest::ModeOf(base), c.folderMode) << c.mode;
+        EXPECT_EQ(filetest::ModeOf(base + "/a"), c.folderMode) << c.mode;
+        EXPECT_EQ(filetest::ModeOf(base + "/a/f.bin"), c.mode) << c.mode;
+    }
+    std::string const swapped = folder / "m666/a";
+    std::string const target = folder / "target";
+    ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+    ASSERT_EQ(rename(swapped.c_str(), (folder / "away").c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), swapped.c_str()), 0);
+    ContainerOwner file(
+        AURLDataContainer::CreateInstance(filetest::Url(swapped + "/f.bin").get(), 0666));
+    EXPECT_EQ(CodeOf([&] { file.get()->Push(Bytes("y").get()); }), -43);
+    EXPECT_EQ(filetest::ModeOf(target + "/f.bin"), -1);
 }
 
 TEST(DataContainerTest, GettersAndCounts) {

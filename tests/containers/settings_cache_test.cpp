@@ -74,6 +74,31 @@ TEST_F(SampleCache, EveryChangeToTheAnswerIsRefused) {
                  AQWNotReadyException);
 }
 
+// The cache is restored as every user's settings: only from a file no other user controls.
+TEST_F(SampleCache, RestoresOnlyFromATrustedFile) {
+    std::string const xmlData = resources + "/XMLData";
+    std::string const file = xmlData + "/qw9000.jtz";
+    ASSERT_NE(Cached("qw9000.jtz"), nullptr);
+    // The folder swapped for a link to another folder holding a planted job.
+    std::string const planted = folder / "planted";
+    ASSERT_EQ(rename(xmlData.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(symlink(planted.c_str(), xmlData.c_str()), 0);
+    EXPECT_EQ(Cached("qw9000.jtz"), nullptr);
+    ASSERT_EQ(unlink(xmlData.c_str()), 0);
+    ASSERT_EQ(rename(planted.c_str(), xmlData.c_str()), 0);
+    // A folder or file that anyone may write.
+    ASSERT_EQ(chmod(xmlData.c_str(), 0777), 0);
+    EXPECT_EQ(Cached("qw9000.jtz"), nullptr);
+    ASSERT_EQ(chmod(xmlData.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    EXPECT_EQ(Cached("qw9000.jtz"), nullptr);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    EXPECT_NE(Cached("qw9000.jtz"), nullptr);
+    if (geteuid() != 0) GTEST_SKIP() << "giving the cache to another user needs root";
+    ASSERT_TRUE(filetest::GiveToOtherUser(file));
+    EXPECT_EQ(Cached("qw9000.jtz"), nullptr);
+}
+
 TEST_F(SampleCache, MissingAndUnsafeNamesAnswerNull) {
     EXPECT_EQ(Cached("none.jtz"), nullptr);
     // Stored jobs planted where unsafe names point are never read.

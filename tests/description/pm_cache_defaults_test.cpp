@@ -3,11 +3,13 @@
 #include <CoreServices/CoreServices.h>
 #include <CoreServices/Testing.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -357,6 +359,67 @@ TEST_F(PMCache, LinkInTheCachesFolderIsNotFollowed) {
     EXPECT_EQ(before, ReadFile(victim));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(CachesFile())));
     EXPECT_EQ(0666, ModeOf(CachesFile()));
+}
+
+// The shared caches folder fails the trust rule (anyone may rename entries in it): the cache
+// lives in the current user's own caches folder, made when missing.
+TEST_F(PMCache, OpenSharedFolderFallsBackToTheUsersOwn) {
+    filetest::Umask const mask(022);
+    fs::permissions(mRoot / "caches", static_cast<fs::perms>(0777));
+    WriteFile(CachesFile(), CacheFile("Planted"));
+    qwplatform::testing::SetFolder(kUserDomain, kCachedDataFolderType, mRoot / "user");
+    APMCacheDefaults cache;
+    ExpectFreshAndWritableAt(cache, mRoot / ("user/" + std::string(kCachesFileName)), 0644);
+    EXPECT_EQ(0700, ModeOf(mRoot / "user"));
+    EXPECT_EQ(CacheFile("Planted"), ReadFile(CachesFile()));
+}
+
+// Whatever another user plants at the cache's name in the sticky shared folder is neither
+// read nor left in the way of every later write: the cache goes to the user's own folder.
+TEST_F(PMCache, AnotherUsersEntryInTheSharedFolderIsNotUsed) {
+    if (geteuid() != 0) GTEST_SKIP() << "planting entries of another user needs root";
+    filetest::Umask const mask(022);
+    fs::permissions(mRoot / "caches", static_cast<fs::perms>(01777));
+    qwplatform::testing::SetFolder(kUserDomain, kCachedDataFolderType, mRoot / "user");
+    std::string const own = mRoot / ("user/" + std::string(kCachesFileName));
+    TempFolder elsewhere;
+    WriteFile(elsewhere / "victim.plist", CacheFile("Secret"));
+    struct Case {
+        char const* what;
+        std::function<void()> plant;
+    } const cases[] = {
+        {"a link", [&] { fs::create_symlink(elsewhere / "victim.plist", CachesFile()); }},
+        {"a folder", [&] { fs::create_directory(CachesFile()); }},
+        {"a FIFO", [&] { ASSERT_EQ(0, mkfifo(CachesFile().c_str(), 0666)); }},
+        {"a 0644 file",
+         [&] {
+             WriteFile(CachesFile(), CacheFile("Planted"));
+             fs::permissions(CachesFile(), static_cast<fs::perms>(0644));
+         }},
+        {"a 0666 file",
+         [&] {
+             WriteFile(CachesFile(), CacheFile("Planted"));
+             fs::permissions(CachesFile(), static_cast<fs::perms>(0666));
+         }},
+    };
+    alarm(30);  // a FIFO opened for reading would block
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(CachesFile());
+        fs::remove_all(mRoot / "user");
+        c.plant();
+        ASSERT_TRUE(filetest::GiveToOtherUser(CachesFile()));
+        APMCacheDefaults cache;
+        ExpectFreshAndWritableAt(cache, own, 0644);
+        struct stat info;
+        ASSERT_EQ(0, lstat(CachesFile().c_str(), &info));
+        EXPECT_EQ(filetest::kOtherUser, info.st_uid);
+    }
+    EXPECT_EQ(CacheFile("Secret"), ReadFile(elsewhere / "victim.plist"));
+    // The current user's own entry there is used again once the planted one is gone.
+    fs::remove_all(CachesFile());
+    APMCacheDefaults cache;
+    ExpectFreshAndWritableAt(cache, CachesFile(), 0666);
 }
 
 }  // namespace

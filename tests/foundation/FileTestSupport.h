@@ -93,6 +93,14 @@ inline int ModeOf(std::string const& path) {
     return static_cast<int>(info.st_mode & 07777);
 }
 
+// An unprivileged user id no test runs as: files given to it stand for another local user's.
+constexpr uid_t kOtherUser = 65534;
+
+// Gives the entry at `path` (a link itself, not what it names) to that user; only root can.
+inline bool GiveToOtherUser(std::string const& path) {
+    return lchown(path.c_str(), kOtherUser, kOtherUser) == 0;
+}
+
 // Sets the umask for the life of the object.
 class Umask {
 public:

@@ -129,6 +129,58 @@ TEST_F(ProfileRegisterer, SetsTheProfileForEveryUserOfTheHost) {
     EXPECT_FALSE(registerer.IsProfileCurrentProfile(P(other)));
 }
 
+// A profile registered for every user must be one no other user can change or replace.
+TEST_F(ProfileRegisterer, RegistersOnlyTrustedProfileFiles) {
+    mkdir((fFolder / "open").c_str(), 0700);
+    chmod((fFolder / "open").c_str(), 0777);
+    mkdir((fFolder / "group").c_str(), 0700);
+    chmod((fFolder / "group").c_str(), 0770);
+    mkdir((fFolder / "sticky").c_str(), 0700);
+    chmod((fFolder / "sticky").c_str(), 01777);
+    for (const char* name : {"open/p.icc", "group/p.icc", "sticky/p.icc", "writable.icc"})
+        WriteFile(fFolder / name);
+    for (const char* name : {"open/p.icc", "group/p.icc", "sticky/p.icc"})
+        chmod((fFolder / name).c_str(), 0644);
+    chmod((fFolder / "writable.icc").c_str(), 0666);
+    struct ACase {
+        const char* file;
+        bool taken;
+    } const cases[] = {
+        {"open/p.icc", false},   // anyone may put another file in its place
+        {"group/p.icc", false},  // so may the folder's group
+        {"writable.icc", false},
+        {"sticky/p.icc", true},  // the current user's file in a sticky folder
+    };
+    ARegisterer registerer(AQWString("Studio"));
+    int id = 60;
+    for (const ACase& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASettingValueResource profile = Profile("glossy", FileURL(fFolder / c.file), id++);
+        EXPECT_EQ(c.taken, registerer.SetCurrentProfile(P(profile)));
+        EXPECT_EQ(c.taken, registerer.IsProfileCurrentProfile(P(profile)));
+    }
+    EXPECT_EQ(1, qwplatform::testing::SetDeviceProfileCallCount());
+}
+
+TEST_F(ProfileRegisterer, AnotherUsersProfileIsNotRegistered) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a profile to another user needs root";
+    mkdir((fFolder / "theirs").c_str(), 0755);
+    WriteFile(fFolder / "theirs/p.icc");
+    chmod((fFolder / "theirs/p.icc").c_str(), 0644);
+    const std::string theirFile = fFolder / "their.icc";
+    WriteFile(theirFile);
+    chmod(theirFile.c_str(), 0644);
+    ASSERT_TRUE(filetest::GiveToOtherUser(fFolder / "theirs"));
+    ASSERT_TRUE(filetest::GiveToOtherUser(theirFile));
+    ARegisterer registerer(AQWString("Studio"));
+    for (const std::string& path : {fFolder / "theirs/p.icc", theirFile}) {
+        SCOPED_TRACE(path);
+        ASettingValueResource profile = Profile("glossy", FileURL(path));
+        EXPECT_FALSE(registerer.SetCurrentProfile(P(profile)));
+    }
+    EXPECT_EQ(0, Calls(ColorSyncCall::SetDeviceProfile));
+}
+
 TEST_F(ProfileRegisterer, NoProfileNoCall) {
     ARegisterer registerer(AQWString("Studio"));
     EXPECT_FALSE(registerer.IsProfileCurrentProfile(nullptr));

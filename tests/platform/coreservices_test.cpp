@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/CFTestSupport.h"
 #include "platform/TempFolder.h"
@@ -38,6 +39,31 @@ TEST(FSFindFolder, RedirectedCachesFolderIsCreatedSharedDespiteUmask) {
     EXPECT_EQ("file://" + caches + "/", URLText(url.get()));
     FSRef invalid{};
     EXPECT_EQ(nullptr, CFURLCreateFromFSRef(nullptr, &invalid));
+}
+
+// The user's own caches folder: under $XDG_CACHE_HOME when it is absolute, else ~/.cache;
+// made for the user alone.
+TEST(FSFindFolder, UsersCachesFolderIsTheUsersAlone) {
+    ATempFolder temp;
+    FSRef ref;
+    setenv("XDG_CACHE_HOME", (temp / "xdg").c_str(), 1);
+    setenv("HOME", (temp / "home").c_str(), 1);
+    const mode_t old = umask(0);
+    EXPECT_EQ(noErr, FSFindFolder(kUserDomain, kCachedDataFolderType, true, &ref));
+    CFOwned<CFURLRef> url(CFURLCreateFromFSRef(nullptr, &ref));
+    EXPECT_EQ("file://" + temp / "xdg/qwprint/", URLText(url.get()));
+    struct stat info {};
+    ASSERT_EQ(0, stat((temp / "xdg/qwprint").c_str(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 07777);
+    ASSERT_EQ(0, stat((temp / "xdg").c_str(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 07777);
+
+    setenv("XDG_CACHE_HOME", "relative", 1);
+    EXPECT_EQ(fnfErr, FSFindFolder(kUserDomain, kCachedDataFolderType, false, &ref));
+    EXPECT_EQ(noErr, FSFindFolder(kUserDomain, kCachedDataFolderType, true, &ref));
+    umask(old);
+    url.reset(CFURLCreateFromFSRef(nullptr, &ref));
+    EXPECT_EQ("file://" + temp / "home/.cache/qwprint/", URLText(url.get()));
 }
 
 TEST(FSFindFolder, MissingUnknownAndBadArguments) {

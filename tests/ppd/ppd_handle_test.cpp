@@ -426,6 +426,67 @@ TEST(PPDHandleBundles, DialogExtension) {
     }
 }
 
+// Whether each of the three ways a PPD names a bundle answers it: the driver from a filter in
+// its Contents/MacOS, the driver from the embedded module URL, the dialog extension's path.
+std::vector<bool> AnsweredWays(TempFolder const& ppdFolder, std::string const& bundle) {
+    return {static_cast<bool>(DriverURL(
+                ppdFolder, "*cupsFilter: \"a 0 " + bundle + "/Contents/MacOS/filter\"\n")),
+            static_cast<bool>(DriverURL(
+                ppdFolder,
+                Embedded("<key>Printer Module URL</key><string>file://" + bundle + "</string>"))),
+            static_cast<bool>(PDEURL(ppdFolder, "*APDialogExtension: \"" + bundle + "\"\n"))};
+}
+
+TEST(PPDHandleBundles, OnlyTrustedBundlesAreAnswered) {
+    TempFolder folder;
+    std::vector<bool> const all(3, true), none(3, false);
+    std::string const bundle = MakeBundle(folder, "QW.plugin");
+    EXPECT_EQ(all, AnsweredWays(folder, bundle));
+    // A link to a trusted bundle is no trusted path: what it names can change.
+    ASSERT_EQ(0, symlink(bundle.c_str(), (folder / "Planted.plugin").c_str()));
+    EXPECT_EQ(none, AnsweredWays(folder, folder / "Planted.plugin"));
+    // A world-writable folder above the bundle: anyone may rename the bundle away and put
+    // their own in its place.
+    mkdir((folder / "open").c_str(), 0700);
+    chmod((folder / "open").c_str(), 0777);
+    std::string const inOpen = folder / "open/QW.plugin";
+    ASSERT_EQ(0, rename(MakeBundle(folder, "Moved.plugin").c_str(), inOpen.c_str()));
+    EXPECT_EQ(none, AnsweredWays(folder, inOpen));
+    // A sticky one may be crossed: the bundle below it is the current user's.
+    mkdir((folder / "sticky").c_str(), 0700);
+    chmod((folder / "sticky").c_str(), 01777);
+    std::string const inSticky = folder / "sticky/QW.plugin";
+    ASSERT_EQ(0, rename(MakeBundle(folder, "Sticky.plugin").c_str(), inSticky.c_str()));
+    EXPECT_EQ(all, AnsweredWays(folder, inSticky));
+    // The code's own folder writable by others.
+    std::string const openCode = MakeBundle(folder, "OpenCode.plugin");
+    chmod((openCode + "/Contents/MacOS").c_str(), 0777);
+    EXPECT_EQ(none, AnsweredWays(folder, openCode));
+}
+
+TEST(PPDHandleBundles, AnotherUsersBundleIsNotAnswered) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a bundle to another user needs root";
+    TempFolder folder;
+    std::vector<bool> const none(3, false);
+    std::string const theirs = MakeBundle(folder, "Theirs.plugin");
+    ASSERT_TRUE(filetest::GiveToOtherUser(theirs));
+    EXPECT_EQ(none, AnsweredWays(folder, theirs));
+    std::string const theirContents = MakeBundle(folder, "Contents.plugin");
+    ASSERT_TRUE(filetest::GiveToOtherUser(theirContents + "/Contents"));
+    EXPECT_EQ(none, AnsweredWays(folder, theirContents));
+    // In a sticky folder another user may write, the current user's bundle is answered and
+    // theirs is not.
+    mkdir((folder / "sticky").c_str(), 0700);
+    chmod((folder / "sticky").c_str(), 01777);
+    std::string const mine = folder / "sticky/Mine.plugin";
+    std::string const planted = folder / "sticky/Planted.plugin";
+    ASSERT_EQ(0, rename(MakeBundle(folder, "A.plugin").c_str(), mine.c_str()));
+    ASSERT_EQ(0, rename(MakeBundle(folder, "B.plugin").c_str(), planted.c_str()));
+    ASSERT_TRUE(filetest::GiveToOtherUser(planted));
+    EXPECT_EQ(std::vector<bool>(3, true), AnsweredWays(folder, mine));
+    EXPECT_EQ(none, AnsweredWays(folder, planted));
+}
+
 TEST(PPDHandleCache, AnswersKeptAfterTheFileChanges) {
     TempFolder folder;
     std::string const path = folder / "c.ppd";

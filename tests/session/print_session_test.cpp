@@ -243,25 +243,57 @@ TEST(PrintSessionPapers, WithoutACurrentPrinter) {
     EXPECT_TRUE(session.GetPaperByID(AQWString("iso-a4"), paper));
 }
 
-TEST(DescriptionCopies, OnlyLoneFilesOfTwoDifferentAnswers) {
+TEST(DescriptionCopies, OnlyTwoDifferentLoneFilesOfOneFolder) {
     TempFolder folder;
+    TempFolder installed;
     WriteFile(folder / "a.ppd", "a");
     WriteFile(folder / "b.ppd", "b");
     WriteFile(folder / "target.ppd", "t");
     symlink((folder / "target.ppd").c_str(), (folder / "link.ppd").c_str());
     WriteFile(folder / "shared.ppd", "s");
     link((folder / "shared.ppd").c_str(), (folder / "second-name.ppd").c_str());
+    mkdir((folder / "sub").c_str(), 0755);
+    symlink(folder.path().c_str(), (folder / "linked").c_str());
+    WriteFile(installed / "printer.ppd", "p");
     using V = std::vector<std::string>;
     EXPECT_EQ(V({folder / "a.ppd", folder / "b.ppd"}),
               DescriptionCopiesToRemove(folder / "a.ppd", folder / "b.ppd"));
-    EXPECT_EQ(V(), DescriptionCopiesToRemove(folder / "a.ppd", folder / "a.ppd"));
-    EXPECT_EQ(V(), DescriptionCopiesToRemove(folder / "a.ppd", ""));
-    EXPECT_EQ(V({folder / "a.ppd"}),
-              DescriptionCopiesToRemove(folder / "a.ppd", folder / "link.ppd"));
-    EXPECT_EQ(V({folder / "b.ppd"}),
-              DescriptionCopiesToRemove(folder / "shared.ppd", folder / "b.ppd"));
-    EXPECT_EQ(V(), DescriptionCopiesToRemove(folder / "link.ppd", folder / "second-name.ppd"));
-    EXPECT_EQ(V(), DescriptionCopiesToRemove(folder / "missing.ppd", folder / "folder"));
+    struct ACase {
+        char const* why;
+        std::string first, second;
+    } const cases[] = {
+        {"the same path", folder / "a.ppd", folder / "a.ppd"},
+        {"no second answer", folder / "a.ppd", ""},
+        // One file under two spellings is one file, not two copies.
+        {"a dot", folder / "a.ppd", folder / "./a.ppd"},
+        {"a doubled slash", folder / "a.ppd", folder / "/a.ppd"},
+        {"a linked folder", folder / "a.ppd", folder / "linked/a.ppd"},
+        {"a link", folder / "a.ppd", folder / "link.ppd"},
+        {"a second hard link", folder / "shared.ppd", folder / "b.ppd"},
+        {"both names of one file", folder / "shared.ppd", folder / "second-name.ppd"},
+        {"missing and a folder", folder / "missing.ppd", folder / "sub"},
+        // A copy step that fell back to the installed file on one call.
+        {"the installed file beside a copy", folder / "a.ppd", installed / "printer.ppd"},
+        {"a copy beside the installed file", installed / "printer.ppd", folder / "b.ppd"},
+    };
+    for (ACase const& c : cases) {
+        EXPECT_EQ(V(), DescriptionCopiesToRemove(c.first, c.second)) << c.why;
+    }
+}
+
+TEST(DescriptionCopies, CopiesOfAnotherUserOrInAnOpenFolderStay) {
+    TempFolder folder;
+    mkdir((folder / "open").c_str(), 0700);
+    chmod((folder / "open").c_str(), 0777);
+    WriteFile(folder / "open/a.ppd", "a");
+    WriteFile(folder / "open/b.ppd", "b");
+    using V = std::vector<std::string>;
+    EXPECT_EQ(V(), DescriptionCopiesToRemove(folder / "open/a.ppd", folder / "open/b.ppd"));
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    WriteFile(folder / "a.ppd", "a");
+    WriteFile(folder / "theirs.ppd", "t");
+    ASSERT_TRUE(filetest::GiveToOtherUser(folder / "theirs.ppd"));
+    EXPECT_EQ(V(), DescriptionCopiesToRemove(folder / "a.ppd", folder / "theirs.ppd"));
 }
 
 TEST(PrintSessionPPD, CallersPPDIsNeverOpenedNorRemoved) {

@@ -38,6 +38,7 @@ typedef FSRef* FSRefPtr;
 
 enum {
     kLocalDomain = -32765,
+    kUserDomain = -32763,
     kCachedDataFolderType = 0x63616368, /* 'cach' */
     kCreateFolder = 1,
     kDontCreateFolder = 0,

@@ -4,6 +4,7 @@
 #include <CoreServices/Testing.h>
 #include <errno.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ namespace {
 constexpr char kDefaultCachesFolder[] = "/var/cache/qwprint";
 constexpr mode_t kSharedFolderMode = 01777;  // writable by all, sticky
 constexpr mode_t kParentMode = 0755;
+constexpr char kUserCachesFolder[] = "qwprint";  // in $XDG_CACHE_HOME, else ~/.cache
+constexpr mode_t kUserFolderMode = 0700;         // the user's own
 constexpr char kRefMagic[8] = {'Q', 'W', 'F', 'S', 'R', 'e', 'f', '\x01'};
 
 struct Redirect {
@@ -45,6 +48,21 @@ bool FolderFor(SInt16 domain, OSType type, std::string* path) {
         *path = kDefaultCachesFolder;
         return true;
     }
+    if (domain == kUserDomain && type == kCachedDataFolderType) {
+        const char* const caches = getenv("XDG_CACHE_HOME");
+        if (caches != nullptr && caches[0] == '/') {
+            *path = std::string(caches) + "/" + kUserCachesFolder;
+            return true;
+        }
+        const char* home = getenv("HOME");
+        if (home == nullptr || home[0] != '/') {
+            const struct passwd* const user = getpwuid(geteuid());
+            home = user != nullptr ? user->pw_dir : nullptr;
+        }
+        if (home == nullptr || home[0] != '/') return false;
+        *path = std::string(home) + "/.cache/" + kUserCachesFolder;
+        return true;
+    }
     return false;
 }
 
@@ -54,11 +72,11 @@ bool IsFolder(const std::string& path) {
 }
 
 // mkdir with the mode applied by chmod (the umask must not narrow it); parents first.
-bool MakeFolder(const std::string& path, mode_t mode) {
+bool MakeFolder(const std::string& path, mode_t mode, mode_t parentMode) {
     if (IsFolder(path)) return true;
     const std::size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 &&
-        !MakeFolder(path.substr(0, slash), kParentMode)) {
+        !MakeFolder(path.substr(0, slash), parentMode, parentMode)) {
         return false;
     }
     if (mkdir(path.c_str(), 0700) != 0) return errno == EEXIST && IsFolder(path);
@@ -102,7 +120,11 @@ extern "C" OSErr FSFindFolder(FSVolumeRefNum domain, OSType folderType, Boolean 
     try {
         std::string path;
         if (!FolderFor(domain, folderType, &path)) return fnfErr;
-        if (!IsFolder(path) && !(createFolder && MakeFolder(path, kSharedFolderMode))) {
+        // The user's folders are the user's alone; the others are shared.
+        const bool own = domain == kUserDomain;
+        if (!IsFolder(path) &&
+            !(createFolder && MakeFolder(path, own ? kUserFolderMode : kSharedFolderMode,
+                                         own ? kUserFolderMode : kParentMode))) {
             return fnfErr;
         }
         FillRef(path, foundRef);
