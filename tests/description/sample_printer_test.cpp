@@ -156,7 +156,9 @@ TEST(SamplePrinter, TagsAndEnabledStatesAreThoseOfTheDescription) {
     auto setting = [&](char const* name) { return job.SettingFromCodeName(AQWString(name)); };
     EXPECT_EQ(kListSettingUIType, setting("QWPaperType")->GetSettingUIType());
     EXPECT_EQ(30u, setting("QWPaperType")->GetTicketWeight());
-    EXPECT_EQ(4294967295u, setting("QWDuplex")->GetTicketWeight());
+    EXPECT_EQ(10u, setting("QWDuplex")->GetTicketWeight());
+    EXPECT_EQ(4294967295u, setting("QWBindingMode")->GetTicketWeight());
+    EXPECT_EQ(0u, setting("QWTumbleMode")->GetTicketWeight());
     EXPECT_TRUE(setting("QWAutoDuplexerInstalled")->IsInstallableOption());
     EXPECT_EQ(kTicketReadOnly, setting("QWAutoDuplexerInstalled")->GetTicketAccess());
     EXPECT_EQ(kBooleanSettingUIType, setting("QWAutoDuplexerInstalled")->GetSettingUIType());
