@@ -61,8 +61,8 @@ TEST_F(ConstraintFormsTest, CurrentValuesLeaveNotApplicableDependenciesOut) {
     // A dependency whose value its table lacks stands under a reference that names no value
     // of it, and the setting answers as when no conditional pick matches.
     ValuePick<unsigned int> const underPhoto({3}, 3);
-    quality->SetValidValues(ValueRefSet{{paper, 2}}, ValuePick<ASettingValueResource>(
-                                                          {Value("best")}, Value("best")));
+    quality->SetValidValues(ValueRefSet{{paper, 2}},
+                            ValuePick<ASettingValueResource>({Value("best")}, Value("best")));
     EXPECT_EQ(quality->GetValidValueRefs(quality->GetCurrentValueRefSet(), false), underPhoto);
     paper->SetTempValue(Value("canvas"));
     ValueRefSet const missing = quality->GetCurrentValueRefSet();
