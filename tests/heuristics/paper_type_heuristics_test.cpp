@@ -89,3 +89,16 @@ TEST(PaperTypeHeuristicTest, AReferenceOrAnEntryWithoutValueRaisesNotReady) {
     EXPECT_THROW(all->Execute(values), AQWNotReadyException);
     (void)type;
 }
+
+TEST(PaperTypeHeuristicTest, RepairingAJobNeverStoresAPlaceholderDefault) {
+    TestJob job;
+    ASetting* type = job.Add("QWPaperType", {"dummy-custom", "plain", "photo"});
+    TestJob::SetPick(type, {"dummy-custom", "plain", "photo"}, "dummy-custom");
+    AttachGetValidValues(type, "AJSGVVPaperTypeHeuristic");
+    TestJob::Select(type, "dummy-custom");
+    EXPECT_FALSE(type->IsValid());
+    EXPECT_EQ(Code(type->GetDefaultValue()), "plain");
+    job->MakeValid(false, false);
+    EXPECT_EQ(Code(type->GetValue()), "plain");
+    EXPECT_TRUE(job->IsValid());
+}
