@@ -36,6 +36,7 @@ ASetting* In(AJobSettings& job, char const* codeName) {
 TEST(SamplePrinterHeuristicsTest, TheDescriptionAttachesTheHeuristics) {
     qwtest::SamplePrinter printer;
     AJobSettings& job = printer.Build();
+    EXPECT_EQ(ClassNames(In(job, "QWDuplex")), "AJSGetValidValuesDuplexHeuristic ");
     EXPECT_EQ(ClassNames(In(job, "QWDuplexEnabledState")), "AJSGetValidValuesDuplexESHeuristic ");
     EXPECT_EQ(ClassNames(In(job, "QWDuplexFeed")), "AJSGetValidValuesDuplexFeedHeuristic ");
     EXPECT_EQ(ClassNames(In(job, "QWPaperSource")), "AJSGetValidValuesPaperSourceHeuristic ");
@@ -47,6 +48,9 @@ TEST(SamplePrinterHeuristicsTest, TheDescriptionAttachesTheHeuristics) {
         In(job, "QWDuplexFeed")->GetGetValidValuesHeuristics()[0].get()->GetDictionary();
     EXPECT_TRUE(Equal(written, SizeConstraintDictionary("AJSGetValidValuesDuplexFeedHeuristic",
                                                         12000, 7200, 20400, 28800)));
+    EXPECT_TRUE(Equal(
+        In(job, "QWDuplex")->GetGetValidValuesHeuristics()[0].get()->GetDictionary(),
+        SizeConstraintDictionary("AJSGetValidValuesDuplexHeuristic", 12000, 7200, 20400, 28800)));
     EXPECT_TRUE(job.IsValid());
 }
 
