@@ -123,6 +123,13 @@ TEST(SamplePrinterTwoSided, WithoutADuplexerATicketsTumbleModeIsReadAsOneSided) 
     job.ReadFromContainer(*options.container.get(), true);
     EXPECT_EQ("simplex", ValueOf(job, "QWTumbleMode"));
     EXPECT_EQ("tablet", ValueOf(job, "QWBindingMode"));
+    // The ticket's two-sided printing weighs less than the user's duplexer: the repair prints
+    // one-sided.
+    job.MakeValid(false, false);
+    EXPECT_TRUE(job.IsValid());
+    EXPECT_EQ("false", ValueOf(job, "QWAutoDuplexerInstalled"));
+    EXPECT_EQ("false", ValueOf(job, "QWDuplex"));
+    EXPECT_FALSE(AJobSettingsServer(job).GetDuplex());
 }
 
 TEST(SamplePrinterTwoSided, ASizeTheDuplexerCannotTurnPrintsOneSided) {
