@@ -379,13 +379,15 @@ void AAttribute::ResolveLink() const {
         fLinkState = kLinkResolved;
         return;
     }
-    // While its own link is resolved the node answers its current target, so a lookup that
-    // passes through it does not resolve it again.
-    fLinkState = kLinkResolved;
+    // Everything that may run out of memory before the lookup happens while the link is still
+    // unresolved, so that such a failure leaves it to resolve at its next use.
     AAttributePath const path(linkText);
     fLinkHasKeywords = ContainsKeywords(path);
     AAttribute const* root = this;
     while (root->fParent != nullptr) root = root->GetParent();
+    // While its own link is resolved the node answers its current target, so a lookup that
+    // passes through it does not resolve it again.
+    fLinkState = kLinkResolved;
 
     AAttribute* target = nullptr;
     bool const outerExceeded = sNestingExceeded;

@@ -7,8 +7,8 @@
 
 #include "attributes/AAttribVal.h"
 #include "attributes/AAttribute.h"
-#include "description/AJSRule.h"
 #include "description/ACRJSInitFunction.h"
+#include "description/AJSRule.h"
 #include "description/AJobSettingsParser.h"
 #include "description/IPrinterInformation.h"
 #include "description/JSRuleText.h"
@@ -56,8 +56,7 @@ const EnabledStateEntry kEnabledStateTable[] = {
     {&kLockedHiddenStateName, &kLockedHiddenStateCodeName, kLockedHiddenState},
     {&kNotApplicableDisabledStateName, &kNotApplicableDisabledStateCodeName,
      kNotApplicableDisabledState},
-    {&kNotApplicableHiddenStateName, &kNotApplicableHiddenStateCodeName,
-     kNotApplicableHiddenState},
+    {&kNotApplicableHiddenStateName, &kNotApplicableHiddenStateCodeName, kNotApplicableHiddenState},
 };
 
 void MakeEnabledStateTable(AJobSettingsParser::ValueMap& values,
@@ -244,6 +243,12 @@ std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInfo
             if (AAttribute* initial = Child(element, kInitialValueTag)) {
                 AAttributeValueDecoder decoder(*initial, 0);
                 setting->SetValue(ASettingValueResource(typeTag, &decoder), false, true);
+            } else if (data.values.empty()) {
+                // Neither values nor a first value: a new value of the setting's class, so
+                // that the repair of the whole job finds a setting with a value.
+                std::string const type = JSRuleText::ToBytes(typeTag);
+                setting->SetValue(ASettingValueResource(ACRSettingValue::Create(type.c_str())),
+                                  false, true);
             }
         }
         CreateSettingHeuristics(element, setting);

@@ -170,7 +170,13 @@ void AJobSettingsParser::CreateValidValuesListsForMatrixSetting(ASetting* settin
     AAttribute* matrix = data.element->GetNamedChild(AQWString(kMatrixValuesTag), true);
     std::vector<ASetting*> axes;
     for (AQWString const& axis : matrix->GetMatrixAxes()) {
-        axes.push_back(job->SettingFromCodeName(axis));
+        ASetting* axisSetting = job->SettingFromCodeName(axis);
+        // An axis without values of the description (filled by an initialisation function,
+        // or a companion made for the application) has no names for the cells to match:
+        // refused here, as a rule that depends on such a setting is, before any cell is
+        // stored.
+        if ((*settingDataMap)[axisSetting].valueNames.empty()) throw AQWBadParameterException();
+        axes.push_back(axisSetting);
     }
     AQWString const defaultName(kDefaultTag);
     std::map<std::vector<AQWString>, AAttribute*> const cells = matrix->GetMatrixElements();

@@ -390,6 +390,21 @@ void ASetting::SetValidValues(ValuePick<ASettingValueResource> const& pick) {
     SetValidValues(GetCurrentValueRefSet(), pick);
 }
 
+namespace {
+
+// The reference a dependency's current value stands under when the dependency's table does not
+// hold it; no table ever hands it out.
+constexpr unsigned int kMissingValueReference = 0xFFFFFFFFu;
+
+bool NamesAMissingValue(ValueRefSet const& set) {
+    for (auto const& entry : set) {
+        if (entry.second == kMissingValueReference) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 ValuePick<unsigned int> ASetting::GetValidValueRefs(ValueRefSet const& set,
                                                     bool runHeuristics) const {
     ValuePick<unsigned int> result;
@@ -401,7 +416,7 @@ ValuePick<unsigned int> ASetting::GetValidValueRefs(ValueRefSet const& set,
             found = true;
         }
     }
-    if (!found) {
+    if (!found && !NamesAMissingValue(set)) {
         for (ValueRefMapPick const& entry : fConditionalPicks) {
             if (!entry.first.Match(set)) continue;
             result = entry.second;
@@ -721,7 +736,15 @@ ValueRefSet ASetting::GetCurrentValueRefSet() const {
     const SettingList dependencies = GetDependencies();
     for (ASetting* dependency : *dependencies) {
         if ((dependency->GetEnabledState() & kEnabledStateNotApplicableBit) != 0) continue;
-        set.emplace(dependency, dependency->GetValueRef());
+        unsigned int reference = kMissingValueReference;
+        try {
+            reference = dependency->GetValueRef();
+        } catch (AQWNotFoundException const&) {
+            // A current value the dependency's table does not hold (one a GetValue heuristic
+            // made): the dependency is invalid, and this setting answers its unconditional
+            // pick.
+        }
+        set.emplace(dependency, reference);
     }
     return set;
 }

@@ -18,14 +18,19 @@ namespace {
 const bool sRegistered = (AJSGVVPaperTypeHeuristic::sFactory.Register(), true);
 }  // namespace
 
+// A placeholder that was the pick's default hands the default on to the first value left, so
+// that repairing the job never stores a placeholder the user cannot see.
 void AJSGVVPaperTypeHeuristic::Execute(ValuePick<unsigned int>& pick) {
     std::vector<unsigned int>& list = pick.values();
+    bool defaultErased = false;
     for (auto element = list.begin(); element != list.end();) {
         ASetting const* own = GetJobSettings()->SettingFromCodeName(GetSettingCodeName());
         if (IsDummyMediaName(own->ResolveValueReference(*element).ToCodeString())) {
+            if (*element == pick.defaultVal()) defaultErased = true;
             element = list.erase(element);
         } else {
             ++element;
         }
     }
+    if (defaultErased) pick.defaultVal() = list.empty() ? kEmptyReference : list.front();
 }

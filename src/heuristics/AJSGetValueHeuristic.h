@@ -20,10 +20,16 @@ protected:
     AJSGetValueHeuristic() = default;
     ~AJSGetValueHeuristic() override = default;
 
-    // What the class makes of the value; called by Execute outside a re-entry.
+    // What the class makes of the value; called by Execute outside a re-entry. A value it
+    // puts in place of the given one is then answered as the heuristic's own setting's value
+    // of that code name (the same class), where the setting has one: so the value handed out
+    // is one of the setting's values and keeps the setting valid. A custom paper size, which
+    // carries its own geometry, and a value the setting does not hold are handed out as made.
     virtual void ExecuteGetValue(com_qw_dropwell_util_2_3_3::ASettingValueResource& value) = 0;
 
 private:
+    void AnswerOwnValue(com_qw_dropwell_util_2_3_3::ASettingValueResource& value) const;
+
     bool fExecuting = false;
 };
 

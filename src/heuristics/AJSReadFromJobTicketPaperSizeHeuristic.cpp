@@ -90,6 +90,11 @@ void AJSReadFromJobTicketPaperSizeHeuristic::Execute(ASettingValueResource& valu
         }
     }
     // A copy of what was read, with the geometry read and the names and flags of the match.
+    // A value without a code name cannot be copied: it takes the match's code name first, as
+    // the copy would.
+    if (value.ToCodeString().IsEmpty()) {
+        QWSettingValue::ValueToPaperSize(value)->SetCodeName(match.ToCodeString());
+    }
     ASettingValueResource result = value.Clone();
     APaperSize* size = QWSettingValue::ValueToPaperSize(result);
     APaperSize const* matched = QWSettingValue::ValueToPaperSize(match);

@@ -16,7 +16,10 @@ ASettingValueResource APaperType::CreateCustomMedia(ACustomMediaType const& cust
     ASettingValueResource made(factory->Copy());
     APaperType* paperType = value_cast<APaperType>(made);
     paperType->SetCodeName(AQWString(kCustomMediaName));
+    // The name is the custom media's own, never one the factory media derives at run time:
+    // it is stored with the value and comes back on restore.
     paperType->SetUserName(customMedia.GetPaperName());
+    paperType->SetIsRuntimeUserName(false);
     paperType->SetPrinterID(customMedia.GetMediaID());
     paperType->SetCategory(customMedia.GetCategoryID());
     paperType->SetVendor(AQWString(kCustomMediaName));

@@ -9,6 +9,7 @@
 #include "description/ParseException.h"
 #include "engine/EnabledState.h"
 #include "foundation/AQWExceptions.h"
+#include "values/AIntegerValue.h"
 #include "values/AStringValue.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
@@ -115,6 +116,24 @@ TEST(BuildFailures, EachMalformedDescriptionFailsWithItsException) {
         {JobSettings(StringSetting("A", "a0,a1", Block("valid-values", "a1: B in {b}.")) +
                      "<B><user-name Type=\"STRING\">B</user-name><value-type "
                      "Type=\"STRING\">AStringValue</value-type></B>"),
+         kBadParameter},
+        // A matrix over a setting without values of the description: filled by an
+        // initialisation function, or the companion made for a setting used by the
+        // application. The build stops at the matrix, not later in the repair.
+        {JobSettings("<V><user-name Type=\"STRING\">V</user-name><initialization-function "
+                     "Type=\"STRING\">AJSAppVersionInitFunction</initialization-function></V>"
+                     "<M><user-name Type=\"STRING\">M</user-name><value-type "
+                     "Type=\"STRING\">AStringValue</value-type><matrix-values Type=\"MATRIX\" "
+                     "Axes=\"V\"><_ANY_><m0 Type=\"STRING\">m0</m0></_ANY_><i20303><m1 "
+                     "Type=\"STRING\">m1</m1></i20303></matrix-values></M>"),
+         kBadParameter},
+        {JobSettings(StringSetting("U", "u0,u1", "<used-by-application Type=\"BOOLEAN\">Y"
+                                                 "</used-by-application>") +
+                     "<M><user-name Type=\"STRING\">M</user-name><value-type "
+                     "Type=\"STRING\">AStringValue</value-type><matrix-values Type=\"MATRIX\" "
+                     "Axes=\"A, UEnabledState\"><_ANY_._ANY_><m0 Type=\"STRING\">m0</m0>"
+                     "</_ANY_._ANY_><a0.mutable-enabled><m1 Type=\"STRING\">m1</m1>"
+                     "</a0.mutable-enabled></matrix-values></M>" + a),
          kBadParameter},
     };
     for (Case const& c : cases) ExpectFailure(c.body, c.failure);
@@ -230,8 +249,17 @@ TEST(Build, ValuesComeFromPossibleValuesBeforeAMatrixAndElseFromTheType) {
         StringSetting("A", "a0,a1",
                       "<matrix-values Type=\"MATRIX\" Axes=\"Nothing\"><x></x></matrix-values>") +
         "<F><user-name Type=\"STRING\">F</user-name><value-type Type=\"STRING\">AStringValue"
-        "</value-type><initial-value Type=\"STRING\">start</initial-value></F>"));
+        "</value-type><initial-value Type=\"STRING\">start</initial-value></F>"
+        "<G><user-name Type=\"STRING\">G</user-name><value-type Type=\"STRING\">AIntegerValue"
+        "</value-type></G>"));
     printer.Build();
+    // Neither values nor an initial value: a new value of the class, before the repair.
+    ASetting* g = printer.Setting("G");
+    ASSERT_FALSE(g->GetValue().empty());
+    EXPECT_EQ("AIntegerValue", qwtest::Text(g->GetValue().type()));
+    EXPECT_EQ(0, value_cast<AIntegerValue>(g->GetValue())->GetValue());
+    EXPECT_TRUE(g->IsValid());
+    EXPECT_TRUE(printer.job->IsValid());
     EXPECT_EQ("a0 a1 / a0", printer.Picks("A"));
     EXPECT_FALSE(printer.parser.GetSettingData(printer.Setting("A")).isMatrix);
     // An initial value and no valid-value list: it stays.

@@ -37,11 +37,12 @@ const Expected kTable[] = {
     {"QWAppVersionNumber", "i20303", " / -"},
     {"QWAppVersionNumberEnabledState", "mutable-enabled", "mutable-enabled / mutable-enabled"},
     {"QWAutoDuplexerInstalled", "true", "false true / true"},
+    {"QWBindingMode", "booklet", "booklet tablet / booklet"},
     {"QWColorMode", "color",
      "application-managed color colorsync grayscale / color | "
      "application-managed color colorsync grayscale / grayscale"},
     {"QWDryTime", "d0", "d0 d5 / d0 | d5 d10 / d10 | d10 d20 / d20 | d30 / d30"},
-    {"QWDuplex", "long-edge", "none / none | long-edge short-edge none / long-edge"},
+    {"QWDuplex", "true", "false / false | true false / true"},
     {"QWDuplexEnabledState", "mutable-enabled",
      "mutable-disabled / mutable-disabled | mutable-enabled / mutable-enabled"},
     {"QWDuplexFeed", "automatic", "automatic manual / automatic | manual / manual"},
@@ -57,13 +58,20 @@ const Expected kTable[] = {
     {"QWOutputResolution", "600x600",
      "dummy value / dummy value | 300x300 / 300x300 | 600x600 / 600x600 | "
      "1200x600 / 1200x600 | 4800x1200 / 4800x1200 | 1200x1200 / 1200x1200"},
+    // The rear feed takes no custom size.
     {"QWPaperSource", "main-tray",
-     "rear-tray main-tray / main-tray | photo-tray rear-tray main-tray / photo-tray"},
+     "rear-tray main-tray / main-tray | photo-tray rear-tray main-tray / photo-tray | "
+     "main-tray / main-tray | photo-tray main-tray / photo-tray"},
     {"QWPaperType", "plain",
      "bright-white dummy-custom-media photo-glossy photo-matte plain transparency / plain"},
     {"QWPhysicalPaperSize", "na-letter", "custom iso-a4 na-letter / na-letter"},
     {"QWPrintQuality", "i1", "i0 i1 i2 / i1 | i1 i2 / i2 | i2 / i2"},
     {"QWSaturation", "i2", "i0 i1 i2 i3 i4 / i2"},
+    // One-sided whenever two-sided printing is off; tumbled for short-edge binding.
+    {"QWTumbleMode", "duplex",
+     "simplex / simplex | duplex / duplex | duplex-tumble / duplex-tumble"},
+    {"QWTumbleModeEnabledState", "mutable-enabled",
+     "mutable-enabled / mutable-enabled | notapplicable-hidden / notapplicable-hidden"},
 };
 
 std::string Sizes() {
@@ -124,8 +132,15 @@ TEST(SamplePrinter, ConditionalPicksAnswerTheirCombinations) {
                                                               {"QWPrintQuality", "i0"}}));
     EXPECT_EQ("false / false", Under(job, "QWEconoMode", {{"QWPaperType", "bright-white"},
                                                          {"QWPrintQuality", "i1"}}));
-    EXPECT_EQ("none / none", Under(job, "QWDuplex", {{"QWAutoDuplexerInstalled", "false"},
-                                                     {"QWPaperType", "plain"}}));
+    EXPECT_EQ("false / false", Under(job, "QWDuplex", {{"QWAutoDuplexerInstalled", "false"},
+                                                       {"QWPaperType", "plain"}}));
+    EXPECT_EQ("duplex-tumble / duplex-tumble",
+              Under(job, "QWTumbleMode", {{"QWBindingMode", "tablet"}, {"QWDuplex", "true"}}));
+    EXPECT_EQ("simplex / simplex",
+              Under(job, "QWTumbleMode", {{"QWBindingMode", "tablet"}, {"QWDuplex", "false"}}));
+    EXPECT_EQ("main-tray / main-tray",
+              Under(job, "QWPaperSource", {{"QWPaperInfo", "na-letter"},
+                                           {"QWPhysicalPaperSize", "custom"}}));
     EXPECT_EQ("i2 / i2", Under(job, "QWPrintQuality", {{"QWPaperType", "transparency"}}));
     EXPECT_EQ("1200x1200 / 1200x1200",
               Under(job, "QWOutputResolution", {{"QWPaperType", "photo-matte"},
@@ -141,7 +156,9 @@ TEST(SamplePrinter, TagsAndEnabledStatesAreThoseOfTheDescription) {
     auto setting = [&](char const* name) { return job.SettingFromCodeName(AQWString(name)); };
     EXPECT_EQ(kListSettingUIType, setting("QWPaperType")->GetSettingUIType());
     EXPECT_EQ(30u, setting("QWPaperType")->GetTicketWeight());
-    EXPECT_EQ(4294967295u, setting("QWDuplex")->GetTicketWeight());
+    EXPECT_EQ(10u, setting("QWDuplex")->GetTicketWeight());
+    EXPECT_EQ(4294967295u, setting("QWBindingMode")->GetTicketWeight());
+    EXPECT_EQ(0u, setting("QWTumbleMode")->GetTicketWeight());
     EXPECT_TRUE(setting("QWAutoDuplexerInstalled")->IsInstallableOption());
     EXPECT_EQ(kTicketReadOnly, setting("QWAutoDuplexerInstalled")->GetTicketAccess());
     EXPECT_EQ(kBooleanSettingUIType, setting("QWAutoDuplexerInstalled")->GetSettingUIType());
@@ -196,7 +213,8 @@ TEST(SamplePrinter, ChoosingFilmMakesDuplexAndQualityFollow) {
     paperType->SetWeight(20);
     job.MakeValid(false, false);
     EXPECT_EQ("transparency", Code(paperType->GetValue()));
-    EXPECT_EQ("none", Code(job.GetSettingValue(AQWString("QWDuplex"))));
+    EXPECT_EQ("false", Code(job.GetSettingValue(AQWString("QWDuplex"))));
+    EXPECT_EQ("simplex", Code(job.GetSettingValue(AQWString("QWTumbleMode"))));
     EXPECT_EQ(kMutableDisabledState, job.GetSettingEnabledState(AQWString("QWDuplex")));
     EXPECT_EQ("i2", Code(job.GetSettingValue(AQWString("QWPrintQuality"))));
     EXPECT_EQ("600x600", Code(job.GetSettingValue(AQWString("QWOutputResolution"))));

@@ -58,9 +58,18 @@ TEST_F(ConstraintFormsTest, CurrentValuesLeaveNotApplicableDependenciesOut) {
         AQWString("notapplicable-disabled"), AQWString(), kNotApplicableDisabledState)));
     duplex->SetEnabledState(kNotApplicableDisabledState, false);
     EXPECT_EQ(quality->GetCurrentValueRefSet(), (ValueRefSet{{paper, 2}}));
-    // A dependency whose value its table lacks cannot give a reference.
+    // A dependency whose value its table lacks stands under a reference that names no value
+    // of it, and the setting answers as when no conditional pick matches.
+    ValuePick<unsigned int> const underPhoto({3}, 3);
+    quality->SetValidValues(ValueRefSet{{paper, 2}},
+                            ValuePick<ASettingValueResource>({Value("best")}, Value("best")));
+    EXPECT_EQ(quality->GetValidValueRefs(quality->GetCurrentValueRefSet(), false), underPhoto);
     paper->SetTempValue(Value("canvas"));
-    EXPECT_THROW(quality->GetCurrentValueRefSet(), AQWNotFoundException);
+    ValueRefSet const missing = quality->GetCurrentValueRefSet();
+    ASSERT_EQ(1u, missing.count(paper));
+    EXPECT_TRUE(paper->ResolveValueReference(missing.at(paper)).empty());
+    EXPECT_EQ(quality->GetValidValueRefs(missing, false), quality->GetDefaultValidValues());
+    EXPECT_FALSE(paper->IsValid());
 }
 
 TEST_F(ConstraintFormsTest, DependencyListsAreAskedAgainOnceTheSettingJoinsAJob) {

@@ -396,3 +396,50 @@ TEST(GetValueHeuristicsTest, TheGuardIsReleasedWhenAHeuristicFails) {
     AddPaperInfo(job);
     EXPECT_EQ(Code(physical->GetValue()), "na-letter");
 }
+
+// A value a GetValue heuristic reports is the setting's own value of that code name where it
+// has one (its flags and rectangles, not those of the setting it came from); a value the
+// setting does not hold makes it invalid, and a setting depending on it answers with its
+// unconditional pick instead of failing, so that repairing the job goes on.
+TEST(GetValueHeuristicsTest, AReportedValueIsTheSettingsOwnAndNeverBreaksADependent) {
+    for (bool ownTwin : {true, false}) {
+        SCOPED_TRACE(ownTwin ? "the setting holds the twin" : "the twin is foreign");
+        AJobSettings job(false);
+        AddPaperInfo(job);
+        AddManualBorderless(job, "true");
+        // The sheet's own twin has a page rectangle of its own, to tell it from the logical
+        // size's twin.
+        ASettingValueResource ownLetterBorderless =
+            PaperWithRects("na-letter-borderless", PMRect{0, 0, 792, 612}, PMRect{1, 1, 791, 611});
+        std::vector<ASettingValueResource> sheets{Letter(), A4()};
+        if (ownTwin) sheets.push_back(ownLetterBorderless);
+        ASetting* physical = AddValues(job, "QWPhysicalPaperSize", sheets);
+        physical->AddGetValueHeuristic(AQWString("AJSGetValueBorderlessPaperSizeHeuristic"));
+        ASetting* dependent =
+            AddValues(job, "QWDependent", {engine_test::Value("d0"), engine_test::Value("d1")});
+        job.AddDependency(physical, dependent);
+        ValueRefSet underLetter;
+        underLetter[physical] = physical->MakeValueReferenceNoAdd(Letter());
+        dependent->SetValidValues(
+            underLetter,
+            ValuePick<ASettingValueResource>({engine_test::Value("d1")}, engine_test::Value("d1")));
+
+        ASettingValueResource const reported = physical->GetValue();
+        EXPECT_EQ(Code(reported), "na-letter-borderless");
+        EXPECT_EQ(ownTwin, AsPaper(reported)->GetPageRect().top == 1.0);
+        EXPECT_EQ(ownTwin, physical->IsValid());
+        // The dependent answers: under the twin no conditional pick holds.
+        ValuePick<unsigned int> answered;
+        ASSERT_NO_THROW(answered = dependent->GetValidValues());
+        EXPECT_EQ(engine_test::Names(*dependent, answered), "d0:d0,d1");
+        EXPECT_TRUE(dependent->IsValid());
+        EXPECT_NO_THROW(job.MakeValid(false, false));
+        EXPECT_NO_THROW(job.IsValid());
+        // Manual borderless off: the sheet is its own letter again, and the dependent's
+        // conditional pick holds.
+        job.SettingFromCodeName(AQWString("QWManualBorderless"))
+            ->SetValue(Bool(false), false, false);
+        EXPECT_EQ(Code(physical->GetValue()), "na-letter");
+        EXPECT_EQ(engine_test::Names(*dependent, dependent->GetValidValues()), "d1:d1");
+    }
+}

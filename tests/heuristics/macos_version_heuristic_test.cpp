@@ -19,6 +19,13 @@ namespace platform = qwplatform::testing;
 
 namespace {
 
+// Every test states the system it runs on: the stand-in's version and call count are state of
+// the process, left behind by whatever ran before.
+void RunningOn(SInt32 version) {
+    platform::ResetCoreServices();
+    platform::SetSystemVersion(version);
+}
+
 ASetting* AddVersions(AJobSettings& job, std::vector<ASettingValueResource> const& values) {
     ASetting* setting = AddValues(job, "QWOSVersion", values);
     setting->AddGetValueHeuristic(AQWString("AJSGetValueMacOSVersionHeuristic"));
@@ -58,11 +65,11 @@ TEST(MacOSVersionHeuristicTest, TheSearchGoesUpToTenThreeAndDownFromTenFour) {
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.what);
-        platform::ResetCoreServices();
         if (row.version == 0) {
+            platform::ResetCoreServices();
             platform::SetGestaltFailure(-5551);
         } else {
-            platform::SetSystemVersion(row.version);
+            RunningOn(row.version);
         }
         AJobSettings job(false);
         std::vector<ASettingValueResource> values{ASettingValueResource(
@@ -74,6 +81,7 @@ TEST(MacOSVersionHeuristicTest, TheSearchGoesUpToTenThreeAndDownFromTenFour) {
 }
 
 TEST(MacOSVersionHeuristicTest, OnlyCodeNamesAsTheSearchWritesThemCount) {
+    RunningOn(0x1058);
     AJobSettings job(false);
     // 10.5.8 searches down from 105: none of these is "i" and a number as "i%d" writes it.
     std::vector<ASettingValueResource> values;
@@ -89,6 +97,7 @@ TEST(MacOSVersionHeuristicTest, OnlyCodeNamesAsTheSearchWritesThemCount) {
 }
 
 TEST(MacOSVersionHeuristicTest, TheValueIsFoundOnce) {
+    RunningOn(0x1058);
     AJobSettings job(false);
     ASetting* setting = AddVersions(job, {Integer(103), Integer(104), Integer(105)});
     EXPECT_EQ(Code(setting->GetValue()), "i105");
@@ -107,6 +116,7 @@ TEST(MacOSVersionHeuristicTest, TheValueIsFoundOnce) {
 }
 
 TEST(MacOSVersionHeuristicTest, ACloneAndAHeuristicWithoutItsSettingSearchAgain) {
+    RunningOn(0x1058);
     AJobSettings job(false);
     AddValues(job, "QWOSVersion", {Integer(105)});
     auto heuristic = heuristic_test::CreateByName<IJSGVHeuristic>(

@@ -168,6 +168,41 @@ TEST(MarginsRangeHeuristicTest, EveryValueBecomesTheResultsIntegerValue) {
     }
 }
 
+TEST(MarginsRangeHeuristicTest, TheSettingsOwnValueOfTheResultIsHandedOut) {
+    // The setting holds i0 and i1 under names of its own, and no i2.
+    auto named = [](int number, char const* userName) {
+        return ASettingValueResource(AIntegerValue::CreateFromParameters(
+            AQWString(("i" + std::to_string(number)).c_str()), AQWString(userName), number));
+    };
+    struct Row {
+        PMRect margins;
+        char const* code;
+        char const* user;
+        bool valid;
+    } const rows[] = {
+        {{5, 30, 30, 30}, "i1", "narrow", true},
+        {{0, 0, 0, 0}, "i0", "none", true},
+        {{12, 12, 15, 12}, "i2", "2", false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.code);
+        AJobSettings job(false);
+        AddFree(job, "QWPhysicalPaperSize", WithMargins(row.margins));
+        ASetting* range = AddValues(job, "QWMarginsRange", {named(0, "none"), named(1, "narrow")});
+        range->AddGetValueHeuristic(RangesDictionary("QWPhysicalPaperSize", {kFirst, kSecond}));
+        // A setting depending on the range keeps answering whatever the range reports.
+        ASetting* dependent =
+            AddValues(job, "QWDependent", {engine_test::Value("d0"), engine_test::Value("d1")});
+        job.AddDependency(range, dependent);
+        const ASettingValueResource result = range->GetValue();
+        EXPECT_EQ(Code(result), row.code);
+        EXPECT_EQ(std::string(result.ToUserString().GetCString()), row.user);
+        EXPECT_EQ(range->IsValid(), row.valid);
+        EXPECT_NO_THROW(dependent->GetValidValues());
+        EXPECT_TRUE(dependent->IsValid());
+    }
+}
+
 TEST(MarginsRangeHeuristicTest, RangesAreRenumberedAfterAGap) {
     AJobSettings job(false);
     ADictionary dictionary = RangesDictionary("QWPhysicalPaperSize", {kFirst, kSecond, kThird});

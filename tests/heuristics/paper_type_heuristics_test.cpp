@@ -16,22 +16,27 @@ namespace {
 struct TypeCase {
     std::vector<char const*> values;
     char const* kept;  // the code names left, in order
+    // The default after the valid-values heuristic when the last value was the default: a
+    // placeholder hands it on to the first value left (none when nothing is left).
+    char const* defaultAfter;
 };
 
 // Several in a row, the prefix alone and followed by text go; another letter case or the
 // prefix further in stays.
 const TypeCase kCases[] = {
-    {{"plain", "dummy-", "photo"}, "plain,photo"},
-    {{"dummy-matte", "dummy-1", "dummy-", "plain"}, "plain"},
+    {{"plain", "dummy-", "photo"}, "plain,photo", "photo"},
+    {{"dummy-matte", "dummy-1", "dummy-", "plain"}, "plain", "plain"},
     {{"plain", "Dummy-matte", "DUMMY-x", "my-dummy-x", "dummy", "dummy_x"},
-     "plain,Dummy-matte,DUMMY-x,my-dummy-x,dummy,dummy_x"},
-    {{"photo", "dummy-a", "dummy-b"}, "photo"},
-    {{"dummy-only"}, ""},
+     "plain,Dummy-matte,DUMMY-x,my-dummy-x,dummy,dummy_x",
+     "dummy_x"},
+    {{"photo", "dummy-a", "dummy-b"}, "photo", "photo"},
+    {{"plain", "dummy-a", "photo"}, "plain,photo", "photo"},
+    {{"dummy-only"}, "", ""},
 };
 
 }  // namespace
 
-TEST(PaperTypeHeuristicTest, GetValidValuesRemovesPlaceholdersAndLeavesTheDefault) {
+TEST(PaperTypeHeuristicTest, GetValidValuesRemovesPlaceholdersAndMovesTheirDefault) {
     for (TypeCase const& c : kCases) {
         TestJob job;
         ASetting* type = job.AddNames("QWPaperType", c.values);
@@ -40,8 +45,19 @@ TEST(PaperTypeHeuristicTest, GetValidValuesRemovesPlaceholdersAndLeavesTheDefaul
         // The default is the last listed value, placeholder or not.
         ValuePick<unsigned int> pick = Refs(type, c.values, c.values.back());
         heuristic->Execute(pick);
-        EXPECT_EQ(Names(type, pick), std::string(c.values.back()) + ":" + c.kept);
+        EXPECT_EQ(Names(type, pick), std::string(c.defaultAfter) + ":" + c.kept);
+        if (*c.kept == '\0') {
+            EXPECT_EQ(pick.defaultVal(), 0u);
+        }
     }
+    // A default that is no placeholder stays, even when it comes after one or is not listed.
+    TestJob job;
+    ASetting* type = job.AddNames("QWPaperType", {"dummy-a", "plain", "photo"});
+    Owned<IJSGVVHeuristic> heuristic =
+        CreateByName<IJSGVVHeuristic>("AJSGVVPaperTypeHeuristic", "QWPaperType", &job.Job());
+    ValuePick<unsigned int> pick = Refs(type, {"dummy-a", "plain"}, "photo");
+    heuristic->Execute(pick);
+    EXPECT_EQ(Names(type, pick), "photo:plain");
 }
 
 TEST(PaperTypeHeuristicTest, GetAllValidValuesErasesPlaceholdersFromTheMap) {
@@ -72,4 +88,17 @@ TEST(PaperTypeHeuristicTest, AReferenceOrAnEntryWithoutValueRaisesNotReady) {
                                                             {2, ASettingValueResource()}};
     EXPECT_THROW(all->Execute(values), AQWNotReadyException);
     (void)type;
+}
+
+TEST(PaperTypeHeuristicTest, RepairingAJobNeverStoresAPlaceholderDefault) {
+    TestJob job;
+    ASetting* type = job.Add("QWPaperType", {"dummy-custom", "plain", "photo"});
+    TestJob::SetPick(type, {"dummy-custom", "plain", "photo"}, "dummy-custom");
+    AttachGetValidValues(type, "AJSGVVPaperTypeHeuristic");
+    TestJob::Select(type, "dummy-custom");
+    EXPECT_FALSE(type->IsValid());
+    EXPECT_EQ(Code(type->GetDefaultValue()), "plain");
+    job->MakeValid(false, false);
+    EXPECT_EQ(Code(type->GetValue()), "plain");
+    EXPECT_TRUE(job->IsValid());
 }

@@ -142,20 +142,30 @@ TEST(ReadPaperSizeTest, MatchesByCodeAlternateAndPPDNameInOrderWithinTheToleranc
     ExpectMatches(rows);
 }
 
-TEST(ReadPaperSizeTest, AnEmptyCodeNameMatchesNoEmptyPPDName) {
+TEST(ReadPaperSizeTest, AnEmptyCodeNameMatchesNoEmptyPPDNameAndBecomesCustom) {
     // b5 has no PPD name; without a custom value the value read itself becomes custom.
     PaperJob job("AJSReadFromJobTicketPaperSizeHeuristic", false);
     IJSRFJTHeuristic* h = job.paper->GetReadFromJobTicketHeuristics()[0].get();
     ASettingValueResource value = Size({"", 500, 700, "", "", "read"});
     h->Execute(value);
     EXPECT_EQ(Code(value), "custom");
-    // With a custom value the copy of a nameless value can't be made: a clear refusal.
-    PaperJob custom;
-    ASettingValueResource nameless = Size({"", 500, 700, "", "", "read"});
-    EXPECT_THROW(custom.paper->GetReadFromJobTicketHeuristics()[0].get()->Execute(nameless),
-                 AQWBadParameterException);
-    EXPECT_THROW(custom.Read(Size({"", 500, 700})), AQWBadParameterException);
-    EXPECT_EQ(Current(custom.paper), "letter");
+    // With a custom value a nameless size matches nothing like any other: a copy with the
+    // geometry read and the custom value's names and flags.
+    for (char const* className : {"AJSReadFromJobTicketPaperSizeHeuristic",
+                                  "AJSReadFromJobTicketCustomBorderlessHeuristic"}) {
+        SCOPED_TRACE(className);
+        PaperJob custom(className);
+        ASettingValueResource nameless = Size({"", 500, 700, "", "", "read"});
+        custom.paper->GetReadFromJobTicketHeuristics()[0].get()->Execute(nameless);
+        EXPECT_EQ(Code(nameless), "custom");
+        EXPECT_EQ(Str(AsSize(nameless).GetUserName()), "Custom");
+        EXPECT_DOUBLE_EQ(AsSize(nameless).GetPaperRectWidth(), 500);
+        APaperSize const& stored = custom.Read(Size({"", 510, 720}));
+        EXPECT_EQ(Str(stored.GetCodeName()), "custom");
+        EXPECT_DOUBLE_EQ(stored.GetPaperRectWidth(), 510);
+        EXPECT_DOUBLE_EQ(stored.GetPaperRectHeight(), 720);
+        EXPECT_TRUE(stored.GetBanner());  // the custom value's flag
+    }
 }
 
 TEST(ReadPaperSizeTest, AMatchLendsItsNamesAndFlagsToACopyOfTheValueRead) {

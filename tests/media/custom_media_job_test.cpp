@@ -10,6 +10,7 @@
 #include "foundation/AQWExceptions.h"
 #include "media/ACustomMediaType.h"
 #include "values/AStringValue.h"
+#include "values/ValueTestSupport.h"
 
 namespace {
 
@@ -153,7 +154,14 @@ TEST(CustomMediaJob, CreateCustomMediaFromTheFactoryMedia) {
     EXPECT_EQ(2, custom->GetMarginLimitation().left);
     EXPECT_EQ(4, custom->GetMarginLimitation().right);
     EXPECT_EQ("dummy-Profile_true", Text(custom->GetDummyMediaName()));
-    EXPECT_TRUE(custom->IsRuntimeUserName());
+    // The name given is stored, although the factory media derives its own at run time: the
+    // stored value restores with it.
+    EXPECT_FALSE(custom->IsRuntimeUserName());
+    EXPECT_TRUE(glossy->IsRuntimeUserName());
+    ASettingValueResource restored = valuetest::Read("APaperType", valuetest::Stored(made));
+    ASSERT_FALSE(restored.empty());
+    EXPECT_EQ("Media u1", Text(restored.ToUserString()));
+    EXPECT_EQ("u1", Text(value_cast<APaperType>(restored)->GetPrinterID()));
     // The factory media is left as it was.
     EXPECT_EQ("glossy", Text(glossy->GetCodeName()));
     EXPECT_EQ("GLOSSY", Text(glossy->GetPrinterID()));

@@ -107,6 +107,8 @@ TEST(SessionMainRoad, SamplePrinterThroughPrintSettingsAndTheCache) {
     std::pair<char const*, char const*> const options[] = {
         {"MediaType", "photo-glossy"},    {"OutputMode", "i2"},  {"QWColorMode", "grayscale"},
         {"QWAutoDuplexerInstalled", "-"}, {"QWDuplexFeed", "-"}, {"QWDuplexEnabledState", "-"},
+        // Two-sided printing off: the tumble mode writes the duplex options.
+        {"sides", "one-sided"},           {"QWDuplex", "None"},  {"QWTumbleMode", "-"},
     };
     for (auto const& row : options) EXPECT_EQ(row.second, option(row.first)) << row.first;
 
@@ -126,6 +128,11 @@ TEST(SessionMainRoad, SamplePrinterThroughPrintSettingsAndTheCache) {
         if (name == "QWAutoDuplexerInstalled") {
             EXPECT_EQ("true", defaults[name]);
             EXPECT_EQ("false", Code(setting->GetValue()));  // the PPD's default choice
+        } else if (name == "QWTumbleMode") {
+            // Written as the "sides" and "QWDuplex" options, and read back from them: one-sided
+            // on glossy photo paper, which the duplexer does not take.
+            EXPECT_EQ("simplex", Code(written->GetValue()));
+            EXPECT_EQ("simplex", Code(setting->GetValue()));
         } else if (stored && (setting->GetTicketAccess() & kTicketReadOnly) != 0) {
             EXPECT_EQ(Code(written->GetValue()), Code(setting->GetValue()));
         } else {
@@ -143,6 +150,7 @@ TEST(SessionMainRoad, SamplePrinterThroughPrintSettingsAndTheCache) {
 
     // Without a duplexer the job prints on one side.
     fresh->MakeValid(false, false);
-    EXPECT_EQ("none", Code(fresh->GetSettingValue(AQWString("QWDuplex"))));
+    EXPECT_EQ("false", Code(fresh->GetSettingValue(AQWString("QWDuplex"))));
+    EXPECT_EQ("simplex", Code(fresh->GetSettingValue(AQWString("QWTumbleMode"))));
     EXPECT_EQ("photo-glossy", Code(fresh->GetSettingValue(AQWString("QWPaperType"))));
 }
