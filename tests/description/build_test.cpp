@@ -20,7 +20,7 @@ using qwtest::StringSetting;
 namespace {
 
 std::string Companion(std::string const& name, std::string const& parent,
-                      std::string const& extra = "") {
+                         std::string const& extra = "") {
     return "<" + name + "><is-enabled-state-setting-of Type=\"STRING\">" + parent +
            "</is-enabled-state-setting-of>" + extra + "</" + name + ">";
 }
@@ -81,41 +81,35 @@ TEST(BuildFailures, EachMalformedDescriptionFailsWithItsException) {
         // step 10: an enabled-state element not named after its companion
         {JobSettings(a + Companion("AState", "A")), kNotFound},
         // step 10: tags of the wrong type; "used-by-application" true under a companion
-        {JobSettings(StringSetting("A", "a0",
-                                   "<used-by-application Type=\"STRING\">Y"
-                                   "</used-by-application>")),
+        {JobSettings(StringSetting("A", "a0", "<used-by-application Type=\"STRING\">Y"
+                                              "</used-by-application>")),
          kNotReady},
-        {JobSettings(StringSetting("A", "a0",
-                                   "<installable-option Type=\"INTEGER\">1"
-                                   "</installable-option>")),
+        {JobSettings(StringSetting("A", "a0", "<installable-option Type=\"INTEGER\">1"
+                                              "</installable-option>")),
          kNotReady},
-        {JobSettings(StringSetting("A", "a0",
-                                   "<ticket-weight Type=\"STRING\">1"
-                                   "</ticket-weight>")),
+        {JobSettings(StringSetting("A", "a0", "<ticket-weight Type=\"STRING\">1"
+                                              "</ticket-weight>")),
          kNotReady},
-        {JobSettings(StringSetting("A", "a0",
-                                   "<setting-type Type=\"INTEGER\">1"
-                                   "</setting-type>")),
+        {JobSettings(StringSetting("A", "a0", "<setting-type Type=\"INTEGER\">1"
+                                              "</setting-type>")),
          kNotReady},
-        {JobSettings(StringSetting("A", "a0",
-                                   "<valid-values Type=\"INTEGER\">1"
-                                   "</valid-values>")),
+        {JobSettings(StringSetting("A", "a0", "<valid-values Type=\"INTEGER\">1"
+                                              "</valid-values>")),
          kNotReady},
         {JobSettings(a + Companion("AEnabledState", "A",
-                                   "<used-by-application Type=\"BOOLEAN\">Y"
-                                   "</used-by-application>")),
+                                      "<used-by-application Type=\"BOOLEAN\">Y"
+                                      "</used-by-application>")),
          kNotReady},
         // A companion whose name an ordinary element already uses.
-        {JobSettings(a + StringSetting("AEnabledState", "x") + Companion("Z", "A")), kBadParameter},
+        {JobSettings(a + StringSetting("AEnabledState", "x") + Companion("Z", "A")),
+         kBadParameter},
         // A heuristic class that is not registered; a declaration without "HeuristicName".
-        {JobSettings(StringSetting("A", "a0",
-                                   "<heuristics><GetValue><HeuristicName "
-                                   "Type=\"STRING\">ANoSuchHeuristic</HeuristicName>"
-                                   "</GetValue></heuristics>")),
+        {JobSettings(StringSetting("A", "a0", "<heuristics><GetValue><HeuristicName "
+                                              "Type=\"STRING\">ANoSuchHeuristic</HeuristicName>"
+                                              "</GetValue></heuristics>")),
          kNotFound},
-        {JobSettings(StringSetting("A", "a0",
-                                   "<heuristics><GetValue><HeuristicName>x"
-                                   "</HeuristicName></GetValue></heuristics>")),
+        {JobSettings(StringSetting("A", "a0", "<heuristics><GetValue><HeuristicName>x"
+                                              "</HeuristicName></GetValue></heuristics>")),
          kNotFound},
         // A rule that names a setting without values of its own.
         {JobSettings(StringSetting("A", "a0,a1", Block("valid-values", "a1: B in {b}.")) +
@@ -148,11 +142,11 @@ TEST(Build, ARuleBlockWithASyntaxErrorGivesNoRuleAndTheBuildGoesOn) {
 }
 
 TEST(Build, RulesGiveValidValuesAndDefaultsPerCombination) {
-    DescribedPrinter printer(
-        JobSettings(StringSetting("A", "a0,a1,a2") +
-                    StringSetting("B", "b0,b1,b2",
-                                  Block("valid-values", "b0: A in {a0, a1}. b2: not (A in {a2}).") +
-                                      Block("default-value", "b2 if A in {a1}. b1 otherwise."))));
+    DescribedPrinter printer(JobSettings(
+        StringSetting("A", "a0,a1,a2") +
+        StringSetting("B", "b0,b1,b2",
+                      Block("valid-values", "b0: A in {a0, a1}. b2: not (A in {a2}).") +
+                          Block("default-value", "b2 if A in {a1}. b1 otherwise."))));
     printer.Build();
     // a0: b0 b2 b1 / b1; a1: b0 b2 b1 / b2; a2: b1 / b1. Three results once each: the one
     // with the smallest default, then the smallest list, is unconditional.
@@ -166,19 +160,20 @@ TEST(Build, EnabledStateElements) {
     DescribedPrinter printer(JobSettings(
         StringSetting("A", "a0,a1") +
         Companion("AEnabledState", "A",
-                  Block("single-valid-value", "mutable-hidden if not false.")) +
+                     Block("single-valid-value", "mutable-hidden if not false.")) +
         Companion("ASecondState", "A",
-                  Block("single-valid-value", "locked-enabled if not false.") +
-                      "<heuristics><GetValue><HeuristicName Type=\"STRING\">ANone"
-                      "</HeuristicName></GetValue></heuristics>") +
-        StringSetting("B", "b0") + Companion("BEnabledState", "B") + StringSetting("C", "c0") +
+                     Block("single-valid-value", "locked-enabled if not false.") +
+                         "<heuristics><GetValue><HeuristicName Type=\"STRING\">ANone"
+                         "</HeuristicName></GetValue></heuristics>") +
+        StringSetting("B", "b0") + Companion("BEnabledState", "B") +
+        StringSetting("C", "c0") +
         Companion("CEnabledState", "C",
-                  Block("valid-values", "mutable-enabled,locked-enabled: not true.")) +
+                     Block("valid-values", "mutable-enabled,locked-enabled: not true.")) +
         StringSetting("D", "d0") +
         Companion("DEnabledState", "D",
-                  "<setting-type Type=\"STRING\">public</setting-type>"
-                  "<ticket-access Type=\"STRING\">read-only</ticket-access>"
-                  "<ticket-weight Type=\"INTEGER\">7</ticket-weight>")));
+                     "<setting-type Type=\"STRING\">public</setting-type>"
+                     "<ticket-access Type=\"STRING\">read-only</ticket-access>"
+                     "<ticket-weight Type=\"INTEGER\">7</ticket-weight>")));
     AJobSettings& job = printer.Build();
     EXPECT_EQ("mutable-hidden / mutable-hidden", printer.Picks("AEnabledState"));
     EXPECT_EQ(kMutableHiddenState, job.GetSettingEnabledState(AQWString("A")));
@@ -186,10 +181,9 @@ TEST(Build, EnabledStateElements) {
     EXPECT_EQ("locked-disabled / locked-disabled", printer.Picks("BEnabledState"));
     EXPECT_EQ(kLockedDisabledState, job.GetSettingEnabledState(AQWString("B")));
     // A "valid-values" block: every state its rules allow, in name order.
-    EXPECT_EQ(
-        "locked-disabled locked-hidden mutable-disabled mutable-hidden "
-        "notapplicable-disabled notapplicable-hidden / locked-disabled",
-        printer.Picks("CEnabledState"));
+    EXPECT_EQ("locked-disabled locked-hidden mutable-disabled mutable-hidden "
+              "notapplicable-disabled notapplicable-hidden / locked-disabled",
+              printer.Picks("CEnabledState"));
     ASetting* d = printer.Setting("DEnabledState");
     EXPECT_EQ(kPublicSettingType, d->GetSettingType());
     EXPECT_EQ(kTicketReadOnly, d->GetTicketAccess());
@@ -242,18 +236,16 @@ TEST(Build, ValuesComeFromPossibleValuesBeforeAMatrixAndElseFromTheType) {
     EXPECT_FALSE(printer.parser.GetSettingData(printer.Setting("A")).isMatrix);
     // An initial value and no valid-value list: it stays.
     EXPECT_EQ("AStringValue", qwtest::Text(printer.Setting("F")->GetValue().type()));
-    EXPECT_EQ("start",
-              qwtest::Text(value_cast<AStringValue>(printer.Setting("F")->GetValue())->GetValue()));
+    EXPECT_EQ("start", qwtest::Text(value_cast<AStringValue>(printer.Setting("F")->GetValue())->GetValue()));
 }
 
 TEST(Build, TheTwoConstraintCaseChangesBAlone) {
     // A=a1 with B=b0 and C=c0 is forbidden, and A=a1 with B=b0 and D=d0.
     DescribedPrinter printer(JobSettings(
         StringSetting("A", "a0,a1") +
-        StringSetting(
-            "B", "b0,b1",
-            Block("valid-values",
-                  "b0: not (A in {a1} and C in {c0}) and not (A in {a1} and D in {d0}).")) +
+        StringSetting("B", "b0,b1",
+                      Block("valid-values",
+                            "b0: not (A in {a1} and C in {c0}) and not (A in {a1} and D in {d0}).")) +
         StringSetting("C", "c0,c1", Block("valid-values", "c0: not (A in {a1} and B in {b0}).")) +
         StringSetting("D", "d0,d1", Block("valid-values", "d0: not (A in {a1} and B in {b0})."))));
     AJobSettings& job = printer.Build();
@@ -279,12 +271,11 @@ TEST(Build, AMisnamedEnabledStateElementFailsAfterItsCompanionWasMade) {
 TEST(Build, DependenciesComeInCodeNameOrderWhateverTheDescriptionsOrder) {
     // The order is stored with the job, so it must not follow where the settings happen to lie
     // in memory.
-    DescribedPrinter printer(
-        JobSettings(StringSetting("Zeta", "z0,z1") + StringSetting("Mid", "m0,m1") +
-                    StringSetting("Alpha", "a0,a1") +
-                    StringSetting("D", "d0,d1",
-                                  Block("valid-values",
-                                        "d0: Zeta in {z0} and Alpha in {a0} and Mid in {m1}."))));
+    DescribedPrinter printer(JobSettings(
+        StringSetting("Zeta", "z0,z1") + StringSetting("Mid", "m0,m1") +
+        StringSetting("Alpha", "a0,a1") +
+        StringSetting("D", "d0,d1",
+                      Block("valid-values", "d0: Zeta in {z0} and Alpha in {a0} and Mid in {m1}."))));
     printer.Build();
     std::string names;
     ASetting::SettingList const dependencies = printer.Setting("D")->GetDependencies();
