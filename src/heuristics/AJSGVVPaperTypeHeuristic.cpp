@@ -19,9 +19,10 @@ const bool sRegistered = (AJSGVVPaperTypeHeuristic::sFactory.Register(), true);
 }  // namespace
 
 void AJSGVVPaperTypeHeuristic::Execute(ValuePick<unsigned int>& pick) {
+    AJobSettings& job = RequireJob();
     std::vector<unsigned int>& list = pick.values();
     for (auto element = list.begin(); element != list.end();) {
-        ASetting const* own = GetJobSettings()->SettingFromCodeName(GetSettingCodeName());
+        ASetting const* own = job.SettingFromCodeName(GetSettingCodeName());
         if (IsDummyMediaName(own->ResolveValueReference(*element).ToCodeString())) {
             element = list.erase(element);
         } else {
