@@ -58,9 +58,9 @@ class JobSettingsCacheUtility {
 public:
     // Whether `name` is a plain file name: not empty, no "/" nor NUL, not "." nor "..".
     static bool IsPlainFileName(AQWString const& name);
-    // The job stored in the file `name` of the folder "XMLData" of the bundle's resources
-    // (the printer-module bundle when null), restored and immutable; null on any failure or
-    // for a name that is no plain file name. Nothing is raised.
+    // The job stored in the file `name` of the folder kXMLDataDirectoryKey ("XMLData") of the
+    // bundle's resources (the printer-module bundle when null), restored and immutable; null on
+    // any failure or for a name that is no plain file name. Nothing is raised.
     static std::unique_ptr<AJobSettings> CreateJobSettings(AQWString const& name,
                                                            CFBundleRef bundle);
 };

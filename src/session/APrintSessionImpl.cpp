@@ -18,8 +18,6 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
-extern "C" const CFStringRef kJobSettingsCacheKey = CFSTR("QWSettingsCache");
-
 namespace {
 
 const CFStringRef kPPDReferenceKey = CFSTR("kPMPPDReference");

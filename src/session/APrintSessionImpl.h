@@ -9,9 +9,6 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
-// The PPD keyword that names the printer's job-settings cache file.
-extern "C" const CFStringRef kJobSettingsCacheKey;
-
 // The PPD the session opens itself is held by a counted holder that the PPD-file containers
 // it hands out share: it is closed when the session and every such container are gone, so a
 // container stays valid after the last session handle. The caller's PPD and the one the
