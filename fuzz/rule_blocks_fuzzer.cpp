@@ -182,6 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "rule positions run from 1 without a gap");
         EvaluateAll(world, rules);
     }
-    AJSRule::ClearCachedData();
+    world.parser.GetPathCache().clear();
     return 0;
 }

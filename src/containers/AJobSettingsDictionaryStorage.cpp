@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "attributes/AttributeMgrHelper.h"
 #include "containers/ADataContainer.h"
 #include "containers/ASettingDictionaryStorage.h"
 #include "engine/ASetting.h"
@@ -30,10 +31,6 @@ const CFStringRef kJobSettingsCacheKey = CFSTR("QWSettingsCache");
 const CFStringRef kJobSettingsCachePath = CFSTR("Settings/%@.jtz");
 
 namespace {
-
-// The folder of a bundle's resources that holds its job-settings caches; unlike the attribute
-// database's folder it is never looked up in the bundle's Info.plist.
-const CFStringRef kCacheFolderName = CFSTR("XMLData");
 
 constexpr int kCacheFileMode = 0644;
 
@@ -238,8 +235,10 @@ std::unique_ptr<AJobSettings> JobSettingsCacheUtility::CreateJobSettings(AQWStri
         if (bundle == nullptr) return nullptr;
         CF_auto_ptr<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(bundle));
         if (!resources) return nullptr;
-        CF_auto_ptr<CFURLRef> folder(CFURLCreateCopyAppendingPathComponent(nullptr, resources.get(),
-                                                                           kCacheFolderName, true));
+        // The caches lie in the folder named by the text of the attribute database's Info.plist
+        // key, used as it is: the bundle's Info.plist is never asked for it.
+        CF_auto_ptr<CFURLRef> folder(CFURLCreateCopyAppendingPathComponent(
+            nullptr, resources.get(), kXMLDataDirectoryKey, true));
         if (!folder) return nullptr;
         CF_auto_ptr<CFURLRef> file(CFURLCreateCopyAppendingPathComponent(
             nullptr, folder.get(), name.GetCFString(), false));

@@ -58,11 +58,11 @@ class JobSettingsCacheUtility {
 public:
     // Whether `name` is a plain file name: not empty, no "/" nor NUL, not "." nor "..".
     static bool IsPlainFileName(AQWString const& name);
-    // The job stored in the file `name` of the folder "XMLData" of the bundle's resources
-    // (the printer-module bundle when null), restored and immutable; null on any failure, for
-    // a name that is no plain file name, or for a file that is not trusted (ATrustedPath: a
-    // link on the way, or a folder or file another user owns or may write). Nothing is
-    // raised.
+    // The job stored in the file `name` of the folder kXMLDataDirectoryKey ("XMLData") of the
+    // bundle's resources (the printer-module bundle when null), restored and immutable; null on
+    // any failure, for a name that is no plain file name, or for a file that is not trusted
+    // (ATrustedPath: a link on the way, or a folder or file another user owns or may write).
+    // Nothing is raised.
     static std::unique_ptr<AJobSettings> CreateJobSettings(AQWString const& name,
                                                            CFBundleRef bundle);
 };

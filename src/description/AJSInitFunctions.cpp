@@ -15,6 +15,7 @@
 #include "values/AIntegerValue.h"
 #include "values/AResolutionValue.h"
 #include "values/AStringValue.h"
+#include "values/AValueTextScanner.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
 
@@ -143,8 +144,8 @@ void AJSResolutionInitFunction::operator()(ASetting& setting, AJobSettings& job,
                 } else {
                     std::vector<AQWString> codes;
                     codes.push_back(quality.ToCodeString());
-                    codes.push_back(AQWString(
-                        std::to_string(static_cast<int>(resolution.hRes)).c_str()));
+                    codes.push_back(
+                        AQWString(std::to_string(SaturatingInt32(resolution.hRes)).c_str()));
                     AQWString name;
                     printerInfo.GetOutputResolutionName(media, number, codes, name);
                     SetValidValues(setting, condition, MakeValuePick(TextValue(name)));

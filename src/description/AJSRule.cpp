@@ -18,8 +18,6 @@ char const* const kTokenNames[kJSTokenKindCount] = {
     "<null>",          "not", "and", "or",     "has attribute", "in",    "with value",
     "with axes-value", "(",   ")",   "<set>:", "<identifier>",  "<tree>"};
 
-AJSRule::AttributesCache AJSRule::sAttributesCache;
-
 namespace {
 
 bool IsOperand(JSTokenKind kind) {
@@ -47,10 +45,6 @@ std::string AJSRule::GetTokenText(JSParseToken const& token) const {
     if (!token.text.empty()) return token.text;
     if (token.start >= fText.size() || token.end < token.start) return std::string();
     return fText.substr(token.start, token.end - token.start + 1);
-}
-
-void AJSRule::ClearCachedData() {
-    sAttributesCache.clear();
 }
 
 void AJSRule::Classify(JSParseToken& token, std::vector<JSParseToken> const& tokens) const {

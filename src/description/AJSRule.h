@@ -32,7 +32,9 @@ public:
     typedef std::map<std::string, AJSRule> RulesMap;
     typedef std::vector<JSParseToken>::iterator TokenIterator;
 
-    // A cached path lookup: the node found (null when none) and its value text.
+    // A cached path lookup: the node found (null when none) and its value text. The lookups of
+    // has-attribute tests are kept by the rule's parser (AJobSettingsParser::GetPathCache), so
+    // builds with parsers of their own may run on several threads at once.
     typedef std::pair<AAttribute*, std::string> CachedAttribute;
     typedef std::map<std::vector<std::string>, CachedAttribute> PathCache;
     typedef std::map<AAttribute const*, PathCache> AttributesCache;
@@ -77,7 +79,6 @@ public:
     AAttribute* FindIdentifierAttribute(JSParseToken const& subject, DependencyValues const& values,
                                         AQWString const& codeName,
                                         std::string const& valueName) const;
-    static void ClearCachedData();
 
     // Path keywords.
     static std::vector<std::string> ExpandPathKeywords(std::string const& path,
@@ -92,9 +93,6 @@ public:
     // The code names of the settings the rule names.
     void ExtractDependencies(std::set<AQWString>& names) const;
     void ExtractSubTreeDependencies(JSParseTree const& node, std::set<AQWString>& names) const;
-
-    // The path lookups of has-attribute tests, kept until ClearCachedData.
-    static AttributesCache sAttributesCache;
 
 private:
     JSParseToken Result(bool value, uint64_t start, uint64_t end) const;

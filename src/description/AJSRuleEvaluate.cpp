@@ -223,7 +223,7 @@ AJSRule::AAttribute* AJSRule::FindIdentifierAttribute(JSParseToken const& subjec
 
 AJSRule::CachedAttribute const& AJSRule::LookUpPath(
     AAttribute* start, std::vector<std::string> const& components) const {
-    PathCache& paths = sAttributesCache[start];
+    PathCache& paths = fParser->GetPathCache()[start];
     auto found = paths.find(components);
     if (found != paths.end()) return found->second;
 

@@ -40,10 +40,27 @@ AAttribute* AJobSettingsParser::GetPrinterRootTag() const {
 }
 
 AAttribute* AJobSettingsParser::GetJobSettingsRootTag() const {
+    AAttribute* const printerRoot = GetPrinterRootTag();
+    if (printerRoot != cachedRoot) {
+        ClearLookUpCaches();
+        cachedRoot = printerRoot;
+    }
     if (jobSettingsTag == nullptr) {
-        jobSettingsTag = GetPrinterRootTag()->GetNamedChild(AQWString("job-settings"), true);
+        jobSettingsTag = printerRoot->GetNamedChild(AQWString("job-settings"), true);
     }
     return jobSettingsTag;
+}
+
+void AJobSettingsParser::SetPrinterInformation(IPrinterInformation* info) {
+    if (info != printerInfo) ClearLookUpCaches();
+    printerInfo = info;
+}
+
+void AJobSettingsParser::ClearLookUpCaches() const {
+    jobSettingsTag = nullptr;
+    possibleValuesCache.clear();
+    pathCache.clear();
+    cachedRoot = nullptr;
 }
 
 AJobSettingsParser::SettingData& AJobSettingsParser::GetSettingData(ASetting* setting) const {

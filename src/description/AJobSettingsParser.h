@@ -70,11 +70,18 @@ public:
 
     // Builds a new job from the printer's job-settings description; the caller owns it. A
     // failed build leaves its job with the parser until the next build or the parser's end.
+    // Each build starts with empty look-up caches (the "job-settings" element, the
+    // possible-values elements and the rules' path look-ups), so one parser may build for one
+    // printer after another, also after the tree of an earlier build has been destroyed.
+    // Builds on several threads at once are safe when each has its own parser, job and
+    // printer information: the parser's state and caches are its own, and it takes no lock.
     std::unique_ptr<AJobSettings> CreateJobSettings(IPrinterInformation& info);
 
     // The printer's root element, from the printer information.
     AAttribute* GetPrinterRootTag() const;
     // The "job-settings" element below it, kept once found; AQWNotFoundException when absent.
+    // The look-up caches belong to the printer root that filled them: a call over another
+    // root, a build or other printer information empties them first.
     AAttribute* GetJobSettingsRootTag() const;
     // AQWNotFoundException for a setting the current build has not recorded.
     SettingData& GetSettingData(ASetting* setting) const;
@@ -109,7 +116,8 @@ public:
 
     // The state a build sets up and the rule language reads.
     IPrinterInformation* GetPrinterInformation() const { return printerInfo; }
-    void SetPrinterInformation(IPrinterInformation* info) { printerInfo = info; }
+    // Other printer information empties the look-up caches.
+    void SetPrinterInformation(IPrinterInformation* info);
     AJobSettings* GetJob() const { return job.get(); }
     // Takes the new job over and deletes the one held before.
     void SetJob(std::unique_ptr<AJobSettings> newJob);
@@ -122,6 +130,12 @@ public:
     // The job's setting of that code name; AQWNotFoundException when there is none (or no job).
     ASetting* SettingFromCodeName(AQWString const& codeName) const;
 
+    // The path look-ups of the rules' has-attribute tests (start node and expanded components
+    // to the node found and its value text), kept until the next build or ClearLookUpCaches.
+    AJSRule::AttributesCache& GetPathCache() const { return pathCache; }
+    // Empties the element look-ups and the path look-ups.
+    void ClearLookUpCaches() const;
+
 private:
     std::shared_ptr<SettingDataMap> settingDataMap;
     IPrinterInformation* printerInfo;  // the caller's
@@ -129,6 +143,9 @@ private:
     mutable AAttribute* jobSettingsTag;  // in the caller's tree
     // Code name to "possible-values" element, in the caller's tree.
     mutable std::map<AQWString, AAttribute*> possibleValuesCache;
+    // The printer root whose tree the caches point into.
+    mutable AAttribute* cachedRoot = nullptr;
+    mutable AJSRule::AttributesCache pathCache;
     uint64_t ruleEvaluations = 0;
 };
 

@@ -137,8 +137,10 @@ void ReadTags(AAttribute const* element, ASetting* setting) {
 }  // namespace
 
 std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInformation& info) {
-    // 1, 2: the description and a new, mutable job.
+    // 1, 2: the description and a new, mutable job. Nothing looked up before this build is
+    // trusted: the tree it pointed into may be gone, or belong to another printer.
     printerInfo = &info;
+    ClearLookUpCaches();
     AAttribute* root = GetJobSettingsRootTag();
     SetJob(std::unique_ptr<AJobSettings>(new AJobSettings(false)));
 
@@ -255,7 +257,7 @@ std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInfo
     }
 
     // 9: rules look attributes up afresh.
-    AJSRule::ClearCachedData();
+    pathCache.clear();
 
     // 10: rule blocks, dependencies and tags.
     for (AAttribute* element : elements) {

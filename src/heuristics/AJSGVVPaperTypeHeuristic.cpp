@@ -21,10 +21,11 @@ const bool sRegistered = (AJSGVVPaperTypeHeuristic::sFactory.Register(), true);
 // A placeholder that was the pick's default hands the default on to the first value left, so
 // that repairing the job never stores a placeholder the user cannot see.
 void AJSGVVPaperTypeHeuristic::Execute(ValuePick<unsigned int>& pick) {
+    AJobSettings& job = RequireJob();
     std::vector<unsigned int>& list = pick.values();
     bool defaultErased = false;
     for (auto element = list.begin(); element != list.end();) {
-        ASetting const* own = GetJobSettings()->SettingFromCodeName(GetSettingCodeName());
+        ASetting const* own = job.SettingFromCodeName(GetSettingCodeName());
         if (IsDummyMediaName(own->ResolveValueReference(*element).ToCodeString())) {
             if (*element == pick.defaultVal()) defaultErased = true;
             element = list.erase(element);

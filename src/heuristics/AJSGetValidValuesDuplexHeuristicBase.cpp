@@ -68,7 +68,7 @@ void AJSGetValidValuesDuplexHeuristicBase::ReadDictionary(ADictionary const& dic
 
 bool AJSGetValidValuesDuplexHeuristicBase::GetCustomPaperRect(PMRect& paperRect) const {
     ASetting const* physical =
-        GetJobSettings()->SettingFromCodeName(AQWString(kSettingCodeNames[kQWPhysicalPaperSize]));
+        RequireJob().SettingFromCodeName(AQWString(kSettingCodeNames[kQWPhysicalPaperSize]));
     const ASettingValueResource value = physical->GetValue();
     if (value.empty()) return false;
     APaperSize const* size = QWSettingValue::ValueToPaperSize(value);
@@ -87,7 +87,7 @@ bool AJSGetValidValuesDuplexHeuristicBase::IsOutside(PMRect const& paperRect) co
 }
 
 unsigned int AJSGetValidValuesDuplexHeuristicBase::FindOwnValue(CFStringRef codeName) const {
-    ASetting const* own = GetJobSettings()->SettingFromCodeName(GetSettingCodeName());
+    ASetting const* own = RequireJob().SettingFromCodeName(GetSettingCodeName());
     const AQWString wanted(codeName);
     for (auto const& entry : own->GetAllValidValues(true)) {
         if (entry.second.ToCodeString() == wanted) return entry.first;
@@ -124,7 +124,7 @@ void AJSGetValidValuesDuplexHeuristicBase::EraseWhenOutside(ValuePick<unsigned i
 void AJSGetValidValuesDuplexHeuristicBase::DisableWhenOutside(ValuePick<unsigned int>& pick) const {
     PMRect paperRect;
     if (!GetCustomPaperRect(paperRect)) return;
-    ASetting const* own = GetJobSettings()->SettingFromCodeName(GetSettingCodeName());
+    ASetting const* own = RequireJob().SettingFromCodeName(GetSettingCodeName());
     if (pick.values().empty()) return;
     const ASettingValueResource first = own->ResolveValueReference(pick.values().front());
     if (first.ToCodeString() != AQWString(kMutableEnabledStateCodeName)) return;

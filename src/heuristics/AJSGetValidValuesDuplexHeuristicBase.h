@@ -41,6 +41,7 @@ protected:
 
     // Steps every duplex heuristic begins with: the job's physical paper size, when it holds
     // a value that is a custom size, is written to paperRect (points) and true answered.
+    // Without a job, AQWNotReadyException.
     bool GetCustomPaperRect(PMRect& paperRect) const;
     // Whether a paper of that rectangle (points) lies outside the constraint; a bound met
     // exactly is inside.

@@ -61,7 +61,7 @@ bool AJSGetValidValuesPaperSourceHeuristic::Accepts(ASettingValueResource const&
 }
 
 void AJSGetValidValuesPaperSourceHeuristic::Execute(ValuePick<unsigned int>& pick) {
-    AJobSettings* job = GetJobSettings();
+    AJobSettings* const job = &RequireJob();
     ASetting const* physical =
         job->SettingFromCodeName(AQWString(kSettingCodeNames[kQWPhysicalPaperSize]));
     const ASettingValueResource value = physical->GetValue();

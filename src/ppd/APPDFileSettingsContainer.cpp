@@ -19,9 +19,20 @@ AQWString CodeName(int index) {
 
 }  // namespace
 
+APPDFileHolder OpenPPDFileHolder(char const* path) {
+    ppd_file_t* const ppd = path != nullptr ? ppdOpenFile(path) : nullptr;
+    if (ppd == nullptr) return APPDFileHolder();
+    return APPDFileHolder(ppd, [](ppd_file_t* opened) { ppdClose(opened); });
+}
+
 ISettingsContainer* APPDFileSettingsContainer::Create(ppd_file_s* ppd) {
     if (ppd == nullptr)
         return nullptr;
+    return CreateSharedObject<ACRPPDFileSettingsContainer>(ppd);
+}
+
+ISettingsContainer* APPDFileSettingsContainer::Create(APPDFileHolder const& ppd) {
+    if (!ppd) return nullptr;
     return CreateSharedObject<ACRPPDFileSettingsContainer>(ppd);
 }
 
@@ -96,7 +107,12 @@ bool APPDFileSettingsContainer::InstallableOptionsReader(ASetting const& setting
     return true;
 }
 
-ACRPPDFileSettingsContainer::ACRPPDFileSettingsContainer(ppd_file_s* ppd) : fPPD(nullptr) {
+ACRPPDFileSettingsContainer::ACRPPDFileSettingsContainer(ppd_file_s* ppd) {
+    RegisterAll();
+    fPPD = APPDFileHolder(APPDFileHolder(), ppd);
+}
+
+ACRPPDFileSettingsContainer::ACRPPDFileSettingsContainer(APPDFileHolder const& ppd) {
     RegisterAll();
     fPPD = ppd;
 }
@@ -111,7 +127,7 @@ ACRPPDFileSettingsContainer::~ACRPPDFileSettingsContainer() {
 }
 
 ppd_file_s* ACRPPDFileSettingsContainer::GetPPDFile() const {
-    return fPPD;
+    return fPPD.get();
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -18,8 +18,6 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
-extern "C" const CFStringRef kJobSettingsCacheKey = CFSTR("QWSettingsCache");
-
 namespace {
 
 const CFStringRef kPPDReferenceKey = CFSTR("kPMPPDReference");
@@ -48,9 +46,7 @@ std::string PathOf(CFURLRef url) {
 
 }  // namespace
 
-APrintSessionImpl::~APrintSessionImpl() {
-    if (fOwnPPD != nullptr) ppdClose(fOwnPPD);
-}
+APrintSessionImpl::~APrintSessionImpl() = default;
 
 CFURLRef APrintSessionImpl::CopyPPDUrl() const {
     PMPrinter printer = GetCurrentPrinter();
@@ -87,16 +83,14 @@ ppd_file_s* APrintSessionImpl::OpenDescriptionFile() const {
     CF_auto_ptr<CFURLRef> secondURL(CopyPPDUrl());
     const std::string second = PathOf(secondURL.get());
 
-    ppd_file_s* opened = ppdOpenFile(path.c_str());
-    if (fOwnPPD != nullptr) ppdClose(fOwnPPD);
-    fOwnPPD = opened;
+    fOwnPPD = OpenPPDFileHolder(path.c_str());
     for (std::string const& copy : DescriptionCopiesToRemove(path, second)) unlink(copy.c_str());
-    return fOwnPPD;
+    return fOwnPPD.get();
 }
 
 ppd_file_s* APrintSessionImpl::GetPPD() const {
     if (ppd_file_s* callers = APrintSessionImplBase::GetPPD()) return callers;
-    if (fOwnPPD != nullptr) return fOwnPPD;
+    if (fOwnPPD) return fOwnPPD.get();
     if (ppd_file_s* shared = GetSharedPPD()) return shared;
     return OpenDescriptionFile();
 }
@@ -130,7 +124,9 @@ ISettingsContainer* APrintSessionImpl::QueryDictionaryContainer() {
 }
 
 ISettingsContainer* APrintSessionImpl::QueryPPDFileContainer() {
-    return APPDFileSettingsContainer::Create(GetPPD());
+    ppd_file_s* const ppd = GetPPD();
+    if (ppd != nullptr && ppd == fOwnPPD.get()) return APPDFileSettingsContainer::Create(fOwnPPD);
+    return APPDFileSettingsContainer::Create(ppd);
 }
 
 ISettingsContainer* APrintSessionImpl::QueryPrintSettingsContainer() {

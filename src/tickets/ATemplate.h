@@ -36,7 +36,8 @@ public:
     // Loads into an empty handle; a handle that holds a template raises AQWNotReadyException.
     void ReadXML(CFDataRef xml);
     PMTemplateRef get() const;
-    // Every handle sharing the implementation now borrows `pmTemplate`.
+    // Every handle sharing the implementation now borrows `pmTemplate`; the template it
+    // already holds changes nothing.
     ATemplate& operator=(PMTemplateRef pmTemplate);
 
 protected:

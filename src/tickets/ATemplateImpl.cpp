@@ -66,6 +66,8 @@ void ATemplateImpl::ReadXML(CFDataRef xml) {
 }
 
 ATemplateImpl& ATemplateImpl::operator=(PMTemplateRef pmTemplate) {
+    // The template already held stays as it is held: borrowing it would delete it first.
+    if (pmTemplate != nullptr && pmTemplate == fTemplate) return *this;
     ATemplateImpl borrowed(pmTemplate, false);
     swap(borrowed);
     return *this;

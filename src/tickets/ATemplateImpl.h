@@ -39,7 +39,8 @@ public:
     void ReadXML(CFDataRef xml);
     PMTemplateRef get() const { return fTemplate; }
     // Borrows the given template; the old one is deleted when it was owned. A null template
-    // raises AQWBadParameterException and changes nothing.
+    // raises AQWBadParameterException and changes nothing; so does the template already held
+    // (an owned one stays owned).
     ATemplateImpl& operator=(PMTemplateRef pmTemplate);
     void swap(ATemplateImpl& other) noexcept;
 

@@ -210,6 +210,8 @@ void ATicketImpl::swap(ATicketImpl& other) noexcept {
 }
 
 ATicketImpl& ATicketImpl::operator=(PMTicketRef ticket) {
+    // The ticket already held stays as it is held: borrowing it would give it back first.
+    if (ticket != nullptr && ticket == fTicket) return *this;
     ATicketImpl borrowed(ticket, false, nullptr);
     swap(borrowed);
     return *this;

@@ -88,7 +88,8 @@ public:
 
     void swap(ATicketImpl& other) noexcept;
     // Borrows the ticket with the default client identifier; the old content goes (its ticket
-    // given back when owned). A null ticket raises AQWBadParameterException.
+    // given back when owned). A null ticket raises AQWBadParameterException; the ticket
+    // already held changes nothing (an owned one stays owned, the client identifier kept).
     ATicketImpl& operator=(PMTicketRef ticket);
 
 private:

@@ -105,7 +105,8 @@ void ADictionaryValueDecoder::TakeEntries() const {
 
 // Inline: every read passes here.
 inline bool ADictionaryValueDecoder::Lookup(CFStringRef key, CFTypeRef& object) const {
-    if (fDictionary == nullptr) throw AQWNotReadyException();
+    CFDictionaryRef const dictionary = Dictionary();
+    if (dictionary == nullptr) throw AQWNotReadyException();
     key = KeyOrEmpty(key);
     if (fInOrder) {
         if (fCount < 0) TakeEntries();
@@ -114,7 +115,7 @@ inline bool ADictionaryValueDecoder::Lookup(CFStringRef key, CFTypeRef& object) 
             return true;
         }
     }
-    return CFDictionaryGetValueIfPresent(fDictionary, key, &object);
+    return CFDictionaryGetValueIfPresent(dictionary, key, &object);
 }
 
 // The entry under key, converted by `convert`; the status of the read. A decoder over no
@@ -203,8 +204,9 @@ int ADictionaryValueDecoder::ReadArrayOfFloatsForKey(AQWString const& key,
 }
 
 bool ADictionaryValueDecoder::KeyExists(CFStringRef key) const {
-    if (fDictionary == nullptr) throw AQWNotReadyException();
-    return CFDictionaryContainsKey(fDictionary, KeyOrEmpty(key));
+    CFDictionaryRef const dictionary = Dictionary();
+    if (dictionary == nullptr) throw AQWNotReadyException();
+    return CFDictionaryContainsKey(dictionary, KeyOrEmpty(key));
 }
 
 int ADictionaryValueDecoder::ReadBooleanForKey(CFStringRef key, bool& out) const {

@@ -20,14 +20,16 @@ extern const std::pair<AQWString, bool> kString2BoolMap[4];
 // convert, 100 for an exception of the library's family met while reading, and changes the
 // out-parameter only when it answers 0. Over a dictionary object that holds no dictionary,
 // KeyExists (and so every read) raises AQWNotReadyException. The decoder reads the dictionary
-// in place, without a copy; it must outlive the decoder.
+// in place, without a copy; it must outlive the decoder. Built over an ADictionary, it refers
+// to that object and reads whatever dictionary the object holds at each read (after Delete,
+// AQWNotReadyException); the object must outlive the decoder.
 class ADictionaryValueDecoder : public ISettingValueDecoder {
 public:
     // The tag of a dictionary that nothing changes while the decoder lives.
     struct AUnchanged {};
 
     explicit ADictionaryValueDecoder(ADictionary const& dictionary)
-        : fDictionary(dictionary.GetCFDictionary()) {}
+        : fObject(&dictionary), fDictionary(nullptr) {}
     explicit ADictionaryValueDecoder(CFDictionaryRef dictionary) : fDictionary(dictionary) {}
     // Over an unchanging dictionary the first read takes the entries in the dictionary's own
     // order, and a read whose key is the entry after the last one found there takes it without
@@ -64,6 +66,10 @@ public:
     int ReadURLForKey(CFStringRef key, AQWString& out) const override;
 
 private:
+    // The dictionary read now: the object's current one, else the one given.
+    CFDictionaryRef Dictionary() const {
+        return fObject != nullptr ? fObject->GetCFDictionary() : fDictionary;
+    }
     // The object under key (a null key as the empty one); false when absent.
     bool Lookup(CFStringRef key, CFTypeRef& object) const;
     // In order: the first read's copy of the entries.
@@ -76,7 +82,8 @@ private:
     // Larger dictionaries are searched.
     static constexpr CFIndex kOrderedEntries = 32;
 
-    CFDictionaryRef fDictionary;  // not owned
+    ADictionary const* fObject = nullptr;  // not owned; read at each read when set
+    CFDictionaryRef fDictionary;           // not owned
     bool fInOrder = false;
     // In order only: the entries (not retained: the dictionary holds them), their count (-1
     // until the first read, 0 for a dictionary that is searched) and the next one expected.

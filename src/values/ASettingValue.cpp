@@ -63,18 +63,19 @@ AQWString ASettingValue::GetUserName() const {
 
 // The comparisons read the other's code name in place when it is a value of this family;
 // another implementation of the interface gives its code name by copy.
+// A null other is neither equal nor greater.
 bool ASettingValue::isEqual(ISettingValue const* other) const {
     if (auto const* value = SameKindAs<ASettingValue>(other)) {
         return fCodeName == value->fCodeName;
     }
-    return fCodeName == other->GetCodeName();
+    return other != nullptr && fCodeName == other->GetCodeName();
 }
 
 bool ASettingValue::isLessThan(ISettingValue const* other) const {
     if (auto const* value = SameKindAs<ASettingValue>(other)) {
         return fCodeName < value->fCodeName;
     }
-    return fCodeName < other->GetCodeName();
+    return other != nullptr && fCodeName < other->GetCodeName();
 }
 
 bool ASettingValue::isLessThanCustom(ISettingValue const* other) const {

@@ -52,11 +52,14 @@ public:
     void Deserialize(ISettingValueDecoder const* decoder) override;
 
 protected:
-    // The other value as a T, or null when it is none: a value of this value's own class
-    // (what maps and sorts of one setting's values meet) without a walk of the class
-    // hierarchy, any other by dynamic_cast. `this` must be a T.
+    // The other value as a T, or null when it is none (a null other included): a value of
+    // this value's own class (what maps and sorts of one setting's values meet) without a walk
+    // of the class hierarchy, any other by dynamic_cast. `this` must be a T.
     template <class T>
     T const* SameKindAs(ISettingValue const* other) const {
+        if (other == nullptr) {
+            return nullptr;
+        }
         if (typeid(*other) == typeid(*this)) {
             return static_cast<T const*>(other);
         }

@@ -313,3 +313,60 @@ TEST(Build, DependenciesComeInCodeNameOrderWhateverTheDescriptionsOrder) {
     }
     EXPECT_EQ("Alpha Mid Zeta", names);
 }
+
+namespace {
+
+std::string CodeNames(AJobSettings& job) {
+    std::string names;
+    for (ASetting* setting : job) {
+        if (!names.empty()) names += ' ';
+        names += qwtest::Text(setting->GetCodeName());
+    }
+    return names;
+}
+
+}  // namespace
+
+// One parser builds for one printer after another: each build reads its own printer's tree,
+// also when the printer of the previous build is back again, or its tree is gone.
+TEST(Build, OneParserBuildsForOnePrinterAfterAnother) {
+    AJobSettingsParser parser;
+    DescribedPrinter first(JobSettings(StringSetting("A", "a0,a1")));
+    DescribedPrinter second(
+        JobSettings(StringSetting("B", "b0,b1") +
+                    StringSetting("C", "c0,c1", Block("valid-values", "c1: B in {b1}."))));
+    EXPECT_EQ("A", CodeNames(*parser.CreateJobSettings(first.info)));
+    std::unique_ptr<AJobSettings> job = parser.CreateJobSettings(second.info);
+    EXPECT_EQ("B C", CodeNames(*job));
+    EXPECT_EQ("c0 / c0 | c1 c0 / c0", qwtest::PicksText(*job->SettingFromCodeName(AQWString("C"))));
+    EXPECT_EQ("A", CodeNames(*parser.CreateJobSettings(first.info)));
+
+    auto gone = std::make_unique<DescribedPrinter>(JobSettings(StringSetting("D", "d0")));
+    EXPECT_EQ("D", CodeNames(*parser.CreateJobSettings(gone->info)));
+    gone.reset();
+    DescribedPrinter last(JobSettings(StringSetting("E", "e0,e1") + StringSetting("F", "f0")));
+    EXPECT_EQ("E F", CodeNames(*parser.CreateJobSettings(last.info)));
+}
+
+// Outside a build, the element look-ups follow the printer information the parser is given.
+TEST(Build, LookUpsFollowThePrinterInformation) {
+    DescribedPrinter first(JobSettings(StringSetting("A", "a0")));
+    DescribedPrinter second(JobSettings(StringSetting("A", "a0")));
+    AJobSettingsParser parser;
+    parser.SetPrinterInformation(&first.info);
+    AAttribute* const firstValues = parser.GetSettingValuesTag(AQWString("A"));
+    EXPECT_EQ(first.root->GetNamedChild(AQWString("job-settings"), true),
+              parser.GetJobSettingsRootTag());
+    parser.SetPrinterInformation(&second.info);
+    EXPECT_EQ(second.root->GetNamedChild(AQWString("job-settings"), true),
+              parser.GetJobSettingsRootTag());
+    AAttribute* const secondValues = parser.GetSettingValuesTag(AQWString("A"));
+    EXPECT_NE(firstValues, secondValues);
+    EXPECT_EQ(second.root->GetRelativeChild(AAttributePath("job-settings A possible-values"), true),
+              secondValues);
+    // The same information whose root changed: the caches follow the root.
+    second.info.printerRoot = first.root;
+    EXPECT_EQ(first.root->GetNamedChild(AQWString("job-settings"), true),
+              parser.GetJobSettingsRootTag());
+    EXPECT_EQ(firstValues, parser.GetSettingValuesTag(AQWString("A")));
+}

@@ -1,6 +1,7 @@
 // The initialisation-function registry and the four registered functions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +170,33 @@ TEST(ResolutionFunction, FillsEachResolutionPerPaperTypeAndQuality) {
               "i20x2 / i20x2 | i20x3 / i20x3",
               PicksText(*r.Setting("QWInputColorResolution")));
     EXPECT_EQ("AResolutionValue", Text(r.Setting("QWInputColorResolution")->GetTypeTag()));
+}
+
+// The output resolution's number given to the printer information is the horizontal
+// resolution cut toward zero, saturating at the ends of the 32-bit range, NaN as 0.
+TEST(ResolutionFunction, TheOutputResolutionNumberSaturates) {
+    struct Case {
+        double hRes;
+        char const* number;
+    };
+    Case const cases[] = {
+        {1e300, "2147483647"},        {-1e300, "-2147483648"},        {NAN, "0"},
+        {2147483648.0, "2147483647"}, {-2147483649.5, "-2147483648"}, {-7.9, "-7"},
+        {2147483646.9, "2147483646"}};
+    for (Case const& c : cases) {
+        ResolutionJob r;
+        r.info.paperTypes = PickOf({Paper("plain")});
+        r.info.printQualities["plain"] = PickOf({Integer(0)});
+        double const hRes = c.hRes;
+        r.info.outputResolution = [hRes](int, int, int) { return PMResolution{hRes, 1.0}; };
+        r.Run("AJSResolutionInitFunction", "QWOutputResolution");
+        EXPECT_NE(
+            std::string::npos,
+            Calls(r.info).find(std::string("GetOutputResolutionName(10,0,i0|") + c.number + ")"))
+            << c.hRes << ": " << Calls(r.info);
+        EXPECT_EQ(std::string("dummy value / dummy value | i0@") + c.number + " / i0@" + c.number,
+                  PicksText(*r.Setting("QWOutputResolution")));
+    }
 }
 
 TEST(ResolutionFunction, WithoutResolutionSettingsTheSettingIsNotApplicable) {

@@ -23,7 +23,6 @@ using com_qw_dropwell_util_2_3_3::AQWNotReadyException;
 typedef std::vector<std::pair<char const*, char const*>> Combination;
 
 struct EvaluateFixture : ::testing::Test {
-    EvaluateFixture() { AJSRule::ClearCachedData(); }
     AJSRule Rule(std::string const& text, std::string const& valueName = "v") {
         AJSRule rule(text, 1, &printer.parser);
         rule.Parse(valueName);
@@ -237,8 +236,8 @@ TEST_F(EvaluateFixture, PathLookupsAreCachedUntilCleared) {
     AJSRule rule = Rule("Printer has attribute \"name\" with value \"Model A\"");
     AJSRule::DependencyValues none;
     EXPECT_TRUE(rule.Evaluate(none, AQWString("QWPaperType"), "v"));
-    ASSERT_EQ(1u, AJSRule::sAttributesCache.size());
-    auto const& paths = AJSRule::sAttributesCache.begin()->second;
+    ASSERT_EQ(1u, printer.parser.GetPathCache().size());
+    auto const& paths = printer.parser.GetPathCache().begin()->second;
     ASSERT_EQ(1u, paths.size());
     EXPECT_EQ(std::vector<std::string>{"name"}, paths.begin()->first);
     EXPECT_EQ(printer.At("name"), paths.begin()->second.first);
@@ -247,13 +246,13 @@ TEST_F(EvaluateFixture, PathLookupsAreCachedUntilCleared) {
     // The tree changes under the cache: the cached answer stands until the cache is emptied.
     printer.At("name")->SetAvailable(false);
     EXPECT_TRUE(rule.Evaluate(none, AQWString("QWPaperType"), "v"));
-    AJSRule::ClearCachedData();
-    EXPECT_TRUE(AJSRule::sAttributesCache.empty());
+    printer.parser.ClearLookUpCaches();
+    EXPECT_TRUE(printer.parser.GetPathCache().empty());
     EXPECT_FALSE(rule.Evaluate(none, AQWString("QWPaperType"), "v"));
 
     // A path that was not found is cached too.
-    ASSERT_EQ(1u, AJSRule::sAttributesCache.size());
-    EXPECT_EQ(nullptr, AJSRule::sAttributesCache.begin()->second.begin()->second.first);
+    ASSERT_EQ(1u, printer.parser.GetPathCache().size());
+    EXPECT_EQ(nullptr, printer.parser.GetPathCache().begin()->second.begin()->second.first);
 }
 
 TEST_F(EvaluateFixture, CachedPathsAreKeyedByStartNodeAndExpandedComponents) {
@@ -264,14 +263,14 @@ TEST_F(EvaluateFixture, CachedPathsAreKeyedByStartNodeAndExpandedComponents) {
         EXPECT_TRUE(rule.Evaluate(Values({{"QWPaperType", type}}), AQWString("QWPaperType"), "v"));
     }
     // Two value elements and the printer root; the root has two expanded paths.
-    EXPECT_EQ(3u, AJSRule::sAttributesCache.size());
-    EXPECT_EQ(2u, AJSRule::sAttributesCache[printer.root].size());
+    EXPECT_EQ(3u, printer.parser.GetPathCache().size());
+    EXPECT_EQ(2u, printer.parser.GetPathCache()[printer.root].size());
 }
 
 TEST_F(EvaluateFixture, AnUntypedNodeReadsAsEmptyText) {
     AJSRule rule = Rule("Printer has attribute \"untyped\"");
     rule.Evaluate({}, AQWString("QWPaperType"), "v");
-    EXPECT_EQ("", AJSRule::sAttributesCache[printer.root][{"untyped"}].second);
+    EXPECT_EQ("", printer.parser.GetPathCache()[printer.root][{"untyped"}].second);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "HeuristicTestSupport.h"
 #include "foundation/AQWNotFoundException.h"
+#include "foundation/AQWNotReadyException.h"
 #include "heuristics/AJSGAVVColorModesLeopardHeuristic.h"
 #include "heuristics/AJSGAVVPaperTypeHeuristic.h"
 #include "heuristics/AJSGVVPaperTypeHeuristic.h"
@@ -134,5 +136,31 @@ TEST(ValidValuesRegistrationTest, TheNineClassesAreRegisteredAtLoad) {
     auto& database = ACRJSHeuristicBase<ALightLockThreadsModel>::__CRGetClassFactoryDB1();
     for (std::size_t index : {0, 1, 2, 3, 4, 5, 6, 32, 33}) {
         EXPECT_NE(database.Find(kHeuristicClassKeys[index]), nullptr) << kHeuristicClassKeys[index];
+    }
+}
+
+// Without a job (one whose job was taken away, or its clone) every GetValidValues
+// class raises AQWNotReadyException from Execute and leaves the pick as it was.
+TEST(ValidValuesRegistrationTest, ExecuteWithoutAJobRaisesNotReady) {
+    char const* const names[] = {"AJSGetValidValuesDuplexHeuristic",
+                                 "AJSGetValidValuesDuplexFeedHeuristic",
+                                 "AJSGetValidValuesDuplexESHeuristic",
+                                 "AJSGetValidValuesDuplexFeedESHeuristic",
+                                 "AJSGetValidValuesPaperSourceHeuristic",
+                                 "AJSGetValidValuesPaperSourceNoCoverHeuristic",
+                                 "AJSGVVPaperTypeHeuristic"};
+    TestJob job;
+    for (char const* name : names) {
+        SCOPED_TRACE(name);
+        Owned<IJSGVVHeuristic> taken = CreateByName<IJSGVVHeuristic>(name, "QWDuplex", &job.Job());
+        taken->SetJobSettings(nullptr);
+        Owned<IJSGVVHeuristic> clone = CloneOf<IJSGVVHeuristic>(taken.get());
+        ASSERT_EQ(nullptr, clone->GetJobSettings());
+        for (IJSGVVHeuristic* heuristic : {taken.get(), clone.get()}) {
+            ValuePick<unsigned int> pick(std::vector<unsigned int>{1, 2}, 2);
+            EXPECT_THROW(heuristic->Execute(pick), AQWNotReadyException);
+            EXPECT_EQ((std::vector<unsigned int>{1, 2}), pick.values());
+            EXPECT_EQ(2u, pick.defaultVal());
+        }
     }
 }

@@ -78,6 +78,13 @@ TEST(ColorSyncProfileValue, MadeByTypeNameWithAnIdOfZero) {
     EXPECT_EQ("custom-profile+14", Text(copy.get()->GetUniqueName()));
 }
 
+TEST(ColorSyncProfileValue, NotLessThanNull) {
+    ASettingValueResource profile = Profile("custom-profile", 12);
+    bool less = true;
+    EXPECT_NO_THROW(less = profile.get()->isLessThan(nullptr));
+    EXPECT_FALSE(less);
+}
+
 TEST(ColorSyncProfileValue, CopyFromAnotherOrdinalClassRaises) {
     ASettingValueResource ordinal(ACRSettingValue::Create("AOrdinalValue"));
     value_cast<AOrdinalValue>(ordinal)->SetCodeName(AQWString("o"));

@@ -171,4 +171,40 @@ TEST(PPDFileContainer, CreateAndClone) {
     EXPECT_EQ("Standard", Read(*clone, *job.pens, &answer));
 }
 
+// Over a shared PPD the container and each clone hold it: it stays open when the caller's
+// holder goes, and is closed once, with the last of them.
+TEST(PPDFileContainer, ASharedPPDLivesWithItsLastHolder) {
+    EXPECT_EQ(nullptr, APPDFileSettingsContainer::Create(APPDFileHolder()));
+    EXPECT_FALSE(OpenPPDFileHolder((kFixtures + "no-such.ppd").c_str()));
+    EXPECT_FALSE(OpenPPDFileHolder(nullptr));
+    int closed = 0;
+    APPDFileHolder holder(ppdOpenFile((kFixtures + "qw-minimal.ppd").c_str()),
+                          [&closed](ppd_file_t* ppd) {
+                              ++closed;
+                              ppdClose(ppd);
+                          });
+    ASSERT_TRUE(holder);
+    auto* created = static_cast<ASharedObject<ACRPPDFileSettingsContainer>*>(
+        APPDFileSettingsContainer::Create(holder));
+    ASSERT_NE(nullptr, created);
+    EXPECT_EQ(holder.get(), created->GetPPDFile());
+    holder.reset();
+    auto clone = Adopt(static_cast<ISettingsContainer*>(created->Clone()));
+    created->Release();
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(0, closed);
+    AInstallableJob job;
+    bool answer = false;
+    EXPECT_EQ("true", Read(*clone, *job.duplexer, &answer));
+    EXPECT_TRUE(answer);
+    clone.Reset(nullptr);
+    EXPECT_EQ(1, closed);
+
+    APPDFileHolder opened = OpenPPDFileHolder((kFixtures + "qw-minimal.ppd").c_str());
+    ASSERT_TRUE(opened);
+    auto over = Adopt(APPDFileSettingsContainer::Create(opened));
+    opened.reset();
+    EXPECT_EQ("Standard", Read(*over, *job.pens, &answer));
+}
+
 }  // namespace

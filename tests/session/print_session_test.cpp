@@ -497,6 +497,51 @@ TEST(PrintSessionContainer, ReadsOptionsThenPPDDefaultsAndWritesOptionsOnly) {
     EXPECT_STREQ("True", option->defchoice);
 }
 
+// The container over the PPD the session opened itself keeps that PPD open: a dialog extension
+// keeps the container while the session handle goes, and still reads the PPD's defaults.
+TEST(PrintSessionContainer, OutlivesTheSessionOverItsOwnPPD) {
+    APMOwned<PMPrintSession> pm(CreateSession());
+    APMOwned<PMPrintSettings> settings(CreatePrintSettings());
+    APMOwned<PMPrinter> printer(CreatePrinter(
+        PrinterSpec{"P1", "QW", "", std::string(QW_FIXTURES_DIR) + "/ppd/qw-sample.ppd"}));
+    SetCurrentPrinter(pm.get(), printer.get());
+
+    AJobSettings job(false);
+    auto tray = std::make_unique<ASetting>(AQWString("QWLowerTrayInstalled"),
+                                           AQWString("QWLowerTrayInstalled"), false);
+    tray->SetTypeTag(AQWString(ABooleanValue::kTypeName));
+    std::vector<ASettingValueResource> const values = {
+        ASettingValueResource(ABooleanValue::CreateFromParameters(false)),
+        ASettingValueResource(ABooleanValue::CreateFromParameters(true))};
+    tray->SetDefaultValidValues(ValuePick<ASettingValueResource>(values, values[0]));
+    ASetting* const setting = tray.get();
+    job.AddSetting(tray.release());
+
+    ASharedObjectPtr<ISettingsContainer> container;
+    ASharedObjectPtr<ISettingsContainer> ppdFile;
+    std::string whileOpen;
+    {
+        IPrintSessionImpl* const impl =
+            APrintSessionImplFactory::Create(pm.get(), settings.get(), nullptr, nullptr);
+        APrintSession session = Wrap(impl);
+        container.Reset(session.QueryPrintSettingsContainer());
+        ASSERT_TRUE(container);
+        ppdFile.Reset(ImplOf(impl).QueryPPDFileContainer());
+        ASettingValueResource value;
+        ASSERT_TRUE(container->ReadSettingValue(*setting, value));
+        whileOpen = containertest::Code(value);
+    }
+    ASettingValueResource value;
+    ASSERT_TRUE(container->ReadSettingValue(*setting, value));
+    EXPECT_EQ(whileOpen, containertest::Code(value));
+    EXPECT_EQ(containertest::Code(values[1]), containertest::Code(value));
+    EXPECT_TRUE(container->IsSettingPresent(*setting));
+    container.Reset(nullptr);
+    ASSERT_TRUE(ppdFile);
+    ASSERT_TRUE(ppdFile->ReadSettingValue(*setting, value));
+    EXPECT_EQ(containertest::Code(values[1]), containertest::Code(value));
+}
+
 TEST(PrintSessionTickets, TemplateAndPrinterInfoUnderTheirKeys) {
     APMOwned<PMPrintSession> pm(CreateSession());
     IPrintSessionImpl* impl = APrintSessionImplFactory::Create(pm.get());

@@ -130,6 +130,34 @@ TEST(Template, SharedImplementationsSeeReleaseAndAssignment) {
     PMTemplateDelete(&b);
 }
 
+// Given the template it already holds, a handle keeps it as it held it: an owned template stays
+// owned and alive, and is deleted once, when the last handle goes.
+TEST(Template, AssigningTheHeldTemplateChangesNothing) {
+    const long live = pc::LivePrintCoreObjectCount();
+    {
+        ATemplate owning;
+        owning.Create();
+        ATemplate sharing = owning;
+        const PMTemplateRef held = owning.get();
+        owning = held;
+        EXPECT_EQ(held, owning.get());
+        EXPECT_EQ(held, sharing.get());
+        EXPECT_TRUE(IsLiveTemplate(held));
+    }
+    EXPECT_EQ(live, pc::LivePrintCoreObjectCount());
+
+    PMTemplateRef borrowed = NewPMTemplate();
+    {
+        ATemplate handle;
+        handle = borrowed;
+        handle = borrowed;
+        EXPECT_EQ(borrowed, handle.get());
+    }
+    EXPECT_TRUE(IsLiveTemplate(borrowed));
+    PMTemplateDelete(&borrowed);
+    EXPECT_EQ(live, pc::LivePrintCoreObjectCount());
+}
+
 TEST(Template, XMLReadIntoAnEmptyHandleOnly) {
     ATemplate source;
     source.Create();

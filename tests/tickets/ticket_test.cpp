@@ -368,6 +368,34 @@ TEST(Ticket, ImplementationSwapAndBorrowingAssignment) {
     PMTicketRelease(borrowed);
 }
 
+// Given the ticket it already holds, the implementation keeps it as it held it: an owned ticket
+// stays owned and alive, and is given back once, when the implementation goes.
+TEST(Ticket, AssigningTheHeldTicketChangesNothing) {
+    const long live = pc::LivePrintCoreObjectCount();
+    const AQWString client("com.qw.test.client");
+    {
+        ATicketImpl impl(kSettings, &client);
+        const PMTicketRef owned = impl.GetPMTicketRef();
+        impl = owned;
+        EXPECT_EQ(owned, impl.GetPMTicketRef());
+        EXPECT_EQ(1, Count(owned));
+        bool values[] = {true};
+        impl.AddItem(kKey, values, 1, false);
+        EXPECT_EQ("com.qw.test.client", pc::ItemWriter(owned, kKey.GetCFString()));
+    }
+    EXPECT_EQ(live, pc::LivePrintCoreObjectCount());
+
+    const PMTicketRef borrowed = NewPMTicket(kPMPrintSettingsTicket);
+    {
+        ATicketImpl impl(borrowed, false, nullptr);
+        impl = borrowed;
+        EXPECT_EQ(borrowed, impl.GetPMTicketRef());
+    }
+    EXPECT_EQ(1, Count(borrowed));
+    PMTicketRelease(borrowed);
+    EXPECT_EQ(live, pc::LivePrintCoreObjectCount());
+}
+
 TEST(Ticket, ReadingAMalformedFormRaisesItsStatus) {
     const std::string text = "<plist><dict><key>TicketType</key><integer>3</integer></dict></plist>";
     CF_auto_ptr<CFDataRef> bad(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()),

@@ -370,6 +370,29 @@ TEST(DictionaryDecoderTest, KeyExistsAndADictionaryObjectWithoutDictionary) {
     EXPECT_THROW(over.ReadBooleanForKey(kKey, out), AQWNotReadyException);
 }
 
+// Over an ADictionary object the decoder reads what the object holds at each read: a dictionary
+// taken after the decoder was built, then none after Delete (never the released one).
+TEST(DictionaryDecoderTest, ADictionaryObjectIsReadAtEachRead) {
+    ADictionary dictionary = Holding(kNumber1);
+    ADictionaryValueDecoder decoder(dictionary);
+    int number = 0;
+    ASSERT_EQ(0, decoder.ReadIntegerForKey(kKey, number));
+    EXPECT_EQ(1, number);
+
+    dictionary = Holding(kNumber2);  // the first dictionary is released here
+    EXPECT_EQ(0, decoder.ReadIntegerForKey(kKey, number));
+    EXPECT_EQ(2, number);
+    EXPECT_TRUE(decoder.KeyExists(kKey));
+
+    dictionary.Delete();
+    EXPECT_THROW(decoder.KeyExists(kKey), AQWNotReadyException);
+    EXPECT_THROW(decoder.ReadIntegerForKey(kKey, number), AQWNotReadyException);
+    EXPECT_EQ(2, number);
+
+    dictionary.Create();
+    EXPECT_EQ(1, decoder.ReadIntegerForKey(kKey, number));
+}
+
 TEST(DictionaryDecoderTest, TheCoderReplacesEntriesAndWritesEachType) {
     ADictionary dictionary;
     ADictionaryValueCoder coder(dictionary);

@@ -96,6 +96,20 @@ TEST_F(RegistryTest, EveryClassOfTheSubsystemIsMadeByItsNameWithOneReference) {
     EXPECT_EQ(sFrees, 9);
 }
 
+// A null other value is never greater: no class raises or reads through it.
+TEST_F(RegistryTest, NoValueIsLessThanNull) {
+    for (std::size_t i = 0; i < kSettingValueClassKeyCount; ++i) {
+        if (AQWString(kSettingValueClassKeys[i]) == AQWString("AColorSyncProfile")) continue;
+        ISettingValue* value = ACRSettingValue::Create(kSettingValueClassKeys[i]);
+        ASSERT_NE(value, nullptr) << kSettingValueClassKeys[i];
+        bool less = true;
+        EXPECT_NO_THROW(less = value->isLessThan(nullptr)) << kSettingValueClassKeys[i];
+        EXPECT_FALSE(less) << kSettingValueClassKeys[i];
+        EXPECT_FALSE(value->isEqual(nullptr)) << kSettingValueClassKeys[i];
+        value->Release();
+    }
+}
+
 TEST_F(RegistryTest, AnUnknownNameGivesTheBaseValueAndABadNameRaises) {
     ISettingValue* value = ACRSettingValue::Create("ANameNoClassRegisters");
     ASSERT_NE(value, nullptr);
