@@ -165,6 +165,20 @@ void AJobSettingsDictionaryStorage::StoreImp(AJobSettings const& job) {
     fContainer->Push(bytes.get());
 }
 
+// A companion's stored form names no setting: its link back to the setting it belongs to
+// comes from that setting, which names its companion.
+void AJobSettingsDictionaryStorage::LinkCompanionsToTheirSettings(AJobSettings& job) {
+    for (auto const& entry : GetIndexMap(job)) {
+        ASetting* const setting = SettingFromVertex(entry.second);
+        if (setting->IsEnabledState()) continue;
+        ASetting* const companion = setting->GetEnabledStateSetting(false);
+        if (companion != nullptr && companion->IsEnabledState() &&
+            companion->GetBaseSetting() == nullptr) {
+            companion->SetEnabledStateSetting(setting);
+        }
+    }
+}
+
 void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
     if (fContainer == nullptr) throw AQWNotReadyException();
     CF_auto_ptr<CFDataRef> bytes(fContainer->Pop());
@@ -199,6 +213,7 @@ void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
         reader.RestoreFrom(data, *setting);
         setting->SetImmutable();
     }
+    LinkCompanionsToTheirSettings(job);
 
     CFArrayRef const list =
         static_cast<CFArrayRef>(Required(stored, keys.heuristicList, CFArrayGetTypeID()));

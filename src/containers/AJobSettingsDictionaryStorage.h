@@ -50,6 +50,7 @@ protected:
 private:
     void StoreImp(AJobSettings const& job);
     void RestoreImp(AJobSettings& job);
+    static void LinkCompanionsToTheirSettings(AJobSettings& job);
 
     IDataContainer* fContainer = nullptr;
 };

@@ -323,34 +323,33 @@ void ASettingDictionaryStorage::RestoreFrom(CFDictionaryRef data, ASetting& sett
     AddHeuristics(data, keys.readFromJobTicketHeuristics,
                   [&setting](ADictionary const& d) { setting.AddReadFromJobTicketHeuristic(d); });
 
-    // The default pick: every failure is forgiven, leaving the pick as far as it was filled.
-    CFTypeRef const pickData = Lookup(data, keys.defaultValidValues);
+    // The default pick: absent or no array leaves it as it was; every failure inside the
+    // array is forgiven, leaving the pick as far as it was filled.
+    CFTypeRef const pickData = Optional(data, keys.defaultValidValues, CFArrayGetTypeID());
     if (pickData != nullptr) {
         ValuePick<unsigned int>& pick = GetDefaultValidValues(setting);
         pick.values().clear();
         pick.defaultVal() = 0;
         try {
-            if (CFGetTypeID(pickData) == CFArrayGetTypeID()) {
-                CFArrayRef const form = static_cast<CFArrayRef>(pickData);
-                CFTypeRef const tag = Element(form, 0, CFStringGetTypeID());
-                if (!CFEqual(tag, keys.valuePickTag.GetCFString()))
-                    throw AQWBadParameterException();
-                pick.defaultVal() = NumberBits(Element(form, 1, CFNumberGetTypeID()));
-                CFArrayRef const refs =
-                    static_cast<CFArrayRef>(Element(form, 2, CFArrayGetTypeID()));
-                pick.values().reserve(static_cast<std::size_t>(CFArrayGetCount(refs)));
-                for (CFIndex i = 0; i < CFArrayGetCount(refs); ++i) {
-                    pick.values().push_back(NumberBits(Element(refs, i, CFNumberGetTypeID())));
-                }
+            CFArrayRef const form = static_cast<CFArrayRef>(pickData);
+            CFTypeRef const tag = Element(form, 0, CFStringGetTypeID());
+            if (!CFEqual(tag, keys.valuePickTag.GetCFString())) throw AQWBadParameterException();
+            pick.defaultVal() = NumberBits(Element(form, 1, CFNumberGetTypeID()));
+            CFArrayRef const refs = static_cast<CFArrayRef>(Element(form, 2, CFArrayGetTypeID()));
+            pick.values().reserve(static_cast<std::size_t>(CFArrayGetCount(refs)));
+            for (CFIndex i = 0; i < CFArrayGetCount(refs); ++i) {
+                pick.values().push_back(NumberBits(Element(refs, i, CFNumberGetTypeID())));
             }
         } catch (...) {
         }
         ClearCaches(setting);
     }
 
-    // The current value: absent or unreadable leaves it as it was.
+    // The current value: a value's dictionary, or a number for an empty value; absent, of
+    // another kind or unreadable leaves it as it was.
     CFTypeRef const current = Lookup(data, keys.value);
-    if (current != nullptr) {
+    if (current != nullptr && (CFGetTypeID(current) == CFDictionaryGetTypeID() ||
+                               CFGetTypeID(current) == CFNumberGetTypeID())) {
         try {
             SetValue(setting, FromSimpleCFType(current, typeTag));
         } catch (AQWException const&) {

@@ -80,6 +80,11 @@ TEST_F(RichJob, RestoredJobEqualsTheStoredOne) {
     ASetting* d = restored->SettingFromCodeName(AQWString("QWDuplex"));
     ASSERT_NE(d->GetEnabledStateSetting(false), nullptr);
     EXPECT_EQ(d->GetEnabledStateSetting(false)->GetWeight(), 0u);
+    EXPECT_EQ(d->GetEnabledStateSetting(false)->GetBaseSetting(), d);
+    AJobSettings const copy(*restored);
+    ASetting const* const copied = copy.SettingFromCodeName(AQWString("QWDuplex"));
+    EXPECT_EQ(copy.SettingFromCodeName(AQWString("QWDuplexEnabledState"))->GetBaseSetting(),
+              copied);
     EXPECT_TRUE(restored->SettingFromCodeName(AQWString("QWPaperType"))->GetUsedByApplication());
     EXPECT_THROW(q->AddGetValueHeuristic(AQWString("ATestGVHeuristic")), AQWNotReadyException);
 }

@@ -60,6 +60,9 @@ TEST_F(SampleCache, RestoredSamplePrinterEqualsTheBuiltOne) {
     ASSERT_NE(cached, nullptr);
     ExpectSameJobs(*printer.job, *cached);
     EXPECT_TRUE(cached->IsImmutable());
+    // A copy of the restored job carries the companions' links over as its own.
+    AJobSettings const copy(*cached);
+    ExpectSameJobs(*printer.job, copy);
 }
 
 TEST_F(SampleCache, EveryChangeToTheAnswerIsRefused) {
