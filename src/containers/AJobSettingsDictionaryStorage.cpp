@@ -2,6 +2,9 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "foundation/ADictionary.h"
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWException.h"
+#include "foundation/AQWInternalException.h"
 #include "foundation/AQWNotFoundException.h"
 #include "foundation/AQWNotReadyException.h"
 #include "foundation/AutoResource.h"
@@ -80,6 +84,21 @@ struct AKeys {
     AQWString templateData{kTemplateDataKey};
     AQWString heuristicList{kHeuristicListKey};
 };
+
+// A string of a binary stored job: 7-bit text.
+AQWString StringOf(ABinaryPropertyListView const& view,
+                   ABinaryPropertyListView::Object const& string) {
+    UniChar units[256];
+    std::vector<UniChar> longer;
+    UniChar* out = units;
+    if (string.length > sizeof units / sizeof units[0]) {
+        longer.resize(string.length);
+        out = longer.data();
+    }
+    char const* const text = view.Text(string);
+    for (std::size_t i = 0; i < string.length; ++i) out[i] = static_cast<UniChar>(text[i]);
+    return AQWString(out, static_cast<unsigned int>(string.length));
+}
 
 AKeys const& Keys() {
     static AKeys const sKeys;
@@ -182,7 +201,130 @@ void AJobSettingsDictionaryStorage::LinkCompanionsToTheirSettings(AJobSettings& 
 void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
     if (fContainer == nullptr) throw AQWNotReadyException();
     CF_auto_ptr<CFDataRef> bytes(fContainer->Pop());
-    CF_auto_ptr<CFDictionaryRef> const storedJob = ReadStoredJob(bytes.get());
+    // A binary stored job of the plain kinds is read where it lies; every other one, and any
+    // restore into a job that already holds settings, as a tree.
+    if (bytes && GetIndexMap(job).empty()) {
+        ABinaryPropertyListView view(CFDataGetBytePtr(bytes.get()),
+                                     static_cast<std::size_t>(CFDataGetLength(bytes.get())));
+        if (view.Open()) {
+            RestoreFromView(view, job);
+            return;
+        }
+    }
+    RestoreFromTree(bytes.get(), job);
+}
+
+void AJobSettingsDictionaryStorage::RestoreFromView(ABinaryPropertyListView& view,
+                                                    AJobSettings& job) {
+    using View = ABinaryPropertyListView;
+    View::Object const stored = view.Get(view.Top());
+    if (stored.kind != View::kDictionary) throw AQWBadParameterException();
+
+    std::uint64_t namesIndex = 0;
+    if (!view.Find(stored, kSettingListKey, sizeof kSettingListKey - 1, namesIndex)) {
+        throw AQWNotFoundException();
+    }
+    View::Object const names = view.Get(namesIndex);
+    if (names.kind != View::kArray) throw AQWBadParameterException();
+    std::vector<ASettingDictionaryStorage::ANamedSetting> named;
+    named.reserve(names.length / 2);
+    for (std::size_t i = 0; i < names.length; i += 2) {
+        std::uint64_t const nameIndex = view.Child(names, i);
+        View::Object const name = view.Get(nameIndex);
+        if (name.kind != View::kString) throw AQWBadParameterException();
+        std::unique_ptr<ASetting> setting(new ASetting(false));
+        setting->SetCodeName(StringOf(view, name));
+        if (i + 1 >= names.length) throw AQWBadParameterException();
+        View::Object const tag = view.Get(view.Child(names, i + 1));
+        if (tag.kind != View::kString) throw AQWBadParameterException();
+        setting->SetTypeTag(StringOf(view, tag));
+        AddSettingImp(job, setting.get());
+        named.push_back({nameIndex, view.Text(name), name.length, setting.get()});
+        setting.release();
+    }
+
+    // The settings' dictionaries by the code names their keys start with, in code-name order;
+    // of equal keys the last one counts.
+    struct AKeyed {
+        char const* text;
+        std::size_t length;
+        std::uint64_t value;
+    };
+    std::size_t const suffixLength = sizeof kTemplateDataKey - 1;
+    std::vector<AKeyed> keyed;
+    keyed.reserve(stored.length);
+    for (std::size_t i = 0; i < stored.length; ++i) {
+        View::Object const key = view.Get(view.Child(stored, i));
+        if (key.length < suffixLength) continue;
+        char const* const text = view.Text(key);
+        std::size_t const length = key.length - suffixLength;
+        if (std::memcmp(text + length, kTemplateDataKey, suffixLength) != 0) continue;
+        keyed.push_back({text, length, view.Child(stored, stored.length + i)});
+    }
+    auto const before = [](char const* a, std::size_t aLength, char const* b, std::size_t bLength) {
+        int const order = std::memcmp(a, b, std::min(aLength, bLength));
+        return order < 0 || (order == 0 && aLength < bLength);
+    };
+    std::stable_sort(keyed.begin(), keyed.end(), [&before](AKeyed const& a, AKeyed const& b) {
+        return before(a.text, a.length, b.text, b.length);
+    });
+
+    ASettingDictionaryStorage reader;
+    reader.SetSettingsByNameObject(named);
+    // The names in code-name order: the order of the job's index, as every name is 7-bit text.
+    std::sort(named.begin(), named.end(),
+              [&before](ASettingDictionaryStorage::ANamedSetting const& a,
+                        ASettingDictionaryStorage::ANamedSetting const& b) {
+                  return before(a.text, a.length, b.text, b.length);
+              });
+    std::size_t position = 0;
+    for (auto const& entry : GetIndexMap(job)) {
+        ASetting* const setting = SettingFromVertex(entry.second);
+        if (position >= named.size() || named[position].setting != setting) {
+            throw AQWInternalException();
+        }
+        ASettingDictionaryStorage::ANamedSetting const& name = named[position++];
+        auto found = std::upper_bound(keyed.begin(), keyed.end(), name,
+                                      [&before](auto const& n, AKeyed const& k) {
+                                          return before(n.text, n.length, k.text, k.length);
+                                      });
+        if (found == keyed.begin() || (found - 1)->length != name.length ||
+            std::memcmp((found - 1)->text, name.text, name.length) != 0) {
+            throw AQWNotFoundException();
+        }
+        std::uint64_t const data = (found - 1)->value;
+        if (view.Get(data).kind != View::kDictionary) throw AQWBadParameterException();
+        reader.RestoreFrom(view, data, *setting);
+        setting->SetImmutable();
+    }
+    LinkCompanionsToTheirSettings(job);
+
+    std::uint64_t listIndex = 0;
+    if (!view.Find(stored, kHeuristicListKey, sizeof kHeuristicListKey - 1, listIndex)) {
+        throw AQWNotFoundException();
+    }
+    View::Object const list = view.Get(listIndex);
+    if (list.kind != View::kArray) throw AQWBadParameterException();
+    std::vector<std::pair<AQWString, ADictionary> > pairs;
+    pairs.reserve(list.length);
+    for (std::size_t i = 0; i < list.length; ++i) {
+        View::Object const pair = view.Get(view.Child(list, i));
+        if (pair.kind != View::kArray) throw AQWBadParameterException();
+        if (pair.length < 2) throw AQWBadParameterException();
+        View::Object const target = view.Get(view.Child(pair, 0));
+        if (target.kind != View::kString) throw AQWBadParameterException();
+        std::uint64_t const dictionaryIndex = view.Child(pair, 1);
+        if (view.Get(dictionaryIndex).kind != View::kDictionary) throw AQWBadParameterException();
+        CF_auto_ptr<CFTypeRef> const dictionary(view.Copy(dictionaryIndex));
+        if (!dictionary) throw std::bad_alloc();
+        pairs.emplace_back(StringOf(view, target),
+                           ADictionary(static_cast<CFDictionaryRef>(dictionary.get())));
+    }
+    for (auto const& pair : pairs) AddSetValueHeuristicImp(job, pair.second, pair.first);
+}
+
+void AJobSettingsDictionaryStorage::RestoreFromTree(CFDataRef bytes, AJobSettings& job) {
+    CF_auto_ptr<CFDictionaryRef> const storedJob = ReadStoredJob(bytes);
     CFDictionaryRef const stored = storedJob.get();
 
     AKeys const& keys = Keys();

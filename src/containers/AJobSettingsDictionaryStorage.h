@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "containers/ABinaryPropertyListView.h"
 #include "containers/AJobSettingsStorageBase.h"
 #include "containers/IDataContainer.h"
 #include "foundation/AQWString.h"
@@ -50,6 +51,10 @@ protected:
 private:
     void StoreImp(AJobSettings const& job);
     void RestoreImp(AJobSettings& job);
+    // The stored job read as a tree of objects, in any property-list format.
+    void RestoreFromTree(CFDataRef bytes, AJobSettings& job);
+    // A binary stored job read in place.
+    void RestoreFromView(ABinaryPropertyListView& view, AJobSettings& job);
     static void LinkCompanionsToTheirSettings(AJobSettings& job);
 
     IDataContainer* fContainer = nullptr;
