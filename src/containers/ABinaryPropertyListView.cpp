@@ -103,10 +103,20 @@ bool ABinaryPropertyListView::Parse(std::uint64_t index, Object& object) const {
             object.content = pos;
             object.length = static_cast<std::size_t>(count);
             if (high == 0x5) {
-                // 7-bit characters without NUL only: the reader's checks of other strings
-                // are its own.
-                for (std::size_t i = 0; i < object.length; ++i) {
-                    if (static_cast<UInt8>(fBytes[pos + i] - 1) >= 0x7F) return false;
+                // 7-bit characters without NUL only, eight at a time: the reader's checks of
+                // other strings are its own.
+                UInt8 const* const text = fBytes + pos;
+                std::size_t i = 0;
+                for (; i + 8 <= object.length; i += 8) {
+                    std::uint64_t word = 0;
+                    std::memcpy(&word, text + i, sizeof word);
+                    std::uint64_t const high8 = word & 0x8080808080808080ULL;
+                    std::uint64_t const zero =
+                        (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+                    if ((high8 | zero) != 0) return false;
+                }
+                for (; i < object.length; ++i) {
+                    if (static_cast<UInt8>(text[i] - 1) >= 0x7F) return false;
                 }
             }
             return true;
@@ -118,13 +128,13 @@ bool ABinaryPropertyListView::Parse(std::uint64_t index, Object& object) const {
 
 std::uint64_t ABinaryPropertyListView::Check(std::uint64_t index, std::size_t depth) {
     std::size_t const at = static_cast<std::size_t>(index);
-    std::uint32_t const state = fChecked[at];
+    std::uint32_t const state = fChecked[at] & ~kStringMark;
     if (state == 1) return 0;  // refers to itself
     if (state > 1) return state - 1;
     Object object;
     if (!Parse(index, object)) return 0;
     if (object.kind != kArray && object.kind != kDictionary) {
-        fChecked[at] = 2;
+        fChecked[at] = object.kind == kString ? 2 | kStringMark : 2;
         return 1;
     }
     if (depth >= kMaxDepth) return 0;
@@ -135,12 +145,12 @@ std::uint64_t ABinaryPropertyListView::Check(std::uint64_t index, std::size_t de
     for (std::size_t i = 0; i < children; ++i) {
         std::uint64_t const child = Child(object, i);
         if (child >= fCount) return 0;
-        if (object.kind == kDictionary && i < object.length) {
-            Object key;
-            if (!Parse(child, key) || key.kind != kString) return 0;
-        }
         std::uint64_t const size = Check(child, depth + 1);
         if (size == 0) return 0;
+        if (object.kind == kDictionary && i < object.length &&
+            (fChecked[static_cast<std::size_t>(child)] & kStringMark) == 0) {
+            return 0;  // a key that is no string
+        }
         total += size;
         if (total > limit) return 0;
     }
@@ -155,8 +165,17 @@ std::int64_t ABinaryPropertyListView::Integer(Object const& object) const {
         return static_cast<std::int64_t>(width == 16 ? BigEndian(content + 8, 8)
                                                      : BigEndian(content, width));
     }
+    double const value = Real(object);
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+    if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+
+double ABinaryPropertyListView::Real(Object const& real) const {
+    UInt8 const* const content = fBytes + real.content;
     double value = 0;
-    if (object.low == 2) {
+    if (real.low == 2) {
         std::uint32_t const bits = static_cast<std::uint32_t>(BigEndian(content, 4));
         float single = 0;
         std::memcpy(&single, &bits, sizeof single);
@@ -165,10 +184,7 @@ std::int64_t ABinaryPropertyListView::Integer(Object const& object) const {
         std::uint64_t const bits = BigEndian(content, 8);
         std::memcpy(&value, &bits, sizeof value);
     }
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-    if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
+    return value;
 }
 
 bool ABinaryPropertyListView::TextEquals(Object const& string, char const* text,
@@ -239,17 +255,7 @@ CFTypeRef ABinaryPropertyListView::Copy(std::uint64_t index) {
             SInt64 const value = Integer(object);
             leaf = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value);
         } else {
-            UInt8 const* const content = fBytes + object.content;
-            Float64 value = 0;
-            if (object.low == 2) {
-                std::uint32_t const bits = static_cast<std::uint32_t>(BigEndian(content, 4));
-                float single = 0;
-                std::memcpy(&single, &bits, sizeof single);
-                value = single;
-            } else {
-                std::uint64_t const bits = BigEndian(content, 8);
-                std::memcpy(&value, &bits, sizeof value);
-            }
+            Float64 const value = Real(object);
             leaf = CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &value);
         }
         if (leaf == nullptr) return nullptr;

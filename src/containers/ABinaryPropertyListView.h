@@ -90,6 +90,8 @@ public:
     // An integer as the property-list reader's number gives it in 64 bits (the low 64 bits of
     // a 128-bit one); a real truncated toward zero, saturated, NaN as 0.
     std::int64_t Integer(Object const& object) const;
+    // A real as a double.
+    double Real(Object const& real) const;
     char const* Text(Object const& string) const {
         return reinterpret_cast<char const*>(fBytes + string.content);
     }
@@ -134,7 +136,9 @@ private:
     std::size_t fOffsetTable = 0;
     std::uint64_t fCount = 0;
     std::uint64_t fTop = 0;
-    // During Open: per object 0 unseen, 1 being checked, else 1 + its expanded size.
+    // During Open: per object 0 unseen, 1 being checked, else 1 + its expanded size, with
+    // kStringMark for a string.
+    static constexpr std::uint32_t kStringMark = std::uint32_t{1} << 31;
     std::vector<std::uint32_t> fChecked;
     // Leaves made by Copy, one reference each, by object index; empty until the first.
     std::vector<CFTypeRef> fMade;

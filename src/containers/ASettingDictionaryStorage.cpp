@@ -507,9 +507,13 @@ CF_auto_ptr<CFTypeRef> Made(View& view, std::uint64_t index) {
 }
 
 // A value of the type read from the value form at index: a dictionary, else an empty value.
-ASettingValueResource ValueAt(View& view, std::uint64_t index, AQWString const& typeTag) {
-    if (view.Get(index).kind != View::kDictionary) return ASettingValueResource();
-    return FromSimpleCFType(Made(view, index).get(), typeTag);
+ASettingValueResource ValueAt(View& view, std::uint64_t index, AQWString const& typeTag,
+                              AKeyTexts& keys) {
+    ASettingValueResource value;
+    if (view.Get(index).kind != View::kDictionary) return value;
+    ABinaryValueDecoder const decoder(view, index, keys);
+    value.InitializeFromDecoder(typeTag, &decoder);
+    return value;
 }
 
 template <class Add>
@@ -590,7 +594,7 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
             unsigned int const reference =
                 NumberBits(view, Element(view, entry, 0, View::kInteger));
             if (values.find(reference) != values.end()) continue;
-            values.emplace(reference, ValueAt(view, view.Child(entry, 1), typeTag));
+            values.emplace(reference, ValueAt(view, view.Child(entry, 1), typeTag, fKeyTexts));
         }
         ASetting::ValueIndex& index = GetAllValuesCache(setting);
         index.clear();
@@ -697,7 +701,7 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
         View::Object const current = entries.Get(kValueSlot);
         if (current.kind == View::kDictionary || IsNumber(current)) {
             try {
-                SetValue(setting, ValueAt(view, entries.Index(kValueSlot), typeTag));
+                SetValue(setting, ValueAt(view, entries.Index(kValueSlot), typeTag, fKeyTexts));
             } catch (AQWException const&) {
             }
         }

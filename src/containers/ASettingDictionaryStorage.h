@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "containers/ABinaryPropertyListView.h"
+#include "containers/ABinaryValueDecoder.h"
 #include "containers/ASettingStorageBase.h"
 #include "foundation/ADictionary.h"
 
@@ -86,6 +87,8 @@ private:
     // Sorted by object, and by text.
     std::vector<ANamedSetting> fSettingsByObject;
     std::vector<ANamedSetting> fSettingsByText;
+    // The texts of the keys the values read with, while a whole job is restored.
+    mutable com_qw_dropwell_util_2_3_3::AKeyTexts fKeyTexts;
 };
 
 #endif
