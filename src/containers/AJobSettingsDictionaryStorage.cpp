@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "containers/ABinaryPropertyListWriter.h"
 #include "containers/ADataContainer.h"
 #include "containers/ASettingDictionaryStorage.h"
 #include "engine/ASetting.h"
@@ -148,6 +150,73 @@ void AJobSettingsDictionaryStorage::Restore(AJobSettings& job) {
 
 void AJobSettingsDictionaryStorage::StoreImp(AJobSettings const& job) {
     if (fContainer == nullptr) throw AQWNotReadyException();
+    CF_auto_ptr<CFDataRef> bytes;
+    try {
+        bytes = StoreDirectly(job);
+    } catch (AQWBadParameterException const&) {
+        // Written as a tree, which writes or refuses it as the property-list writer does.
+        bytes = StoreAsTree(job);
+    }
+    fContainer->Push(bytes.get());
+}
+
+CF_auto_ptr<CFDataRef> AJobSettingsDictionaryStorage::StoreDirectly(AJobSettings const& job) const {
+    typedef ABinaryPropertyListWriter Writer;
+    Writer writer;
+    AJobSettings::CodeNameIndex const& index = GetIndexMap(job);
+    // The stored job's keys: one per setting, then the names list and the heuristics.
+    Writer::Ref const stored = writer.OpenDictionary();
+    std::vector<Writer::Ref> children;
+    children.reserve(2 * index.size() + 4);
+    for (auto const& entry : index) {
+        children.push_back(
+            writer.String(SettingKey(SettingFromVertex(entry.second)->GetCodeName())));
+    }
+    children.push_back(writer.String(kSettingListKey));
+    children.push_back(writer.String(kHeuristicListKey));
+
+    ASettingDictionaryStorage storage;
+    for (auto const& entry : index) {
+        children.push_back(storage.StoreTo(writer, *SettingFromVertex(entry.second)));
+    }
+
+    Writer::Ref const names = writer.OpenArray();
+    std::vector<Writer::Ref> entries;
+    entries.reserve(2 * index.size());
+    for (auto const& entry : index) {
+        ASetting const* const setting = SettingFromVertex(entry.second);
+        entries.push_back(writer.String(setting->GetCodeName()));
+        AQWString typeTag = setting->GetTypeTag();
+        if (typeTag.IsEmpty()) typeTag = setting->GetDefaultValue().type();
+        entries.push_back(writer.String(typeTag));
+    }
+    writer.Close(names, entries);
+    children.push_back(names);
+
+    AJobSettings::SetValueHeuristics const& heuristics = GetSetValueHeuristicList(job);
+    Writer::Ref const list = writer.OpenArray();
+    entries.clear();
+    for (std::size_t i = 0; i < heuristics.size(); ++i) {
+        Writer::Ref const pair = writer.OpenArray();
+        Writer::Ref const parts[2] = {
+            writer.String(heuristics[i].get()->GetTargetCodeName()),
+            writer.Object(heuristics[i].get()->GetDictionary().GetCFDictionary(), 2)};
+        writer.Close(pair, parts, 2);
+        entries.push_back(pair);
+    }
+    writer.Close(list, entries);
+    children.push_back(list);
+    writer.Close(stored, children);
+
+    std::string const bytes = writer.Finish(stored);
+    CF_auto_ptr<CFDataRef> data(CFDataCreate(kCFAllocatorDefault,
+                                             reinterpret_cast<UInt8 const*>(bytes.data()),
+                                             static_cast<CFIndex>(bytes.size())));
+    if (!data) throw std::bad_alloc();
+    return data;
+}
+
+CF_auto_ptr<CFDataRef> AJobSettingsDictionaryStorage::StoreAsTree(AJobSettings const& job) const {
     ADictionary stored;
     stored.Create();
     AArray names;
@@ -181,7 +250,7 @@ void AJobSettingsDictionaryStorage::StoreImp(AJobSettings const& job) {
 
     AutoResource<CFDataRef> bytes = stored.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
     if (!bytes.get()) throw AQWBadParameterException();
-    fContainer->Push(bytes.get());
+    return CF_auto_ptr<CFDataRef>(bytes.release());
 }
 
 // A companion's stored form names no setting: its link back to the setting it belongs to

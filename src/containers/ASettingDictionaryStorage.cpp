@@ -199,6 +199,134 @@ void ASettingDictionaryStorage::Store(ASetting const& setting) {
                   true);
 }
 
+namespace {
+
+typedef ABinaryPropertyListWriter Writer;
+
+template <class List>
+Writer::Ref WriteHeuristics(Writer& writer, List const& list) {
+    Writer::Ref const array = writer.OpenArray();
+    std::vector<Writer::Ref> children;
+    children.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ADictionary const dictionary = list[i].get()->GetDictionary();
+        children.push_back(writer.Object(dictionary.GetCFDictionary(), 3));
+    }
+    writer.Close(array, children);
+    return array;
+}
+
+// A reference as its number is stored: the same 32 bits, signed.
+std::int64_t StoredReference(unsigned int reference) {
+    return static_cast<std::int32_t>(reference);
+}
+
+}  // namespace
+
+Writer::Ref ASettingDictionaryStorage::StoreTo(Writer& writer, ASetting const& setting) const {
+    if (setting.GetJobSettings() == nullptr) throw AQWNotReadyException();
+    bool const isCompanion = setting.IsEnabledState();
+    ASetting* const companion = GetEnabledSetting(setting);
+    bool const namesCompanion = !isCompanion && companion != nullptr;
+    bool const withAllValidValues = !setting.GetGetAllValidValuesHeuristics().empty();
+
+    // The keys in the order Store puts them, then their values.
+    Writer::Ref const dictionary = writer.OpenDictionary();
+    char const* keys[kSlotCountForWriting];
+    std::size_t count = 0;
+    keys[count++] = kUserNameKey;
+    keys[count++] = kValueKey;
+    keys[count++] = kAllValuesKey;
+    keys[count++] = kDependenciesKey;
+    keys[count++] = kValidValuesKey;
+    keys[count++] = kDefaultValidValuesKey;
+    keys[count++] = kEnabledStateKey;
+    if (namesCompanion) keys[count++] = kEnabledSettingKey;
+    keys[count++] = kMaxValueRefKey;
+    keys[count++] = kUsedByApplicationKey;
+    keys[count++] = kSettingTypeKey;
+    keys[count++] = kSettingUITypeKey;
+    keys[count++] = kTicketAccessKey;
+    keys[count++] = kTicketWeightKey;
+    keys[count++] = kInstallableOptionKey;
+    keys[count++] = kGetValueHeuristicListKey;
+    keys[count++] = kGetValidValuesHeuristicListKey;
+    if (withAllValidValues) keys[count++] = kGetAllValidValuesHeuristicListKey;
+    keys[count++] = kReadFromJobTicketHeuristicListKey;
+    Writer::Ref children[2 * kSlotCountForWriting];
+    for (std::size_t i = 0; i < count; ++i) children[i] = writer.String(keys[i]);
+    std::size_t next = count;
+
+    children[next++] = writer.String(setting.GetUserName());
+    children[next++] = writer.Object(ToCFType(GetValue(setting)).get(), 2);
+
+    Writer::Ref const table = writer.OpenArray();
+    std::vector<Writer::Ref> entries;
+    entries.reserve(GetAllValues(setting).size());
+    for (auto const& entry : GetAllValues(setting)) {
+        Writer::Ref const pair = writer.OpenArray();
+        Writer::Ref const parts[2] = {writer.Integer(StoredReference(entry.first)),
+                                      writer.Object(ToCFType(entry.second).get(), 4)};
+        writer.Close(pair, parts, 2);
+        entries.push_back(pair);
+    }
+    writer.Close(table, entries);
+    children[next++] = table;
+
+    Writer::Ref const dependencies = writer.OpenArray();
+    entries.clear();
+    ASetting::SettingList const list = setting.GetDependencies();
+    if (list) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            entries.push_back(writer.String((*list)[i]->GetCodeName()));
+        }
+    }
+    writer.Close(dependencies, entries);
+    children[next++] = dependencies;
+
+    Writer::Ref const conditional = writer.OpenArray();
+    entries.clear();
+    for (auto const& entry : GetValidValues(setting)) {
+        entries.push_back(writer.Object(ToCFType(entry).get(), 3));
+    }
+    writer.Close(conditional, entries);
+    children[next++] = conditional;
+
+    {
+        ValuePick<unsigned int> const pick = setting.GetDefaultValidValues();
+        Writer::Ref const form = writer.OpenArray();
+        Writer::Ref parts[3];
+        parts[0] = writer.String(kValuePickTag);
+        parts[1] = writer.Integer(StoredReference(pick.defaultVal()));
+        parts[2] = writer.OpenArray();
+        entries.clear();
+        for (unsigned int reference : pick.values()) {
+            entries.push_back(writer.Integer(StoredReference(reference)));
+        }
+        writer.Close(parts[2], entries);
+        writer.Close(form, parts, 3);
+        children[next++] = form;
+    }
+
+    children[next++] = writer.Boolean(isCompanion);
+    if (namesCompanion) children[next++] = writer.String(companion->GetCodeName());
+    children[next++] = writer.Integer(static_cast<int>(GetMaxValueRef(setting)));
+    children[next++] = writer.Boolean(setting.GetUsedByApplication());
+    children[next++] = writer.Integer(static_cast<int>(setting.GetSettingType()));
+    children[next++] = writer.Integer(static_cast<int>(setting.GetSettingUIType()));
+    children[next++] = writer.Integer(static_cast<int>(setting.GetTicketAccess()));
+    children[next++] = writer.Integer(static_cast<int>(setting.GetTicketWeight()));
+    children[next++] = writer.Boolean(setting.IsInstallableOption());
+    children[next++] = WriteHeuristics(writer, setting.GetGetValueHeuristics());
+    children[next++] = WriteHeuristics(writer, setting.GetGetValidValuesHeuristics());
+    if (withAllValidValues) {
+        children[next++] = WriteHeuristics(writer, setting.GetGetAllValidValuesHeuristics());
+    }
+    children[next++] = WriteHeuristics(writer, setting.GetReadFromJobTicketHeuristics());
+    writer.Close(dictionary, children, next);
+    return dictionary;
+}
+
 void ASettingDictionaryStorage::SetSettingsByName(
     std::vector<std::pair<CFStringRef, ASetting*> > settings) {
     std::sort(settings.begin(), settings.end());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "containers/ABinaryPropertyListView.h"
+#include "containers/ABinaryPropertyListWriter.h"
 #include "containers/ABinaryValueDecoder.h"
 #include "containers/ASettingStorageBase.h"
 #include "foundation/ADictionary.h"
@@ -37,6 +38,8 @@ public:
     static char const kReadFromJobTicketHeuristicListKey[];
     // The user name of a stored setting without one.
     static char const kUnknownSettingName[];
+    // The most keys a stored setting holds.
+    static constexpr std::size_t kSlotCountForWriting = 19;
 
     ASettingDictionaryStorage();
     // Shares data's dictionary.
@@ -45,6 +48,11 @@ public:
     com_qw_dropwell_util_2_3_3::ADictionary const& GetData() const { return fData; }
 
     void Store(ASetting const& setting) override;
+    // Writes the stored form of the setting, the dictionary Store makes, straight into a
+    // binary list; answers its object's number. This storage's own dictionary is not used.
+    com_qw_dropwell_util_2_3_3::ABinaryPropertyListWriter::Ref StoreTo(
+        com_qw_dropwell_util_2_3_3::ABinaryPropertyListWriter& writer,
+        ASetting const& setting) const;
     void Restore(ASetting& setting) override;
     // Restore from another stored dictionary, read in place: neither copied nor retained nor
     // held afterwards. This storage's own dictionary is not used.
