@@ -172,6 +172,10 @@ void ExpectInPlaceReadEqualsTreeRead(AJobSettings const& built) {
     // Stored again, both give the very bytes they were read from.
     EXPECT_TRUE(CFEqual(StoredBytes(inPlace).get(), bytes.get()));
     EXPECT_TRUE(CFEqual(StoredBytes(tree).get(), bytes.get()));
+    // Store writes what the property-list writer writes of the same tree.
+    AutoResource<CFDataRef> const rewritten = ADictionary::FromPropertyList(bytes.get())
+                                                  .GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+    EXPECT_TRUE(CFEqual(rewritten.get(), bytes.get()));
 }
 
 }  // namespace
