@@ -31,12 +31,20 @@ void Marker(std::string& out, unsigned kind, std::uint64_t count) {
     Put(out, count, width);
 }
 
+// Eight bytes at a time, mixed once at the end.
 std::uint64_t Hash(char const* bytes, std::size_t length) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (std::size_t i = 0; i < length; ++i) {
-        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ULL;
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ length;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + i, sizeof word);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 32;
     }
-    return hash;
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes + i, length - i);
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+    return hash ^ (hash >> 29);
 }
 
 constexpr std::size_t kInitialTable = 1024;
@@ -46,8 +54,8 @@ constexpr CFIndex kMaxComparedKeys = 64;
 }  // namespace
 
 ABinaryPropertyListWriter::ABinaryPropertyListWriter() : fTable(kInitialTable, 0) {
-    fObjects.reserve(1024);
-    fRefs.reserve(2048);
+    fObjects.reserve(4096);
+    fRefs.reserve(8192);
     fLeaves.reserve(16384);
 }
 
@@ -115,35 +123,50 @@ ABinaryPropertyListWriter::Ref ABinaryPropertyListWriter::String(CFStringRef str
     }
     std::size_t const start = fLeaves.size();
     Marker(fLeaves, ascii ? 0x5 : 0x6, fUnits.size());
+    std::size_t const at = fLeaves.size();
+    fLeaves.resize(at + (ascii ? 1 : 2) * fUnits.size());
+    char* p = &fLeaves[at];
     for (UniChar unit : fUnits) {
-        if (!ascii) fLeaves.push_back(static_cast<char>(unit >> 8));
-        fLeaves.push_back(static_cast<char>(unit & 0xFF));
+        if (!ascii) *p++ = static_cast<char>(unit >> 8);
+        *p++ = static_cast<char>(unit & 0xFF);
     }
     return Leaf(start);
 }
 
 ABinaryPropertyListWriter::Ref ABinaryPropertyListWriter::String(char const* text) {
+    for (auto const& constant : fConstants) {
+        if (constant.first == text) return constant.second;
+    }
     std::size_t const length = std::strlen(text);
     std::size_t const start = fLeaves.size();
     Marker(fLeaves, 0x5, length);
     fLeaves.append(text, length);
-    return Leaf(start);
+    Ref const index = Leaf(start);
+    fConstants.emplace_back(text, index);
+    return index;
 }
 
 ABinaryPropertyListWriter::Ref ABinaryPropertyListWriter::Integer(std::int64_t value) {
+    bool const small = value >= 0 && value < 256;
+    if (small && fSmallIntegers[value] != 0) return fSmallIntegers[value] - 1;
     // Negative values take 8 bytes; others the fewest of 1, 2, 4 or 8.
     std::uint64_t const bits = static_cast<std::uint64_t>(value);
     std::size_t const width = value < 0 ? 8 : Width(bits);
     std::size_t const start = fLeaves.size();
     fLeaves.push_back(static_cast<char>(0x10 | WidthCode(width)));
     Put(fLeaves, bits, width);
-    return Leaf(start);
+    Ref const index = Leaf(start);
+    if (small) fSmallIntegers[value] = index + 1;
+    return index;
 }
 
 ABinaryPropertyListWriter::Ref ABinaryPropertyListWriter::Boolean(bool value) {
+    if (fBooleans[value] != 0) return fBooleans[value] - 1;
     std::size_t const start = fLeaves.size();
     fLeaves.push_back(value ? 0x09 : 0x08);
-    return Leaf(start);
+    Ref const index = Leaf(start);
+    fBooleans[value] = index + 1;
+    return index;
 }
 
 ABinaryPropertyListWriter::Ref ABinaryPropertyListWriter::Object(CFTypeRef object,
@@ -234,7 +257,13 @@ std::string ABinaryPropertyListWriter::Finish(Ref top) const {
         }
         std::uint64_t const entries = object.kind == 0xD ? object.length / 2 : object.length;
         Marker(out, object.kind, entries);
-        for (std::size_t i = 0; i < object.length; ++i) Put(out, fRefs[object.start + i], refSize);
+        std::size_t const at = out.size();
+        out.resize(at + object.length * refSize);
+        char* p = &out[at];
+        for (std::size_t i = 0; i < object.length; ++i) {
+            std::uint64_t const ref = fRefs[object.start + i];
+            for (std::size_t k = refSize; k-- > 0;) *p++ = static_cast<char>(ref >> (8 * k));
+        }
     }
     std::uint64_t const table = out.size();
     std::size_t const offsetSize = Width(table);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/AQWString.h"
@@ -30,6 +31,8 @@ public:
     // which no property list holds, raises AQWBadParameterException.
     Ref String(CFStringRef string);
     Ref String(AQWString const& string) { return String(string.GetCFString()); }
+    // A string of 7-bit text that lives as long as the writer (a constant): written once,
+    // found again by its address.
     Ref String(char const* text);
     Ref Integer(std::int64_t value);
     Ref Boolean(bool value);
@@ -69,6 +72,11 @@ private:
     std::vector<std::uint32_t> fTable;
     std::size_t fLeafCount = 0;
     std::vector<UniChar> fUnits;
+    // Booleans and integers from 0 to 255 written so far, by value + 1 (0 not yet).
+    Ref fBooleans[2] = {0, 0};
+    Ref fSmallIntegers[256] = {};
+    // The constants written, by address.
+    std::vector<std::pair<char const*, Ref> > fConstants;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3
