@@ -190,6 +190,86 @@ TEST_F(SampleCache, StoredJobsReadInPlaceEqualTheTreeReadOnes) {
     }
 }
 
+namespace {
+
+// The outcome of restoring bytes: the failure's code (0 for none), the settings and job-level
+// heuristics made, and the job stored again when it was restored.
+struct AOutcome {
+    int code = 0;
+    std::size_t settings = 0;
+    std::size_t heuristics = 0;
+    std::string stored;
+
+    bool operator==(AOutcome const& other) const {
+        return code == other.code && settings == other.settings &&
+               heuristics == other.heuristics && stored == other.stored;
+    }
+};
+
+AOutcome Outcome(CFDataRef bytes) {
+    AOutcome outcome;
+    AJobSettings job(false);
+    try {
+        RestoreBytes(bytes, job);
+        CF_auto_ptr<CFDataRef> const again = StoredBytes(job);
+        outcome.stored.assign(reinterpret_cast<char const*>(CFDataGetBytePtr(again.get())),
+                              static_cast<std::size_t>(CFDataGetLength(again.get())));
+    } catch (AQWException const& e) {
+        outcome.code = e.GetCode();
+    }
+    for (auto it = job.begin(); it != job.end(); ++it) ++outcome.settings;
+    outcome.heuristics = job.GetSetValueHeuristics().size();
+    return outcome;
+}
+
+}  // namespace
+
+// Damaged copies of a stored job restore alike read in place and read as the tree of the
+// same list: the same failure at the same point, or the same job.
+TEST_F(SampleCache, DamagedStoredJobsRestoreAlikeInPlaceAndAsTrees) {
+    std::string const original(reinterpret_cast<char const*>(CFDataGetBytePtr(bytes.get())),
+                               static_cast<std::size_t>(CFDataGetLength(bytes.get())));
+    std::uint32_t state = 12345;
+    auto next = [&state](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    std::size_t inPlace = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string damaged = original;
+        int const changes = 1 + static_cast<int>(next(3));
+        for (int k = 0; k < changes; ++k) {
+            damaged[next(static_cast<std::uint32_t>(damaged.size()))] =
+                static_cast<char>(next(256));
+        }
+        if (round % 10 == 9) damaged.resize(next(static_cast<std::uint32_t>(damaged.size())));
+        CF_auto_ptr<CFDataRef> const data(
+            CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(damaged.data()),
+                         static_cast<CFIndex>(damaged.size())));
+        ABinaryPropertyListView view(reinterpret_cast<UInt8 const*>(damaged.data()),
+                                     damaged.size());
+        if (view.Open()) ++inPlace;
+        AOutcome expected;
+        CFStringRef error = nullptr;
+        CF_auto_ptr<CFPropertyListRef> const tree(
+            CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, &error));
+        if (error != nullptr) CFRelease(error);
+        if (!tree) {
+            expected.code = -50;
+        } else {
+            CF_auto_ptr<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, tree.get()));
+            ASSERT_TRUE(xml);
+            expected = Outcome(xml.get());
+        }
+        AOutcome const actual = Outcome(data.get());
+        EXPECT_TRUE(actual == expected)
+            << "round " << round << ": " << actual.code << " / " << expected.code << ", "
+            << actual.settings << " / " << expected.settings;
+    }
+    // Many damaged lists are still read in place (the others hold bytes it leaves to the tree).
+    EXPECT_GT(inPlace, 25u);
+}
+
 // Lists of other kinds than the in-place read takes are read as trees, with the same result.
 TEST_F(SampleCache, OtherListsAreReadAsTrees) {
     ADictionary stored = ADictionary::FromPropertyList(bytes.get());
