@@ -58,9 +58,46 @@ bool ABinaryPropertyListView::Open() {
     }
     fOffsetTable = static_cast<std::size_t>(table);
     fChecked.assign(static_cast<std::size_t>(fCount), 0);
+    fKeyStamps.assign(static_cast<std::size_t>(fCount), 0);
     std::uint64_t const expanded = Check(fTop, 0);
+    bool const sound = expanded != 0 && expanded <= MaxExpandedObjects(fLength);
+    if (sound && fUniqueKeys) fUniqueKeys = TextsUnique();
     fChecked = std::vector<std::uint32_t>();
-    return expanded != 0 && expanded <= MaxExpandedObjects(fLength);
+    fKeyStamps = std::vector<std::uint32_t>();
+    return sound;
+}
+
+bool ABinaryPropertyListView::TextsUnique() const {
+    std::size_t strings = 0;
+    for (std::uint32_t state : fChecked) strings += (state & kStringMark) != 0;
+    std::size_t size = 16;
+    while (size < 2 * strings) size *= 2;
+    // Open addressing over string indices + 1 by the hash of their texts.
+    std::vector<std::uint32_t> table(size, 0);
+    std::size_t const mask = size - 1;
+    for (std::size_t index = 0; index < fChecked.size(); ++index) {
+        if ((fChecked[index] & kStringMark) == 0) continue;
+        Object const string = Get(index);
+        char const* const text = Text(string);
+        std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ string.length;
+        std::size_t i = 0;
+        for (; i + 8 <= string.length; i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text + i, sizeof word);
+            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+            hash ^= hash >> 32;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, text + i, string.length - i);
+        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+        std::size_t slot = (hash ^ (hash >> 29)) & mask;
+        while (table[slot] != 0) {
+            if (TextEquals(Get(table[slot] - 1), text, string.length)) return false;
+            slot = (slot + 1) & mask;
+        }
+        table[slot] = static_cast<std::uint32_t>(index + 1);
+    }
+    return true;
 }
 
 bool ABinaryPropertyListView::Parse(std::uint64_t index, Object& object) const {
@@ -145,6 +182,12 @@ std::uint64_t ABinaryPropertyListView::Check(std::uint64_t index, std::size_t de
     for (std::size_t i = 0; i < children; ++i) {
         std::uint64_t const child = Child(object, i);
         if (child >= fCount) return 0;
+        if (object.kind == kDictionary && i < object.length) {
+            // A key object named twice by this dictionary.
+            std::uint32_t& stamp = fKeyStamps[static_cast<std::size_t>(child)];
+            if (stamp == static_cast<std::uint32_t>(index + 1)) fUniqueKeys = false;
+            stamp = static_cast<std::uint32_t>(index + 1);
+        }
         std::uint64_t const size = Check(child, depth + 1);
         if (size == 0) return 0;
         if (object.kind == kDictionary && i < object.length &&

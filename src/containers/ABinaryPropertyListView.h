@@ -101,6 +101,11 @@ public:
     bool Find(Object const& dictionary, char const* key, std::size_t keyLength,
               std::uint64_t& value) const;
 
+    // Whether no two string objects of the list hold the same text (equal texts are then
+    // the same object) and no dictionary names one key object twice: no dictionary then holds
+    // a key twice.
+    bool UniqueKeys() const { return fUniqueKeys; }
+
     // A new reference to the object as the property-list reader makes it (immutable
     // containers and leaves); strings, numbers and dictionaries of one list are shared
     // between the calls on the view. Null when memory runs out.
@@ -125,6 +130,8 @@ private:
     // The object's extent checked; false for a kind or extent not taken.
     bool Parse(std::uint64_t index, Object& object) const;
     std::uint64_t Offset(std::uint64_t index) const;
+    // Whether the strings that Check found hold texts of their own.
+    bool TextsUnique() const;
     // The expanded size of the tree below index (saturating), or 0 when refused.
     std::uint64_t Check(std::uint64_t index, std::size_t depth);
 
@@ -136,9 +143,12 @@ private:
     std::size_t fOffsetTable = 0;
     std::uint64_t fCount = 0;
     std::uint64_t fTop = 0;
+    bool fUniqueKeys = true;
     // During Open: per object 0 unseen, 1 being checked, else 1 + its expanded size, with
     // kStringMark for a string.
     static constexpr std::uint32_t kStringMark = std::uint32_t{1} << 31;
+    // During Open: per key object the number + 1 of the dictionary that named it last.
+    std::vector<std::uint32_t> fKeyStamps;
     std::vector<std::uint32_t> fChecked;
     // Leaves made by Copy, one reference each, by object index; empty until the first.
     std::vector<CFTypeRef> fMade;

@@ -48,15 +48,19 @@ AQWString StringOf(View const& view, View::Object const& string) {
 
 }  // namespace
 
-bool AKeyTexts::Text(CFStringRef key, std::string const*& text) {
-    for (auto const& entry : fTexts) {
-        if (entry.first == key) {
-            text = &entry.second;
-            return true;
+AKeyTexts::AKey* AKeyTexts::Find(CFStringRef key) {
+    std::size_t const count = fTexts.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        std::size_t at = fLast + 1 + k;
+        if (at >= count) at -= count;
+        if (at >= count) at %= count;
+        if (fTexts[at].key == key) {
+            fLast = at;
+            return &fTexts[at];
         }
     }
     for (CFStringRef other : fOthers) {
-        if (other == key) return false;
+        if (other == key) return nullptr;
     }
     CFIndex const length = CFStringGetLength(key);
     bool plain = length <= kMaxKeyLength;
@@ -72,15 +76,16 @@ bool AKeyTexts::Text(CFStringRef key, std::string const*& text) {
     }
     if (!plain) {
         fOthers.push_back(key);
-        return false;
+        return nullptr;
     }
-    fTexts.emplace_back(key, std::move(made));
-    text = &fTexts.back().second;
-    return true;
+    fTexts.push_back(AKey{key, std::move(made), UINT64_MAX});
+    fLast = fTexts.size() - 1;
+    return &fTexts.back();
 }
 
 ABinaryValueDecoder::ABinaryValueDecoder(View& view, std::uint64_t dictionary, AKeyTexts& keys)
     : fView(view), fDictionary(view.Get(dictionary)), fKeys(keys) {
+    if (view.UniqueKeys()) return;
     // Keys compared by object, then by length and text.
     constexpr std::size_t kCompared = 32;
     std::size_t const count = fDictionary.length;
@@ -105,19 +110,30 @@ ABinaryValueDecoder::ABinaryValueDecoder(View& view, std::uint64_t dictionary, A
 
 bool ABinaryValueDecoder::Lookup(CFStringRef key, std::uint64_t& value, bool& slow) const {
     if (key == nullptr) key = CFSTR("");
-    std::string const* text = nullptr;
-    slow = !fKeys.Text(key, text);
+    AKeyTexts::AKey* const entry = fKeys.Find(key);
+    slow = entry == nullptr;
     // A key of other characters equals no key of the list, which holds 7-bit text only.
     if (slow) return false;
     std::size_t const count = fDictionary.length;
-    if (!fRepeatedKeys && fNext < count &&
-        fView.TextEquals(fView.Get(fView.Child(fDictionary, fNext)), text->data(), text->size())) {
+    // The key object found for this text before, or one of the same text.
+    bool const unique = fView.UniqueKeys();
+    auto matches = [this, entry, unique](std::uint64_t object) {
+        if (object == entry->object) return true;
+        // Texts of their own: another object holds another text.
+        if (unique && entry->object != UINT64_MAX) return false;
+        if (!fView.TextEquals(fView.Get(object), entry->text.data(), entry->text.size())) {
+            return false;
+        }
+        entry->object = object;
+        return true;
+    };
+    if (!fRepeatedKeys && fNext < count && matches(fView.Child(fDictionary, fNext))) {
         value = fView.Child(fDictionary, count + fNext++);
         return true;
     }
     bool found = false;
     for (std::size_t i = 0; i < count; ++i) {
-        if (fView.TextEquals(fView.Get(fView.Child(fDictionary, i)), text->data(), text->size())) {
+        if (matches(fView.Child(fDictionary, i))) {
             value = fView.Child(fDictionary, count + i);
             fNext = i + 1;
             found = true;

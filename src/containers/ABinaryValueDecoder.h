@@ -21,12 +21,21 @@ namespace com_qw_dropwell_util_2_3_3 {
 // the values read with a few constant keys, each asked for its text once.
 class AKeyTexts {
 public:
-    // The 7-bit text of key, or false for a key of other characters.
-    bool Text(CFStringRef key, std::string const*& text);
+    struct AKey {
+        CFStringRef key;
+        std::string text;
+        // The key object of the list that held this text last, UINT64_MAX before.
+        std::uint64_t object;
+    };
+
+    // The key's entry, or null for a key of other than 7-bit text.
+    AKey* Find(CFStringRef key);
 
 private:
-    std::vector<std::pair<CFStringRef, std::string> > fTexts;
+    std::vector<AKey> fTexts;
     std::vector<CFStringRef> fOthers;
+    // Where the last key was found: the values read their keys in the same order each time.
+    std::size_t fLast = 0;
 };
 
 class ABinaryValueDecoder : public ISettingValueDecoder {
