@@ -107,8 +107,8 @@ public:
     bool UniqueKeys() const { return fUniqueKeys; }
 
     // A new reference to the object as the property-list reader makes it (immutable
-    // containers and leaves); strings, numbers and dictionaries of one list are shared
-    // between the calls on the view. Null when memory runs out.
+    // containers and leaves); a string or number object of the list is made once and shared
+    // between the calls on the view, containers are made anew. Null when memory runs out.
     CFTypeRef Copy(std::uint64_t index);
 
 private:
