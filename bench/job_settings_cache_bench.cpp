@@ -1,11 +1,16 @@
 // A job from its stored job (the job-settings cache) against building it from its XML
 // description, with the attribute load and without it, for the sample printer and for the
-// generated description of 125 settings; Store's time and bytes. The ratios come last.
+// generated description of 125 settings; Store's time and bytes. The same first call in fresh
+// processes: each a child process of this program that times its first restore or its first
+// load and build, the children of both sides taking turns. The ratios come last.
 #include <CoreFoundation/CoreFoundation.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -75,6 +80,7 @@ public:
         std::filesystem::remove_all(fFolder, ignored);
     }
     CFBundleRef Bundle() const { return fBundle; }
+    std::string BundlePath() const { return fFolder + "/Sample.bundle"; }
     long Bytes(char const* name) const {
         return static_cast<long>(std::filesystem::file_size(CacheFolder() + name));
     }
@@ -188,9 +194,109 @@ void PrintMilliseconds(qwbench::RatioReporter const& reporter, char const* name,
                 1000 * qwbench::RatioReporter::Median(times), bytes);
 }
 
+// ---- the first call in a fresh process
+
+char const kFirstCallFlag[] = "--qw_first_call";
+// Rounds of fresh processes, each round one child per kind.
+constexpr int kFreshRounds = 21;
+
+enum FirstCall { kSampleRestoreCall, kSampleBuildCall, kGeneratedRestoreCall, kGeneratedBuildCall };
+char const* const kFirstCallNames[] = {"sample-restore", "sample-build", "generated-restore",
+                                       "generated-build"};
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// In a child: the time of this process's first call of the kind, printed in seconds. The
+// restore reads the stored jobs of the bundle at `bundlePath`, the sample's build the sample
+// bundle; what comes before the call (the bundle, the generated XML file) is not timed.
+int RunFirstCall(char const* kind, char const* bundlePath) {
+    double seconds = -1;
+    if (std::strcmp(kind, kFirstCallNames[kSampleRestoreCall]) == 0 ||
+        std::strcmp(kind, kFirstCallNames[kGeneratedRestoreCall]) == 0) {
+        bool const sample = std::strcmp(kind, kFirstCallNames[kSampleRestoreCall]) == 0;
+        CFBundleRef bundle = BundleAt(bundlePath);
+        auto const start = std::chrono::steady_clock::now();
+        std::unique_ptr<AJobSettings> job = JobSettingsCacheUtility::CreateJobSettings(
+            AQWString(sample ? kSampleCache : kGeneratedCache), bundle);
+        seconds = Seconds(start);
+        if (!job) seconds = -1;
+        CFRelease(bundle);
+    } else if (std::strcmp(kind, kFirstCallNames[kSampleBuildCall]) == 0) {
+        CFBundleRef bundle = BundleAt(qwbench::kSampleBundlePath);
+        auto const start = std::chrono::steady_clock::now();
+        std::unique_ptr<AJobSettings> job = BuildSample(bundle);
+        seconds = Seconds(start);
+        CFRelease(bundle);
+    } else if (std::strcmp(kind, kFirstCallNames[kGeneratedBuildCall]) == 0) {
+        GeneratedPrinter printer;
+        auto const start = std::chrono::steady_clock::now();
+        std::unique_ptr<AJobSettings> job = BuildGenerated(printer);
+        seconds = Seconds(start);
+    }
+    if (seconds < 0) return 1;
+    std::printf("%.9f\n", seconds);
+    return 0;
+}
+
+// The seconds a fresh child process of this program spends in its first call of the kind;
+// negative when the child failed.
+double TimeFreshProcess(std::string const& self, FirstCall kind, std::string const& bundlePath) {
+    std::string const command =
+        "'" + self + "' " + kFirstCallFlag + " " + kFirstCallNames[kind] + " '" + bundlePath + "'";
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr) return -1;
+    double seconds = -1;
+    if (std::fscanf(child, "%lf", &seconds) != 1) seconds = -1;
+    if (pclose(child) != 0) seconds = -1;
+    return seconds;
+}
+
+// Times of the first call per kind, the kinds taking turns within each round and the first
+// kind of a round moving on from round to round.
+std::vector<std::vector<double> > TimeFreshProcesses(std::string const& bundlePath) {
+    char self[4096];
+    ssize_t const length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::vector<std::vector<double> > times(4);
+    if (length <= 0) return times;
+    self[length] = 0;
+    for (int round = 0; round < kFreshRounds; ++round) {
+        for (int k = 0; k < 4; ++k) {
+            FirstCall const kind = static_cast<FirstCall>((round + k) % 4);
+            double const seconds = TimeFreshProcess(self, kind, bundlePath);
+            if (seconds >= 0) times[kind].push_back(seconds);
+        }
+    }
+    return times;
+}
+
+void PrintFreshRatio(char const* label, std::vector<double> const& ours,
+                     std::vector<double> const& peer, char const* target) {
+    using qwbench::RatioReporter;
+    if (ours.empty() || peer.empty()) {
+        std::printf("ratio %-44s not measured (a child failed)\n", label);
+        return;
+    }
+    std::printf("ratio %-44s min %6.2f  median %6.2f  (%zu runs; target %s)\n", label,
+                RatioReporter::Min(ours) / RatioReporter::Min(peer),
+                RatioReporter::Median(ours) / RatioReporter::Median(peer),
+                std::min(ours.size(), peer.size()), target);
+}
+
+void PrintFreshMilliseconds(char const* name, std::vector<double> const& times) {
+    if (times.empty()) return;
+    std::printf("%-22s min %7.3f ms  median %7.3f ms  (%zu fresh processes)\n", name,
+                1000 * qwbench::RatioReporter::Min(times),
+                1000 * qwbench::RatioReporter::Median(times), times.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], kFirstCallFlag) == 0) {
+        return RunFirstCall(argv[2], argv[3]);
+    }
     // Repetitions of all the benchmarks interleave, so that a change in the machine's load
     // during the run falls on the restores and the builds alike; a flag given later still wins.
     std::vector<char*> args(argv, argv + argc);
@@ -212,17 +318,32 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     CachedBundle const& cached = CachedBundle::Get();
+    std::printf("\nFirst call in a fresh process: %d rounds of one child per kind, in turn\n",
+                kFreshRounds);
+    std::vector<std::vector<double> > const fresh = TimeFreshProcesses(cached.BundlePath());
+    PrintFreshMilliseconds("sample restore", fresh[kSampleRestoreCall]);
+    PrintFreshMilliseconds("sample load and build", fresh[kSampleBuildCall]);
+    PrintFreshMilliseconds("125 settings restore", fresh[kGeneratedRestoreCall]);
+    PrintFreshMilliseconds("125 settings load+build", fresh[kGeneratedBuildCall]);
+
     std::printf("\nStore of the whole job, time per store and bytes of the stored job\n");
     PrintMilliseconds(reporter, "SampleStore", cached.Bytes(kSampleCache));
     PrintMilliseconds(reporter, "GeneratedStore", cached.Bytes(kGeneratedCache));
     std::printf("\nrestore time / build time, both in this run (0.10 is 10 times faster)\n");
     reporter.PrintRatio("sample: restore / load and build", "SampleRestore", "SampleLoadAndBuild",
                         "<= 0.10");
+    PrintFreshRatio("sample, fresh process: restore / load+build", fresh[kSampleRestoreCall],
+                    fresh[kSampleBuildCall], "<= 0.10");
     reporter.PrintRatio("sample: restore / build alone", "SampleRestore", "SampleBuild", "-");
     reporter.PrintRatio("125 settings: restore / load and build", "GeneratedRestore",
                         "GeneratedLoadAndBuild", "-");
+    PrintFreshRatio("125, fresh process: restore / load+build", fresh[kGeneratedRestoreCall],
+                    fresh[kGeneratedBuildCall], "-");
     reporter.PrintRatio("125 settings: restore / build alone", "GeneratedRestore", "GeneratedBuild",
                         "-");
+    reporter.PrintRatio("sample: store / restore", "SampleStore", "SampleRestore", "<= 1");
+    reporter.PrintRatio("125 settings: store / restore", "GeneratedStore", "GeneratedRestore",
+                        "<= 1");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,10 +2,15 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "attributes/AttributeMgrHelper.h"
+#include "containers/ABinaryPropertyListWriter.h"
 #include "containers/ADataContainer.h"
 #include "containers/ASettingDictionaryStorage.h"
 #include "engine/ASetting.h"
@@ -13,6 +18,7 @@
 #include "foundation/ADictionary.h"
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWException.h"
+#include "foundation/AQWInternalException.h"
 #include "foundation/AQWNotFoundException.h"
 #include "foundation/AQWNotReadyException.h"
 #include "foundation/AutoResource.h"
@@ -78,6 +84,21 @@ struct AKeys {
     AQWString heuristicList{kHeuristicListKey};
 };
 
+// A string of a binary stored job: 7-bit text.
+AQWString StringOf(ABinaryPropertyListView const& view,
+                   ABinaryPropertyListView::Object const& string) {
+    UniChar units[256];
+    std::vector<UniChar> longer;
+    UniChar* out = units;
+    if (string.length > sizeof units / sizeof units[0]) {
+        longer.resize(string.length);
+        out = longer.data();
+    }
+    char const* const text = view.Text(string);
+    for (std::size_t i = 0; i < string.length; ++i) out[i] = static_cast<UniChar>(text[i]);
+    return AQWString(out, static_cast<unsigned int>(string.length));
+}
+
 AKeys const& Keys() {
     static AKeys const sKeys;
     return sKeys;
@@ -126,6 +147,73 @@ void AJobSettingsDictionaryStorage::Restore(AJobSettings& job) {
 
 void AJobSettingsDictionaryStorage::StoreImp(AJobSettings const& job) {
     if (fContainer == nullptr) throw AQWNotReadyException();
+    CF_auto_ptr<CFDataRef> bytes;
+    try {
+        bytes = StoreDirectly(job);
+    } catch (AQWBadParameterException const&) {
+        // Written as a tree, which writes or refuses it as the property-list writer does.
+        bytes = StoreAsTree(job);
+    }
+    fContainer->Push(bytes.get());
+}
+
+CF_auto_ptr<CFDataRef> AJobSettingsDictionaryStorage::StoreDirectly(AJobSettings const& job) const {
+    typedef ABinaryPropertyListWriter Writer;
+    Writer writer;
+    AJobSettings::CodeNameIndex const& index = GetIndexMap(job);
+    // The stored job's keys: one per setting, then the names list and the heuristics.
+    Writer::Ref const stored = writer.OpenDictionary();
+    std::vector<Writer::Ref> children;
+    children.reserve(2 * index.size() + 4);
+    for (auto const& entry : index) {
+        children.push_back(
+            writer.String(SettingKey(SettingFromVertex(entry.second)->GetCodeName())));
+    }
+    children.push_back(writer.String(kSettingListKey));
+    children.push_back(writer.String(kHeuristicListKey));
+
+    ASettingDictionaryStorage storage;
+    for (auto const& entry : index) {
+        children.push_back(storage.StoreTo(writer, *SettingFromVertex(entry.second)));
+    }
+
+    Writer::Ref const names = writer.OpenArray();
+    std::vector<Writer::Ref> entries;
+    entries.reserve(2 * index.size());
+    for (auto const& entry : index) {
+        ASetting const* const setting = SettingFromVertex(entry.second);
+        entries.push_back(writer.String(setting->GetCodeName()));
+        AQWString typeTag = setting->GetTypeTag();
+        if (typeTag.IsEmpty()) typeTag = setting->GetDefaultValue().type();
+        entries.push_back(writer.String(typeTag));
+    }
+    writer.Close(names, entries);
+    children.push_back(names);
+
+    AJobSettings::SetValueHeuristics const& heuristics = GetSetValueHeuristicList(job);
+    Writer::Ref const list = writer.OpenArray();
+    entries.clear();
+    for (std::size_t i = 0; i < heuristics.size(); ++i) {
+        Writer::Ref const pair = writer.OpenArray();
+        Writer::Ref const parts[2] = {
+            writer.String(heuristics[i].get()->GetTargetCodeName()),
+            writer.Object(heuristics[i].get()->GetDictionary().GetCFDictionary(), 2)};
+        writer.Close(pair, parts, 2);
+        entries.push_back(pair);
+    }
+    writer.Close(list, entries);
+    children.push_back(list);
+    writer.Close(stored, children);
+
+    std::string const bytes = writer.Finish(stored);
+    CF_auto_ptr<CFDataRef> data(CFDataCreate(kCFAllocatorDefault,
+                                             reinterpret_cast<UInt8 const*>(bytes.data()),
+                                             static_cast<CFIndex>(bytes.size())));
+    if (!data) throw std::bad_alloc();
+    return data;
+}
+
+CF_auto_ptr<CFDataRef> AJobSettingsDictionaryStorage::StoreAsTree(AJobSettings const& job) const {
     ADictionary stored;
     stored.Create();
     AArray names;
@@ -159,13 +247,150 @@ void AJobSettingsDictionaryStorage::StoreImp(AJobSettings const& job) {
 
     AutoResource<CFDataRef> bytes = stored.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
     if (!bytes.get()) throw AQWBadParameterException();
-    fContainer->Push(bytes.get());
+    return CF_auto_ptr<CFDataRef>(bytes.release());
+}
+
+// A companion's stored form names no setting: its link back to the setting it belongs to
+// comes from that setting, which names its companion.
+void AJobSettingsDictionaryStorage::LinkCompanionsToTheirSettings(AJobSettings& job) {
+    for (auto const& entry : GetIndexMap(job)) {
+        ASetting* const setting = SettingFromVertex(entry.second);
+        if (setting->IsEnabledState()) continue;
+        ASetting* const companion = setting->GetEnabledStateSetting(false);
+        if (companion != nullptr && companion->IsEnabledState() &&
+            companion->GetBaseSetting() == nullptr) {
+            companion->SetEnabledStateSetting(setting);
+        }
+    }
 }
 
 void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
     if (fContainer == nullptr) throw AQWNotReadyException();
     CF_auto_ptr<CFDataRef> bytes(fContainer->Pop());
-    CF_auto_ptr<CFDictionaryRef> const storedJob = ReadStoredJob(bytes.get());
+    // A binary stored job of the plain kinds is read where it lies; every other one, and any
+    // restore into a job that already holds settings, as a tree.
+    if (bytes && GetIndexMap(job).empty()) {
+        ABinaryPropertyListView view(CFDataGetBytePtr(bytes.get()),
+                                     static_cast<std::size_t>(CFDataGetLength(bytes.get())));
+        if (view.Open()) {
+            RestoreFromView(view, job);
+            return;
+        }
+    }
+    RestoreFromTree(bytes.get(), job);
+}
+
+void AJobSettingsDictionaryStorage::RestoreFromView(ABinaryPropertyListView& view,
+                                                    AJobSettings& job) {
+    using View = ABinaryPropertyListView;
+    View::Object const stored = view.Get(view.Top());
+    if (stored.kind != View::kDictionary) throw AQWBadParameterException();
+
+    std::uint64_t namesIndex = 0;
+    if (!view.Find(stored, kSettingListKey, sizeof kSettingListKey - 1, namesIndex)) {
+        throw AQWNotFoundException();
+    }
+    View::Object const names = view.Get(namesIndex);
+    if (names.kind != View::kArray) throw AQWBadParameterException();
+    std::vector<ASettingDictionaryStorage::ANamedSetting> named;
+    named.reserve(names.length / 2);
+    for (std::size_t i = 0; i < names.length; i += 2) {
+        std::uint64_t const nameIndex = view.Child(names, i);
+        View::Object const name = view.Get(nameIndex);
+        if (name.kind != View::kString) throw AQWBadParameterException();
+        std::unique_ptr<ASetting> setting(new ASetting(false));
+        setting->SetCodeName(StringOf(view, name));
+        if (i + 1 >= names.length) throw AQWBadParameterException();
+        View::Object const tag = view.Get(view.Child(names, i + 1));
+        if (tag.kind != View::kString) throw AQWBadParameterException();
+        setting->SetTypeTag(StringOf(view, tag));
+        AddSettingImp(job, setting.get());
+        named.push_back({nameIndex, view.Text(name), name.length, setting.get()});
+        setting.release();
+    }
+
+    // The settings' dictionaries by the code names their keys start with, in code-name order;
+    // of equal keys the last one counts.
+    struct AKeyed {
+        char const* text;
+        std::size_t length;
+        std::uint64_t value;
+    };
+    std::size_t const suffixLength = sizeof kTemplateDataKey - 1;
+    std::vector<AKeyed> keyed;
+    keyed.reserve(stored.length);
+    for (std::size_t i = 0; i < stored.length; ++i) {
+        View::Object const key = view.Get(view.Child(stored, i));
+        if (key.length < suffixLength) continue;
+        char const* const text = view.Text(key);
+        std::size_t const length = key.length - suffixLength;
+        if (std::memcmp(text + length, kTemplateDataKey, suffixLength) != 0) continue;
+        keyed.push_back({text, length, view.Child(stored, stored.length + i)});
+    }
+    auto const before = [](char const* a, std::size_t aLength, char const* b, std::size_t bLength) {
+        int const order = std::memcmp(a, b, std::min(aLength, bLength));
+        return order < 0 || (order == 0 && aLength < bLength);
+    };
+    std::stable_sort(keyed.begin(), keyed.end(), [&before](AKeyed const& a, AKeyed const& b) {
+        return before(a.text, a.length, b.text, b.length);
+    });
+
+    ASettingDictionaryStorage reader;
+    reader.SetSettingsByNameObject(named);
+    // The names in code-name order: the order of the job's index, as every name is 7-bit text.
+    std::sort(named.begin(), named.end(),
+              [&before](ASettingDictionaryStorage::ANamedSetting const& a,
+                        ASettingDictionaryStorage::ANamedSetting const& b) {
+                  return before(a.text, a.length, b.text, b.length);
+              });
+    std::size_t position = 0;
+    for (auto const& entry : GetIndexMap(job)) {
+        ASetting* const setting = SettingFromVertex(entry.second);
+        if (position >= named.size() || named[position].setting != setting) {
+            throw AQWInternalException();
+        }
+        ASettingDictionaryStorage::ANamedSetting const& name = named[position++];
+        auto found = std::upper_bound(keyed.begin(), keyed.end(), name,
+                                      [&before](auto const& n, AKeyed const& k) {
+                                          return before(n.text, n.length, k.text, k.length);
+                                      });
+        if (found == keyed.begin() || (found - 1)->length != name.length ||
+            std::memcmp((found - 1)->text, name.text, name.length) != 0) {
+            throw AQWNotFoundException();
+        }
+        std::uint64_t const data = (found - 1)->value;
+        if (view.Get(data).kind != View::kDictionary) throw AQWBadParameterException();
+        reader.RestoreFrom(view, data, *setting);
+        setting->SetImmutable();
+    }
+    LinkCompanionsToTheirSettings(job);
+
+    std::uint64_t listIndex = 0;
+    if (!view.Find(stored, kHeuristicListKey, sizeof kHeuristicListKey - 1, listIndex)) {
+        throw AQWNotFoundException();
+    }
+    View::Object const list = view.Get(listIndex);
+    if (list.kind != View::kArray) throw AQWBadParameterException();
+    std::vector<std::pair<AQWString, ADictionary> > pairs;
+    pairs.reserve(list.length);
+    for (std::size_t i = 0; i < list.length; ++i) {
+        View::Object const pair = view.Get(view.Child(list, i));
+        if (pair.kind != View::kArray) throw AQWBadParameterException();
+        if (pair.length < 2) throw AQWBadParameterException();
+        View::Object const target = view.Get(view.Child(pair, 0));
+        if (target.kind != View::kString) throw AQWBadParameterException();
+        std::uint64_t const dictionaryIndex = view.Child(pair, 1);
+        if (view.Get(dictionaryIndex).kind != View::kDictionary) throw AQWBadParameterException();
+        CF_auto_ptr<CFTypeRef> const dictionary(view.Copy(dictionaryIndex));
+        if (!dictionary) throw std::bad_alloc();
+        pairs.emplace_back(StringOf(view, target),
+                           ADictionary(static_cast<CFDictionaryRef>(dictionary.get())));
+    }
+    for (auto const& pair : pairs) AddSetValueHeuristicImp(job, pair.second, pair.first);
+}
+
+void AJobSettingsDictionaryStorage::RestoreFromTree(CFDataRef bytes, AJobSettings& job) {
+    CF_auto_ptr<CFDictionaryRef> const storedJob = ReadStoredJob(bytes);
     CFDictionaryRef const stored = storedJob.get();
 
     AKeys const& keys = Keys();
@@ -196,6 +421,7 @@ void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
         reader.RestoreFrom(data, *setting);
         setting->SetImmutable();
     }
+    LinkCompanionsToTheirSettings(job);
 
     CFArrayRef const list =
         static_cast<CFArrayRef>(Required(stored, keys.heuristicList, CFArrayGetTypeID()));

@@ -8,9 +8,11 @@
 
 #include <memory>
 
+#include "containers/ABinaryPropertyListView.h"
 #include "containers/AJobSettingsStorageBase.h"
 #include "containers/IDataContainer.h"
 #include "foundation/AQWString.h"
+#include "foundation/CF_auto_ptr.h"
 #include "runtime/ACreatable.h"
 #include "runtime/ALightLockThreadsModel.h"
 
@@ -49,7 +51,17 @@ protected:
 
 private:
     void StoreImp(AJobSettings const& job);
+    // The stored job made as a tree of objects and written by the property-list writer.
+    CF_auto_ptr<CFDataRef> StoreAsTree(AJobSettings const& job) const;
+    // The same bytes written straight from the job; AQWBadParameterException for a job
+    // that only the property-list writer writes as it must (or refuses).
+    CF_auto_ptr<CFDataRef> StoreDirectly(AJobSettings const& job) const;
     void RestoreImp(AJobSettings& job);
+    // The stored job read as a tree of objects, in any property-list format.
+    void RestoreFromTree(CFDataRef bytes, AJobSettings& job);
+    // A binary stored job read in place.
+    void RestoreFromView(ABinaryPropertyListView& view, AJobSettings& job);
+    static void LinkCompanionsToTheirSettings(AJobSettings& job);
 
     IDataContainer* fContainer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "containers/ASettingDictionaryStorage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "foundation/AQWNotFoundException.h"
 #include "foundation/AQWNotReadyException.h"
 #include "foundation/CFConversions.h"
+#include "foundation/CF_auto_ptr.h"
 #include "foundation/ValuePick.h"
 #include "values/SettingValueConversions.h"
 
@@ -197,6 +199,134 @@ void ASettingDictionaryStorage::Store(ASetting const& setting) {
                   true);
 }
 
+namespace {
+
+typedef ABinaryPropertyListWriter Writer;
+
+template <class List>
+Writer::Ref WriteHeuristics(Writer& writer, List const& list) {
+    Writer::Ref const array = writer.OpenArray();
+    std::vector<Writer::Ref> children;
+    children.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ADictionary const dictionary = list[i].get()->GetDictionary();
+        children.push_back(writer.Object(dictionary.GetCFDictionary(), 3));
+    }
+    writer.Close(array, children);
+    return array;
+}
+
+// A reference as its number is stored: the same 32 bits, signed.
+std::int64_t StoredReference(unsigned int reference) {
+    return static_cast<std::int32_t>(reference);
+}
+
+}  // namespace
+
+Writer::Ref ASettingDictionaryStorage::StoreTo(Writer& writer, ASetting const& setting) const {
+    if (setting.GetJobSettings() == nullptr) throw AQWNotReadyException();
+    bool const isCompanion = setting.IsEnabledState();
+    ASetting* const companion = GetEnabledSetting(setting);
+    bool const namesCompanion = !isCompanion && companion != nullptr;
+    bool const withAllValidValues = !setting.GetGetAllValidValuesHeuristics().empty();
+
+    // The keys in the order Store puts them, then their values.
+    Writer::Ref const dictionary = writer.OpenDictionary();
+    char const* keys[kSlotCountForWriting];
+    std::size_t count = 0;
+    keys[count++] = kUserNameKey;
+    keys[count++] = kValueKey;
+    keys[count++] = kAllValuesKey;
+    keys[count++] = kDependenciesKey;
+    keys[count++] = kValidValuesKey;
+    keys[count++] = kDefaultValidValuesKey;
+    keys[count++] = kEnabledStateKey;
+    if (namesCompanion) keys[count++] = kEnabledSettingKey;
+    keys[count++] = kMaxValueRefKey;
+    keys[count++] = kUsedByApplicationKey;
+    keys[count++] = kSettingTypeKey;
+    keys[count++] = kSettingUITypeKey;
+    keys[count++] = kTicketAccessKey;
+    keys[count++] = kTicketWeightKey;
+    keys[count++] = kInstallableOptionKey;
+    keys[count++] = kGetValueHeuristicListKey;
+    keys[count++] = kGetValidValuesHeuristicListKey;
+    if (withAllValidValues) keys[count++] = kGetAllValidValuesHeuristicListKey;
+    keys[count++] = kReadFromJobTicketHeuristicListKey;
+    Writer::Ref children[2 * kSlotCountForWriting];
+    for (std::size_t i = 0; i < count; ++i) children[i] = writer.String(keys[i]);
+    std::size_t next = count;
+
+    children[next++] = writer.String(setting.GetUserName());
+    children[next++] = writer.Object(ToCFType(GetValue(setting)).get(), 2);
+
+    Writer::Ref const table = writer.OpenArray();
+    std::vector<Writer::Ref> entries;
+    entries.reserve(GetAllValues(setting).size());
+    for (auto const& entry : GetAllValues(setting)) {
+        Writer::Ref const pair = writer.OpenArray();
+        Writer::Ref const parts[2] = {writer.Integer(StoredReference(entry.first)),
+                                      writer.Object(ToCFType(entry.second).get(), 4)};
+        writer.Close(pair, parts, 2);
+        entries.push_back(pair);
+    }
+    writer.Close(table, entries);
+    children[next++] = table;
+
+    Writer::Ref const dependencies = writer.OpenArray();
+    entries.clear();
+    ASetting::SettingList const list = setting.GetDependencies();
+    if (list) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            entries.push_back(writer.String((*list)[i]->GetCodeName()));
+        }
+    }
+    writer.Close(dependencies, entries);
+    children[next++] = dependencies;
+
+    Writer::Ref const conditional = writer.OpenArray();
+    entries.clear();
+    for (auto const& entry : GetValidValues(setting)) {
+        entries.push_back(writer.Object(ToCFType(entry).get(), 3));
+    }
+    writer.Close(conditional, entries);
+    children[next++] = conditional;
+
+    {
+        ValuePick<unsigned int> const pick = setting.GetDefaultValidValues();
+        Writer::Ref const form = writer.OpenArray();
+        Writer::Ref parts[3];
+        parts[0] = writer.String(kValuePickTag);
+        parts[1] = writer.Integer(StoredReference(pick.defaultVal()));
+        parts[2] = writer.OpenArray();
+        entries.clear();
+        for (unsigned int reference : pick.values()) {
+            entries.push_back(writer.Integer(StoredReference(reference)));
+        }
+        writer.Close(parts[2], entries);
+        writer.Close(form, parts, 3);
+        children[next++] = form;
+    }
+
+    children[next++] = writer.Boolean(isCompanion);
+    if (namesCompanion) children[next++] = writer.String(companion->GetCodeName());
+    children[next++] = writer.Integer(static_cast<int>(GetMaxValueRef(setting)));
+    children[next++] = writer.Boolean(setting.GetUsedByApplication());
+    children[next++] = writer.Integer(static_cast<int>(setting.GetSettingType()));
+    children[next++] = writer.Integer(static_cast<int>(setting.GetSettingUIType()));
+    children[next++] = writer.Integer(static_cast<int>(setting.GetTicketAccess()));
+    children[next++] = writer.Integer(static_cast<int>(setting.GetTicketWeight()));
+    children[next++] = writer.Boolean(setting.IsInstallableOption());
+    children[next++] = WriteHeuristics(writer, setting.GetGetValueHeuristics());
+    children[next++] = WriteHeuristics(writer, setting.GetGetValidValuesHeuristics());
+    if (withAllValidValues) {
+        children[next++] = WriteHeuristics(writer, setting.GetGetAllValidValuesHeuristics());
+    }
+    children[next++] = WriteHeuristics(writer, setting.GetReadFromJobTicketHeuristics());
+    writer.Close(dictionary, children, next);
+    return dictionary;
+}
+
 void ASettingDictionaryStorage::SetSettingsByName(
     std::vector<std::pair<CFStringRef, ASetting*> > settings) {
     std::sort(settings.begin(), settings.end());
@@ -323,37 +453,385 @@ void ASettingDictionaryStorage::RestoreFrom(CFDictionaryRef data, ASetting& sett
     AddHeuristics(data, keys.readFromJobTicketHeuristics,
                   [&setting](ADictionary const& d) { setting.AddReadFromJobTicketHeuristic(d); });
 
-    // The default pick: every failure is forgiven, leaving the pick as far as it was filled.
-    CFTypeRef const pickData = Lookup(data, keys.defaultValidValues);
+    // The default pick: absent or no array leaves it as it was; every failure inside the
+    // array is forgiven, leaving the pick as far as it was filled.
+    CFTypeRef const pickData = Optional(data, keys.defaultValidValues, CFArrayGetTypeID());
     if (pickData != nullptr) {
         ValuePick<unsigned int>& pick = GetDefaultValidValues(setting);
         pick.values().clear();
         pick.defaultVal() = 0;
         try {
-            if (CFGetTypeID(pickData) == CFArrayGetTypeID()) {
-                CFArrayRef const form = static_cast<CFArrayRef>(pickData);
-                CFTypeRef const tag = Element(form, 0, CFStringGetTypeID());
-                if (!CFEqual(tag, keys.valuePickTag.GetCFString()))
-                    throw AQWBadParameterException();
-                pick.defaultVal() = NumberBits(Element(form, 1, CFNumberGetTypeID()));
-                CFArrayRef const refs =
-                    static_cast<CFArrayRef>(Element(form, 2, CFArrayGetTypeID()));
-                pick.values().reserve(static_cast<std::size_t>(CFArrayGetCount(refs)));
-                for (CFIndex i = 0; i < CFArrayGetCount(refs); ++i) {
-                    pick.values().push_back(NumberBits(Element(refs, i, CFNumberGetTypeID())));
-                }
+            CFArrayRef const form = static_cast<CFArrayRef>(pickData);
+            CFTypeRef const tag = Element(form, 0, CFStringGetTypeID());
+            if (!CFEqual(tag, keys.valuePickTag.GetCFString())) throw AQWBadParameterException();
+            pick.defaultVal() = NumberBits(Element(form, 1, CFNumberGetTypeID()));
+            CFArrayRef const refs = static_cast<CFArrayRef>(Element(form, 2, CFArrayGetTypeID()));
+            pick.values().reserve(static_cast<std::size_t>(CFArrayGetCount(refs)));
+            for (CFIndex i = 0; i < CFArrayGetCount(refs); ++i) {
+                pick.values().push_back(NumberBits(Element(refs, i, CFNumberGetTypeID())));
             }
         } catch (...) {
         }
         ClearCaches(setting);
     }
 
-    // The current value: absent or unreadable leaves it as it was.
+    // The current value: a value's dictionary, or a number for an empty value; absent, of
+    // another kind or unreadable leaves it as it was.
     CFTypeRef const current = Lookup(data, keys.value);
-    if (current != nullptr) {
+    if (current != nullptr && (CFGetTypeID(current) == CFDictionaryGetTypeID() ||
+                               CFGetTypeID(current) == CFNumberGetTypeID())) {
         try {
             SetValue(setting, FromSimpleCFType(current, typeTag));
         } catch (AQWException const&) {
+        }
+    }
+}
+
+// ---- the binary stored job read in place
+
+namespace {
+
+using View = ABinaryPropertyListView;
+
+// The keys of a stored setting, by slot.
+enum Slot {
+    kUserNameSlot,
+    kValueSlot,
+    kAllValuesSlot,
+    kDependenciesSlot,
+    kValidValuesSlot,
+    kDefaultValidValuesSlot,
+    kEnabledStateSlot,
+    kEnabledSettingSlot,
+    kMaxValueRefSlot,
+    kUsedByApplicationSlot,
+    kSettingTypeSlot,
+    kSettingUITypeSlot,
+    kTicketAccessSlot,
+    kTicketWeightSlot,
+    kInstallableOptionSlot,
+    kGetValueHeuristicsSlot,
+    kGetValidValuesHeuristicsSlot,
+    kGetAllValidValuesHeuristicsSlot,
+    kReadFromJobTicketHeuristicsSlot,
+    kSlotCount
+};
+
+struct ASlotKeys {
+    char const* text[kSlotCount] = {Storage::kUserNameKey,
+                                    Storage::kValueKey,
+                                    Storage::kAllValuesKey,
+                                    Storage::kDependenciesKey,
+                                    Storage::kValidValuesKey,
+                                    Storage::kDefaultValidValuesKey,
+                                    Storage::kEnabledStateKey,
+                                    Storage::kEnabledSettingKey,
+                                    Storage::kMaxValueRefKey,
+                                    Storage::kUsedByApplicationKey,
+                                    Storage::kSettingTypeKey,
+                                    Storage::kSettingUITypeKey,
+                                    Storage::kTicketAccessKey,
+                                    Storage::kTicketWeightKey,
+                                    Storage::kInstallableOptionKey,
+                                    Storage::kGetValueHeuristicListKey,
+                                    Storage::kGetValidValuesHeuristicListKey,
+                                    Storage::kGetAllValidValuesHeuristicListKey,
+                                    Storage::kReadFromJobTicketHeuristicListKey};
+    std::size_t length[kSlotCount];
+    ASlotKeys() {
+        for (int i = 0; i < kSlotCount; ++i) length[i] = std::strlen(text[i]);
+    }
+};
+
+ASlotKeys const& SlotKeys() {
+    static ASlotKeys const sKeys;
+    return sKeys;
+}
+
+// The objects of one stored setting's dictionary by slot, the last of equal keys; kAbsent
+// where a key is absent.
+struct AStoredEntries {
+    static constexpr std::uint64_t kAbsent = UINT64_MAX;
+
+    AStoredEntries(View const& view, View::Object const& dictionary) : fView(view) {
+        for (std::uint64_t& object : fObjects) object = kAbsent;
+        ASlotKeys const& keys = SlotKeys();
+        for (std::size_t i = 0; i < dictionary.length; ++i) {
+            View::Object const key = view.Get(view.Child(dictionary, i));
+            for (int slot = 0; slot < kSlotCount; ++slot) {
+                if (view.TextEquals(key, keys.text[slot], keys.length[slot])) {
+                    fObjects[slot] = view.Child(dictionary, dictionary.length + i);
+                    break;
+                }
+            }
+        }
+    }
+
+    bool Present(Slot slot) const { return fObjects[slot] != kAbsent; }
+    std::uint64_t Index(Slot slot) const { return fObjects[slot]; }
+    View::Object Get(Slot slot) const { return fView.Get(fObjects[slot]); }
+
+    View const& fView;
+    std::uint64_t fObjects[kSlotCount];
+};
+
+bool IsNumber(View::Object const& object) {
+    return object.kind == View::kInteger || object.kind == View::kReal;
+}
+
+bool IsKind(View::Object const& object, View::Kind kind) {
+    return kind == View::kInteger ? IsNumber(object) : object.kind == kind;
+}
+
+// The object in the slot; absent raises AQWNotFoundException, another kind
+// AQWBadParameterException. kInteger stands for any number.
+View::Object Required(AStoredEntries const& entries, Slot slot, View::Kind kind) {
+    if (!entries.Present(slot)) throw AQWNotFoundException();
+    View::Object const object = entries.Get(slot);
+    if (!IsKind(object, kind)) throw AQWBadParameterException();
+    return object;
+}
+
+// Whether the slot holds an object of the kind; kInteger stands for any number.
+bool Optional(AStoredEntries const& entries, Slot slot, View::Kind kind, View::Object& out) {
+    if (!entries.Present(slot)) return false;
+    out = entries.Get(slot);
+    return IsKind(out, kind);
+}
+
+std::uint64_t ElementIndex(View const& view, View::Object const& array, std::size_t i) {
+    if (i >= array.length) throw AQWBadParameterException();
+    return view.Child(array, i);
+}
+
+View::Object Element(View const& view, View::Object const& array, std::size_t i, View::Kind kind) {
+    View::Object const object = view.Get(ElementIndex(view, array, i));
+    if (!IsKind(object, kind)) throw AQWBadParameterException();
+    return object;
+}
+
+std::uint32_t NumberBits(View const& view, View::Object const& number) {
+    return static_cast<std::uint32_t>(view.Integer(number));
+}
+
+AQWString Text(View const& view, View::Object const& string) {
+    UniChar units[256];
+    std::vector<UniChar> longer;
+    UniChar* out = units;
+    if (string.length > sizeof units / sizeof units[0]) {
+        longer.resize(string.length);
+        out = longer.data();
+    }
+    char const* const text = view.Text(string);
+    for (std::size_t i = 0; i < string.length; ++i) out[i] = static_cast<UniChar>(text[i]);
+    return AQWString(out, static_cast<unsigned int>(string.length));
+}
+
+// The object at index as the property-list reader makes it, owned.
+CF_auto_ptr<CFTypeRef> Made(View& view, std::uint64_t index) {
+    CFTypeRef const made = view.Copy(index);
+    if (made == nullptr) throw std::bad_alloc();
+    return CF_auto_ptr<CFTypeRef>(made);
+}
+
+// A value of the type read from the value form at index: a dictionary, else an empty value.
+ASettingValueResource ValueAt(View& view, std::uint64_t index, AQWString const& typeTag,
+                              AKeyTexts& keys) {
+    ASettingValueResource value;
+    if (view.Get(index).kind != View::kDictionary) return value;
+    ABinaryValueDecoder const decoder(view, index, keys);
+    value.InitializeFromDecoder(typeTag, &decoder);
+    return value;
+}
+
+template <class Add>
+void AddHeuristics(View& view, AStoredEntries const& entries, Slot slot, Add add) {
+    View::Object list;
+    if (!Optional(entries, slot, View::kArray, list)) return;
+    try {
+        for (std::size_t i = 0; i < list.length; ++i) {
+            std::uint64_t const index = view.Child(list, i);
+            if (view.Get(index).kind != View::kDictionary) return;
+            CF_auto_ptr<CFTypeRef> const dictionary = Made(view, index);
+            add(ADictionary(static_cast<CFDictionaryRef>(dictionary.get())));
+        }
+    } catch (AQWException const&) {
+    }
+}
+
+bool TextBefore(ASettingDictionaryStorage::ANamedSetting const& a, char const* text,
+                std::size_t length) {
+    int const order = std::memcmp(a.text, text, std::min(a.length, length));
+    return order < 0 || (order == 0 && a.length < length);
+}
+
+}  // namespace
+
+void ASettingDictionaryStorage::SetSettingsByNameObject(std::vector<ANamedSetting> settings) {
+    fSettingsByText = settings;
+    std::sort(fSettingsByText.begin(), fSettingsByText.end(),
+              [](ANamedSetting const& a, ANamedSetting const& b) {
+                  return TextBefore(a, b.text, b.length);
+              });
+    std::sort(settings.begin(), settings.end(),
+              [](ANamedSetting const& a, ANamedSetting const& b) { return a.object < b.object; });
+    fSettingsByObject.swap(settings);
+}
+
+ASetting* ASettingDictionaryStorage::FindSetting(View const& view, std::uint64_t name) const {
+    auto const byObject = std::lower_bound(
+        fSettingsByObject.begin(), fSettingsByObject.end(), name,
+        [](ANamedSetting const& entry, std::uint64_t key) { return entry.object < key; });
+    if (byObject != fSettingsByObject.end() && byObject->object == name) return byObject->setting;
+    View::Object const string = view.Get(name);
+    char const* const text = view.Text(string);
+    auto const byText =
+        std::lower_bound(fSettingsByText.begin(), fSettingsByText.end(), string,
+                         [&text](ANamedSetting const& entry, View::Object const& key) {
+                             return TextBefore(entry, text, key.length);
+                         });
+    if (byText != fSettingsByText.end() && byText->length == string.length &&
+        std::memcmp(byText->text, text, string.length) == 0) {
+        return byText->setting;
+    }
+    return nullptr;
+}
+
+void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
+                                            ASetting& setting) const {
+    AJobSettings* const job = setting.GetJobSettings();
+    View::Object const dictionary = view.Get(data);
+    if (job == nullptr || dictionary.kind != View::kDictionary) throw AQWNotReadyException();
+    AKeys const& keys = Keys();
+    AQWString const typeTag = setting.GetTypeTag();
+    AStoredEntries const entries(view, dictionary);
+    View::Object object;
+
+    // The user name: every failure gives the name of an unknown setting.
+    setting.SetUserName(Optional(entries, kUserNameSlot, View::kString, object)
+                            ? Text(view, object)
+                            : keys.unknownSettingName);
+
+    // The value table, the index rebuilt from it, the dependencies, the conditional picks.
+    {
+        View::Object const table = Required(entries, kAllValuesSlot, View::kArray);
+        ASetting::ValueTable& values = GetAllValues(setting);
+        for (std::size_t i = 0; i < table.length; ++i) {
+            View::Object const entry = Element(view, table, i, View::kArray);
+            if (entry.length < 2) throw AQWBadParameterException();
+            unsigned int const reference =
+                NumberBits(view, Element(view, entry, 0, View::kInteger));
+            if (values.find(reference) != values.end()) continue;
+            values.emplace(reference, ValueAt(view, view.Child(entry, 1), typeTag, fKeyTexts));
+        }
+        ASetting::ValueIndex& index = GetAllValuesCache(setting);
+        index.clear();
+        try {
+            for (auto const& entry : values) {
+                index.emplace_hint(index.end(), entry.second, entry.first);
+            }
+        } catch (std::bad_alloc const&) {
+            index.clear();
+            throw;
+        }
+
+        View::Object const dependencies = Required(entries, kDependenciesSlot, View::kArray);
+        for (std::size_t i = 0; i < dependencies.length; ++i) {
+            Element(view, dependencies, i, View::kString);
+            ASetting* const dependency = FindSetting(view, view.Child(dependencies, i));
+            if (dependency != nullptr) job->AddDependency(dependency, &setting);
+        }
+
+        Required(entries, kValidValuesSlot, View::kArray);
+        CF_auto_ptr<CFTypeRef> const conditional = Made(view, entries.Index(kValidValuesSlot));
+        try {
+            setting.ValidValuesMapFromCFType(conditional.get(), &GetValidValues(setting));
+        } catch (AQWNotReadyException const&) {
+            // An element of another kind.
+            throw AQWBadParameterException();
+        }
+        ClearCaches(setting);
+    }
+
+    // The companion flag and link.
+    {
+        View::Object const flag = Required(entries, kEnabledStateSlot, View::kBoolean);
+        bool const isCompanion = view.BooleanValue(flag);
+        SetEnabledState(setting, isCompanion);
+        if (isCompanion) {
+            SetWeight(setting, 0);
+        } else if (Optional(entries, kEnabledSettingSlot, View::kString, object) &&
+                   object.length != 0) {
+            ASetting* const companion = FindSetting(view, entries.Index(kEnabledSettingSlot));
+            if (companion == nullptr) throw AQWNotFoundException();
+            SetEnabledSetting(setting, companion);
+        }
+    }
+
+    SetMaxValueRef(setting, NumberBits(view, Required(entries, kMaxValueRefSlot, View::kInteger)));
+
+    bool const isCompanion = setting.IsEnabledState();
+    SetUsedByApplication(setting,
+                         Optional(entries, kUsedByApplicationSlot, View::kBoolean, object) &&
+                             view.BooleanValue(object));
+    std::uint32_t bits =
+        Optional(entries, kSettingTypeSlot, View::kInteger, object) ? NumberBits(view, object) : 0;
+    SetSettingType(setting, static_cast<SettingType>(bits > 1 ? 0 : bits));
+    bits = Optional(entries, kSettingUITypeSlot, View::kInteger, object) ? NumberBits(view, object)
+                                                                         : 0;
+    SetSettingUIType(setting, static_cast<SettingUIType>(bits > 3 ? 0 : bits));
+    SetTicketAccess(setting, static_cast<TicketAccess>(
+                                 Optional(entries, kTicketAccessSlot, View::kInteger, object)
+                                     ? NumberBits(view, object)
+                                     : (isCompanion ? 0 : 3)));
+    SetTicketWeight(setting, Optional(entries, kTicketWeightSlot, View::kInteger, object)
+                                 ? NumberBits(view, object)
+                                 : (isCompanion ? 0 : 20));
+    SetInstallableOption(setting,
+                         Optional(entries, kInstallableOptionSlot, View::kBoolean, object) &&
+                             view.BooleanValue(object));
+
+    AddHeuristics(view, entries, kGetValueHeuristicsSlot,
+                  [&setting](ADictionary const& d) { setting.AddGetValueHeuristic(d); });
+    AddHeuristics(view, entries, kGetValidValuesHeuristicsSlot,
+                  [&setting](ADictionary const& d) { setting.AddGetValidValuesHeuristic(d); });
+    AddHeuristics(view, entries, kGetAllValidValuesHeuristicsSlot,
+                  [&setting](ADictionary const& d) { setting.AddGetAllValidValuesHeuristic(d); });
+    AddHeuristics(view, entries, kReadFromJobTicketHeuristicsSlot,
+                  [&setting](ADictionary const& d) { setting.AddReadFromJobTicketHeuristic(d); });
+
+    // The default pick: absent or no array leaves it as it was; every failure inside the
+    // array is forgiven, leaving the pick as far as it was filled.
+    View::Object form;
+    if (Optional(entries, kDefaultValidValuesSlot, View::kArray, form)) {
+        ValuePick<unsigned int>& pick = GetDefaultValidValues(setting);
+        pick.values().clear();
+        pick.defaultVal() = 0;
+        try {
+            if (!view.TextEquals(Element(view, form, 0, View::kString), kValuePickTag,
+                                 sizeof kValuePickTag - 1)) {
+                throw AQWBadParameterException();
+            }
+            pick.defaultVal() = NumberBits(view, Element(view, form, 1, View::kInteger));
+            View::Object const refs = Element(view, form, 2, View::kArray);
+            pick.values().reserve(refs.length);
+            for (std::size_t i = 0; i < refs.length; ++i) {
+                pick.values().push_back(NumberBits(view, Element(view, refs, i, View::kInteger)));
+            }
+        } catch (...) {
+        }
+        ClearCaches(setting);
+    }
+
+    // The current value: a value's dictionary, or a number for an empty value; absent, of
+    // another kind or unreadable leaves it as it was.
+    if (entries.Present(kValueSlot)) {
+        View::Object const current = entries.Get(kValueSlot);
+        if (current.kind == View::kDictionary || IsNumber(current)) {
+            try {
+                SetValue(setting, ValueAt(view, entries.Index(kValueSlot), typeTag, fKeyTexts));
+            } catch (AQWException const&) {
+            }
         }
     }
 }

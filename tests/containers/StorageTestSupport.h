@@ -98,6 +98,15 @@ inline void ExpectSameJobs(AJobSettings const& built, AJobSettings const& restor
         EXPECT_EQ(x.IsEnabledState(), y.IsEnabledState());
         if (!x.IsEnabledState()) {
             EXPECT_EQ(x.GetEnabledState(), y.GetEnabledState());
+        } else if (y.IsEnabledState()) {
+            // A companion links back to the setting of its own job that it belongs to.
+            ASetting const* const base = x.GetBaseSetting();
+            ASetting const* const restoredBase = y.GetBaseSetting();
+            ASSERT_EQ(base == nullptr, restoredBase == nullptr);
+            if (base != nullptr) {
+                EXPECT_TRUE(base->GetCodeName() == restoredBase->GetCodeName());
+                EXPECT_EQ(restoredBase->GetJobSettings(), y.GetJobSettings());
+            }
         }
         EXPECT_EQ(x.GetUsedByApplication(), y.GetUsedByApplication());
         EXPECT_EQ(x.GetSettingType(), y.GetSettingType());

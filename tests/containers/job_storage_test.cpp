@@ -80,6 +80,11 @@ TEST_F(RichJob, RestoredJobEqualsTheStoredOne) {
     ASetting* d = restored->SettingFromCodeName(AQWString("QWDuplex"));
     ASSERT_NE(d->GetEnabledStateSetting(false), nullptr);
     EXPECT_EQ(d->GetEnabledStateSetting(false)->GetWeight(), 0u);
+    EXPECT_EQ(d->GetEnabledStateSetting(false)->GetBaseSetting(), d);
+    AJobSettings const copy(*restored);
+    ASetting const* const copied = copy.SettingFromCodeName(AQWString("QWDuplex"));
+    EXPECT_EQ(copy.SettingFromCodeName(AQWString("QWDuplexEnabledState"))->GetBaseSetting(),
+              copied);
     EXPECT_TRUE(restored->SettingFromCodeName(AQWString("QWPaperType"))->GetUsedByApplication());
     EXPECT_THROW(q->AddGetValueHeuristic(AQWString("ATestGVHeuristic")), AQWNotReadyException);
 }
@@ -113,6 +118,35 @@ TEST_F(RichJob, PushedBytesAreABinaryPropertyListThatPlistlibReads) {
     std::string const scriptPath = folder / "check.py";
     std::ofstream(scriptPath) << script;
     EXPECT_EQ(std::system(("python3 " + scriptPath + " " + path).c_str()), 0);
+}
+
+// Store writes straight from the job what the property-list writer writes of its tree, and
+// refuses what that writer refuses.
+TEST_F(RichJob, StoredBytesAreThoseOfThePropertyListWriter) {
+    CF_auto_ptr<CFDataRef> const bytes = StoredBytes(job);
+    EXPECT_TRUE(CFEqual(Bytes(StoredJob(bytes.get())).get(), bytes.get()));
+    UniChar const loneSurrogate[] = {'Q', 0xD800, 'x'};
+    UniChar const wide[] = {'Q', 0xD83D, 0xDE00, 0xE9};
+    for (bool refused : {true, false}) {
+        quality->SetUserName(refused ? AQWString(loneSurrogate, 3) : AQWString(wide, 4));
+        ContainerOwner memory(ADataContainer::CreateInstance(nullptr));
+        StorageOwner storage(AJobSettingsDictionaryStorage::CreateInstance(memory.get()));
+        if (refused) {
+            try {
+                storage.get()->Store(job);
+                ADD_FAILURE() << "stored";
+            } catch (AQWException const& e) {
+                EXPECT_EQ(e.GetCode(), -50);
+            }
+            EXPECT_THROW(CF_auto_ptr<CFDataRef>(memory.get()->Pop()), AQWException);
+        } else {
+            storage.get()->Store(job);
+            CF_auto_ptr<CFDataRef> const written(memory.get()->Pop());
+            EXPECT_TRUE(CFEqual(Bytes(StoredJob(written.get())).get(), written.get()));
+            std::unique_ptr<AJobSettings> const restored = RoundTrip(job);
+            ExpectSameJobs(job, *restored);
+        }
+    }
 }
 
 TEST_F(RichJob, XmlPropertyListRestoresAlike) {

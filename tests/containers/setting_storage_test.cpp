@@ -186,6 +186,33 @@ TEST_F(SettingStorage, MalformedDefaultPickIsForgiven) {
     }
 }
 
+// The default pick and the current value stored as objects of another kind read as absent:
+// a setting that already holds a pick and a value keeps them.
+TEST_F(SettingStorage, PickAndValueOfAnotherKindLeaveTheSettingAsItWas) {
+    CF_auto_ptr<CFNumberRef> two = Number(2);
+    struct Case {
+        char const* key;
+        CFTypeRef value;
+    };
+    Case const cases[] = {{S::kDefaultValidValuesKey, CFSTR("ValuePick")},
+                          {S::kDefaultValidValuesKey, two.get()},
+                          {S::kDefaultValidValuesKey, kCFBooleanTrue},
+                          {S::kValueKey, CFSTR("on")},
+                          {S::kValueKey, kCFBooleanTrue}};
+    ASSERT_FALSE(source->GetDefaultValidValues().values().empty());
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASetting* fresh = Fresh("QWDuplex");
+        S(Stored(*source)).Restore(*fresh);
+        ADictionary stored = Stored(*source);
+        stored.SetDataAsCFType(AQWString(c.key), c.value);
+        S(stored).Restore(*fresh);
+        EXPECT_TRUE(fresh->GetDefaultValidValues() == source->GetDefaultValidValues());
+        EXPECT_TRUE(fresh->GetValue() == source->GetValue());
+        EXPECT_FALSE(fresh->GetValue().empty());
+    }
+}
+
 TEST_F(SettingStorage, EqualValuesUnderTwoReferencesIndexTheLower) {
     ADictionary stored = Stored(*source);
     AArray table;

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "StorageTestSupport.h"
+#include "attributes/AAttributeMgrFactory.h"
+#include "attributes/IAttributeMgr.h"
+#include "containers/ABinaryPropertyListView.h"
+#include "containers/ASettingDictionaryStorage.h"
 #include "containers/ASettingsContainerFactory.h"
 #include "description/SamplePrinterTestSupport.h"
 #include "engine/EngineTestSupport.h"
@@ -60,6 +64,9 @@ TEST_F(SampleCache, RestoredSamplePrinterEqualsTheBuiltOne) {
     ASSERT_NE(cached, nullptr);
     ExpectSameJobs(*printer.job, *cached);
     EXPECT_TRUE(cached->IsImmutable());
+    // A copy of the restored job carries the companions' links over as its own.
+    AJobSettings const copy(*cached);
+    ExpectSameJobs(*printer.job, copy);
 }
 
 TEST_F(SampleCache, EveryChangeToTheAnswerIsRefused) {
@@ -118,6 +125,197 @@ TEST_F(SampleCache, MissingAndUnsafeNamesAnswerNull) {
     // A damaged cache answers null too.
     std::ofstream(resources + "/XMLData/bad.jtz") << "not a property list";
     EXPECT_EQ(Cached("bad.jtz"), nullptr);
+}
+
+namespace {
+
+// A description of `count` settings G0, G1, ... of three values each; from G3 on each has
+// rules over two or three of the settings before it, and the last two are matrices.
+std::string GeneratedDescription(int count) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ostrel><printer>"
+        "<printer-information></printer-information><job-settings>";
+    for (int n = 0; n < count; ++n) {
+        std::string const name = "G" + std::to_string(n);
+        out += "<" + name + "><user-name Type=\"STRING\">" + name +
+               "</user-name><value-type Type=\"STRING\">AStringValue</value-type>";
+        std::string const a = "G" + std::to_string(n / 2);
+        std::string const b = "G" + std::to_string(n / 3);
+        std::string const c = "G" + std::to_string(n / 5);
+        if (n >= count - 2) {
+            out += "<matrix-values Type=\"MATRIX\" Axes=\"" + a + "," + b +
+                   "\"><_ANY_._ANY_><v0 Type=\"STRING\">v0</v0><v1 Type=\"STRING\">v1</v1>"
+                   "<Default Type=\"STRING\">v0</Default></_ANY_._ANY_>"
+                   "<v1._ANY_><v1 Type=\"STRING\">v1</v1><v2 Type=\"STRING\">v2</v2>"
+                   "<Default Type=\"STRING\">v1</Default></v1._ANY_>"
+                   "<v2.v2><v2 Type=\"STRING\">v2</v2></v2.v2></matrix-values>";
+        } else {
+            out +=
+                "<possible-values><v0 Type=\"STRING\">v0</v0><v1 Type=\"STRING\">v1</v1>"
+                "<v2 Type=\"STRING\">v2</v2></possible-values>";
+            if (n >= 3) {
+                std::string const third = n % 2 == 0 ? " or " + c + " in {v0}" : "";
+                out += "<valid-values Type=\"STRING\">v2: not (" + a + " in {v2} and " + b +
+                       " in {v1})" + third +
+                       ".</valid-values><default-value Type=\"STRING\">v1 if " + a +
+                       " in {v1}. v0 otherwise.</default-value>";
+            }
+        }
+        out += "</" + name + ">";
+    }
+    return out + "</job-settings></printer></ostrel>\n";
+}
+
+std::unique_ptr<AJobSettings> BuildGenerated(int count) {
+    filetest::TempFolder folder;
+    std::ofstream(folder / "printer.xml") << GeneratedDescription(count);
+    ATravineAttribLoadPolicy policy(ATravineAttribLoadPolicy::kOstrel, false);
+    IAttributeMgr* mgr = AAttributeMgrFactory::Create();
+    mgr->Load(AQWString((folder / "").c_str()), 0, policy, AQWString("printer.xml"));
+    AAttribute* root = mgr->GetAttribute(AAttributePath("ostrel printer"));
+    ABundlePrinterInformation info(mgr, root);
+    AJobSettingsParser parser;
+    std::unique_ptr<AJobSettings> job = parser.CreateJobSettings(info);
+    mgr->Release();
+    return job;
+}
+
+// The binary stored job is read in place; its XML form, the same stored job, as a tree.
+void ExpectInPlaceReadEqualsTreeRead(AJobSettings const& built) {
+    CF_auto_ptr<CFDataRef> const bytes = StoredBytes(built);
+    ABinaryPropertyListView view(CFDataGetBytePtr(bytes.get()),
+                                 static_cast<std::size_t>(CFDataGetLength(bytes.get())));
+    ASSERT_TRUE(view.Open());
+    AutoResource<CFDataRef> const xml = ADictionary::FromPropertyList(bytes.get())
+                                            .GetPropertyList(kCFPropertyListXMLFormat_v1_0);
+    AJobSettings inPlace(false);
+    AJobSettings tree(false);
+    RestoreBytes(bytes.get(), inPlace);
+    RestoreBytes(xml.get(), tree);
+    ExpectSameJobs(built, inPlace);
+    ExpectSameJobs(tree, inPlace);
+    // Stored again, both give the very bytes they were read from.
+    EXPECT_TRUE(CFEqual(StoredBytes(inPlace).get(), bytes.get()));
+    EXPECT_TRUE(CFEqual(StoredBytes(tree).get(), bytes.get()));
+    // Store writes what the property-list writer writes of the same tree.
+    AutoResource<CFDataRef> const rewritten = ADictionary::FromPropertyList(bytes.get())
+                                                  .GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+    EXPECT_TRUE(CFEqual(rewritten.get(), bytes.get()));
+}
+
+}  // namespace
+
+TEST_F(SampleCache, StoredJobsReadInPlaceEqualTheTreeReadOnes) {
+    ExpectInPlaceReadEqualsTreeRead(*printer.job);
+    for (int count : {4, 40, 125}) {
+        SCOPED_TRACE(count);
+        std::unique_ptr<AJobSettings> const generated = BuildGenerated(count);
+        ASSERT_TRUE(generated);
+        ExpectInPlaceReadEqualsTreeRead(*generated);
+    }
+}
+
+namespace {
+
+// The outcome of restoring bytes: the failure's code (0 for none), the settings and job-level
+// heuristics made, and the job stored again when it was restored.
+struct AOutcome {
+    int code = 0;
+    std::size_t settings = 0;
+    std::size_t heuristics = 0;
+    std::string stored;
+
+    bool operator==(AOutcome const& other) const {
+        return code == other.code && settings == other.settings &&
+               heuristics == other.heuristics && stored == other.stored;
+    }
+};
+
+AOutcome Outcome(CFDataRef bytes) {
+    AOutcome outcome;
+    AJobSettings job(false);
+    try {
+        RestoreBytes(bytes, job);
+        CF_auto_ptr<CFDataRef> const again = StoredBytes(job);
+        outcome.stored.assign(reinterpret_cast<char const*>(CFDataGetBytePtr(again.get())),
+                              static_cast<std::size_t>(CFDataGetLength(again.get())));
+    } catch (AQWException const& e) {
+        outcome.code = e.GetCode();
+    }
+    for (auto it = job.begin(); it != job.end(); ++it) ++outcome.settings;
+    outcome.heuristics = job.GetSetValueHeuristics().size();
+    return outcome;
+}
+
+}  // namespace
+
+// Damaged copies of a stored job restore alike read in place and read as the tree of the
+// same list: the same failure at the same point, or the same job.
+TEST_F(SampleCache, DamagedStoredJobsRestoreAlikeInPlaceAndAsTrees) {
+    std::string const original(reinterpret_cast<char const*>(CFDataGetBytePtr(bytes.get())),
+                               static_cast<std::size_t>(CFDataGetLength(bytes.get())));
+    std::uint32_t state = 12345;
+    auto next = [&state](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    std::size_t inPlace = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string damaged = original;
+        int const changes = 1 + static_cast<int>(next(3));
+        for (int k = 0; k < changes; ++k) {
+            damaged[next(static_cast<std::uint32_t>(damaged.size()))] =
+                static_cast<char>(next(256));
+        }
+        if (round % 10 == 9) damaged.resize(next(static_cast<std::uint32_t>(damaged.size())));
+        CF_auto_ptr<CFDataRef> const data(
+            CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(damaged.data()),
+                         static_cast<CFIndex>(damaged.size())));
+        ABinaryPropertyListView view(reinterpret_cast<UInt8 const*>(damaged.data()),
+                                     damaged.size());
+        if (view.Open()) ++inPlace;
+        AOutcome expected;
+        CFStringRef error = nullptr;
+        CF_auto_ptr<CFPropertyListRef> const tree(
+            CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, &error));
+        if (error != nullptr) CFRelease(error);
+        if (!tree) {
+            expected.code = -50;
+        } else {
+            CF_auto_ptr<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, tree.get()));
+            ASSERT_TRUE(xml);
+            expected = Outcome(xml.get());
+        }
+        AOutcome const actual = Outcome(data.get());
+        EXPECT_TRUE(actual == expected)
+            << "round " << round << ": " << actual.code << " / " << expected.code << ", "
+            << actual.settings << " / " << expected.settings;
+    }
+    // Many damaged lists are still read in place (the others hold bytes it leaves to the tree).
+    EXPECT_GT(inPlace, 25u);
+}
+
+// Lists of other kinds than the in-place read takes are read as trees, with the same result.
+TEST_F(SampleCache, OtherListsAreReadAsTrees) {
+    ADictionary stored = ADictionary::FromPropertyList(bytes.get());
+    ADictionary setting;
+    stored.GetData(AQWString("QWColorMode.OstrelSettingData"), &setting);
+    UniChar const accented[] = {'C', 'o', 'u', 'l', 'e', 'u', 'r', 0xE9};
+    setting.SetData(AQWString(ASettingDictionaryStorage::kUserNameKey), AQWString(accented, 8));
+    AutoResource<CFDataRef> const changed = stored.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+    ABinaryPropertyListView view(CFDataGetBytePtr(changed.get()),
+                                 static_cast<std::size_t>(CFDataGetLength(changed.get())));
+    EXPECT_FALSE(view.Open());
+    AJobSettings restored(false);
+    RestoreBytes(changed.get(), restored);
+    EXPECT_TRUE(restored.SettingFromCodeName(AQWString("QWColorMode"))->GetUserName() ==
+                AQWString(accented, 8));
+    // A list cut short opens as no list.
+    std::string const original(reinterpret_cast<char const*>(CFDataGetBytePtr(bytes.get())),
+                               static_cast<std::size_t>(CFDataGetLength(bytes.get())));
+    ABinaryPropertyListView shortList(reinterpret_cast<UInt8 const*>(original.data()),
+                                      original.size() - 1);
+    EXPECT_FALSE(shortList.Open());
 }
 
 TEST(ContainerFactoryTest, NullStoresAnswerNull) {
