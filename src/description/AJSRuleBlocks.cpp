@@ -129,6 +129,7 @@ void AJSRule::AddRuleToRulesMap(std::string const& valueName, std::string const&
     }
     try {
         found->second.Parse(valueName);
+        parser.NoteUnknownRuleValues(found->second, ruleStart);
     } catch (ParseException& failure) {
         failure.start += ruleStart;
         failure.end += ruleStart;

@@ -122,6 +122,47 @@ public:
     // The job's setting of that code name; AQWNotFoundException when there is none (or no job).
     ASetting* SettingFromCodeName(AQWString const& codeName) const;
 
+    // --- what a build left out
+
+    // One part of the description that the last build dropped or could not resolve. The build
+    // stays lenient (a rule block with an error is dropped whole, an unknown value type makes
+    // generic values, a set member naming no value never matches); these say what happened.
+    struct BuildDiagnostic {
+        enum Kind {
+            kRuleSyntaxError = 1,  // the rule block is dropped: its values get no rules
+            kRuleUnknownSetting,   // the rule names no setting of the job: the block is dropped
+            kUnknownValueType,     // "value-type" names no registered class: generic values
+            kRuleUnknownValue,     // a set member names no value of its setting: never true
+        };
+        Kind kind;
+        // The code name of the setting whose element holds the text.
+        AQWString setting;
+        // The element holding the text: "valid-values", "single-valid-value",
+        // "default-value" or "value-type".
+        std::string element;
+        // The rule parser's own message, or the parser's for the other kinds.
+        std::string message;
+        // Offsets into the element's text (0-based, end inclusive); 0 for a value type.
+        uint64_t start;
+        uint64_t end;
+
+        // "QWColorMode valid-values [12, 15]: Unknown setting name "QWNoSuch"".
+        std::string ToString() const;
+    };
+    typedef std::vector<BuildDiagnostic> BuildDiagnostics;
+
+    // In the order found; emptied when a build starts, kept after it (also a failed one).
+    BuildDiagnostics const& GetBuildDiagnostics() const { return buildDiagnostics; }
+    // Records one diagnostic (a repeat of one already recorded is dropped).
+    void NoteBuildDiagnostic(BuildDiagnostic const& diagnostic) const;
+    // For the rule-block reader: notes every set member of the rule's "in" tests that names
+    // no value of its setting; ruleStart is the rule's offset in its block.
+    void NoteUnknownRuleValues(AJSRule const& rule, uint64_t ruleStart) const;
+    // For the rule-block reader: the notes of one block go to the list, with its setting and
+    // element; a block that failed keeps only its failure, whose kind its message tells.
+    void TakeRuleBlockNotes(ASetting const* setting, AQWString const& element,
+                            ParseException const* failure) const;
+
 private:
     std::shared_ptr<SettingDataMap> settingDataMap;
     IPrinterInformation* printerInfo;  // the caller's
@@ -130,6 +171,11 @@ private:
     // Code name to "possible-values" element, in the caller's tree.
     mutable std::map<AQWString, AAttribute*> possibleValuesCache;
     uint64_t ruleEvaluations = 0;
+
+    // What the last build left out, and the notes of the rule block being read (moved into
+    // the list with the block's setting and element once the block is read).
+    mutable BuildDiagnostics buildDiagnostics;
+    mutable BuildDiagnostics pendingRuleNotes;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -7,8 +7,8 @@
 
 #include "attributes/AAttribVal.h"
 #include "attributes/AAttribute.h"
-#include "description/AJSRule.h"
 #include "description/ACRJSInitFunction.h"
+#include "description/AJSRule.h"
 #include "description/AJobSettingsParser.h"
 #include "description/IPrinterInformation.h"
 #include "description/JSRuleText.h"
@@ -56,8 +56,7 @@ const EnabledStateEntry kEnabledStateTable[] = {
     {&kLockedHiddenStateName, &kLockedHiddenStateCodeName, kLockedHiddenState},
     {&kNotApplicableDisabledStateName, &kNotApplicableDisabledStateCodeName,
      kNotApplicableDisabledState},
-    {&kNotApplicableHiddenStateName, &kNotApplicableHiddenStateCodeName,
-     kNotApplicableHiddenState},
+    {&kNotApplicableHiddenStateName, &kNotApplicableHiddenStateCodeName, kNotApplicableHiddenState},
 };
 
 void MakeEnabledStateTable(AJobSettingsParser::ValueMap& values,
@@ -79,9 +78,12 @@ AJSRule::RulesMap ReadRuleBlock(AAttribute const* block, Reader reader,
     std::string const text = JSRuleText::ToBytes(Text(block));
     try {
         reader(text, rules, parser, setting);
-    } catch (ParseException const&) {
+    } catch (ParseException const& failure) {
         rules.clear();
+        parser.TakeRuleBlockNotes(setting, block->GetName(), &failure);
+        return rules;
     }
+    parser.TakeRuleBlockNotes(setting, block->GetName(), nullptr);
     return rules;
 }
 
@@ -140,6 +142,8 @@ void ReadTags(AAttribute const* element, ASetting* setting) {
 std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInformation& info) {
     // 1, 2: the description and a new, mutable job.
     printerInfo = &info;
+    buildDiagnostics.clear();
+    pendingRuleNotes.clear();
     AAttribute* root = GetJobSettingsRootTag();
     SetJob(std::unique_ptr<AJobSettings>(new AJobSettings(false)));
 
@@ -235,6 +239,16 @@ std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInfo
                     for (AAttribute* child : cellChildren) byName.emplace(child->GetName(), child);
                 }
                 for (auto const& entry : byName) valueTags.push_back(entry.second);
+            }
+            if (!ACRSettingValue::IsTypeRegistered(JSRuleText::ToBytes(typeTag).c_str())) {
+                BuildDiagnostic note{BuildDiagnostic::kUnknownValueType,
+                                     name,
+                                     JSRuleText::ToBytes(AQWString(kValueTypeTag)),
+                                     "Unknown value type \"" + JSRuleText::ToBytes(typeTag) +
+                                         "\" (its values are made as generic setting values)",
+                                     0,
+                                     0};
+                NoteBuildDiagnostic(note);
             }
             MakeSettingValues(valueTags, name, JSRuleText::ToBytes(typeTag), data.values,
                               data.valueNames);
