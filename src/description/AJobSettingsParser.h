@@ -70,6 +70,12 @@ public:
 
     // Builds a new job from the printer's job-settings description; the caller owns it. A
     // failed build leaves its job with the parser until the next build or the parser's end.
+    // Raises AQWNotFoundException (-43) for a missing "job-settings" element, "user-name" or
+    // "value-type", an enabled-state element naming no setting and an unregistered
+    // initialisation function; AQWBadParameterException (-50) for an empty initialisation
+    // function name, values elements that yield no value and a setting over the dependency
+    // or combination limits; AQWNotReadyException (-30896) for a child of the wrong element
+    // type. Flaws it builds around are in GetBuildDiagnostics afterwards.
     std::unique_ptr<AJobSettings> CreateJobSettings(IPrinterInformation& info);
 
     // The printer's root element, from the printer information.
