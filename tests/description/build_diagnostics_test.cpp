@@ -3,6 +3,7 @@
 // member naming no value, each with the rule parser's own message and the offsets of its text.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,3 +101,45 @@ TEST(BuildDiagnostics, EachBuildStartsAFreshListAndASoundDescriptionLeavesItEmpt
     sound.Build();
     EXPECT_TRUE(sound.parser.GetBuildDiagnostics().empty());
 }
+
+// Each kind alone, in a description with that one flaw: exactly its diagnostic.
+struct OneFlaw {
+    char const* name;
+    std::string settings;
+    std::size_t expected;  // the row of kExpected
+};
+
+void PrintTo(OneFlaw const& flaw, std::ostream* out) {
+    *out << flaw.name;
+}
+
+class BuildDiagnosticsOfOneKind : public ::testing::TestWithParam<OneFlaw> {};
+
+TEST_P(BuildDiagnosticsOfOneKind, IsReportedAlone) {
+    DescribedPrinter printer(JobSettings(StringSetting("A", "a0,a1") + GetParam().settings));
+    printer.Build();
+    std::vector<Diagnostic> const& found = printer.parser.GetBuildDiagnostics();
+    ASSERT_EQ(1u, found.size());
+    Expected const& row = kExpected[GetParam().expected];
+    EXPECT_EQ(row.kind, found[0].kind);
+    EXPECT_EQ(row.message, found[0].message);
+    EXPECT_EQ(row.start, found[0].start);
+    EXPECT_EQ(row.end, found[0].end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BuildDiagnosticsOfOneKind,
+    ::testing::Values(
+        OneFlaw{"UnknownValueType", TypedSetting("D", "QWNoSuchValueClass", "d0"), 0},
+        OneFlaw{"RuleSyntaxError",
+                StringSetting("B", "b0,b1", Block("valid-values", "b0: A in {a1}. b1 A in {a0}.")),
+                1},
+        OneFlaw{"RuleUnknownSetting",
+                StringSetting("C", "c0,c1",
+                              Block("single-valid-value", "c0 if NoSuch in {x}. c1 otherwise.")),
+                2},
+        OneFlaw{
+            "RuleUnknownValue",
+            StringSetting("E", "e0,e1", Block("valid-values", "e0: A in {a0, a7}. e1: A in {a1}.")),
+            3}),
+    [](::testing::TestParamInfo<OneFlaw> const& info) { return std::string(info.param.name); });
