@@ -138,7 +138,8 @@ public:
             kRuleSyntaxError = 1,  // the rule block is dropped: its values get no rules
             kRuleUnknownSetting,   // the rule names no setting of the job: the block is dropped
             kUnknownValueType,     // "value-type" names no registered class: generic values
-            kRuleUnknownValue,     // a set member names no value of its setting: never true
+            kRuleUnknownValue,     // a set member or an entry names no value of its setting: the
+                                   // test never holds, the entry's rule is given to no value
         };
         Kind kind;
         // The code name of the setting whose element holds the text.
@@ -164,6 +165,10 @@ public:
     // For the rule-block reader: notes every set member of the rule's "in" tests that names
     // no value of its setting; ruleStart is the rule's offset in its block.
     void NoteUnknownRuleValues(AJSRule const& rule, uint64_t ruleStart) const;
+    // For the rule-block reader: notes an entry's value name that names no value of the
+    // setting (its rule is given to nobody); "*" names every value. Offsets into the block.
+    void NoteUnknownEntryName(ASetting const* setting, std::string const& name, uint64_t start,
+                              uint64_t end) const;
     // For the rule-block reader: the notes of one block go to the list, with its setting and
     // element; a block that failed keeps only its failure, whose kind its message tells.
     void TakeRuleBlockNotes(ASetting const* setting, AQWString const& element,

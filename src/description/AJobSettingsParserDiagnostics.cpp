@@ -77,6 +77,21 @@ void AJobSettingsParser::NoteUnknownRuleValues(AJSRule const& rule, uint64_t rul
     }
 }
 
+void AJobSettingsParser::NoteUnknownEntryName(ASetting const* setting, std::string const& name,
+                                              uint64_t start, uint64_t end) const {
+    if (name == JSRuleText::kAnyValue || !settingDataMap) return;
+    auto record = settingDataMap->find(const_cast<ASetting*>(setting));
+    if (record == settingDataMap->end() || record->second.values.count(name) != 0) return;
+    BuildDiagnostic note;
+    note.kind = BuildDiagnostic::kRuleUnknownValue;
+    note.message = "Unknown value \"" + name + "\" of setting \"" +
+                   JSRuleText::ToBytes(setting->GetCodeName()) +
+                   "\" (the entry's rule is given to no value)";
+    note.start = start;
+    note.end = end;
+    pendingRuleNotes.push_back(note);
+}
+
 void AJobSettingsParser::TakeRuleBlockNotes(ASetting const* setting, AQWString const& element,
                                             ParseException const* failure) const {
     BuildDiagnostics notes;

@@ -106,7 +106,7 @@ TEST(BuildDiagnostics, EachBuildStartsAFreshListAndASoundDescriptionLeavesItEmpt
 struct OneFlaw {
     char const* name;
     std::string settings;
-    std::size_t expected;  // the row of kExpected
+    Expected expected;
 };
 
 void PrintTo(OneFlaw const& flaw, std::ostream* out) {
@@ -120,8 +120,10 @@ TEST_P(BuildDiagnosticsOfOneKind, IsReportedAlone) {
     printer.Build();
     std::vector<Diagnostic> const& found = printer.parser.GetBuildDiagnostics();
     ASSERT_EQ(1u, found.size());
-    Expected const& row = kExpected[GetParam().expected];
+    Expected const& row = GetParam().expected;
     EXPECT_EQ(row.kind, found[0].kind);
+    EXPECT_EQ(row.setting, qwtest::Text(found[0].setting));
+    EXPECT_EQ(row.element, found[0].element);
     EXPECT_EQ(row.message, found[0].message);
     EXPECT_EQ(row.start, found[0].start);
     EXPECT_EQ(row.end, found[0].end);
@@ -130,16 +132,23 @@ TEST_P(BuildDiagnosticsOfOneKind, IsReportedAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BuildDiagnosticsOfOneKind,
     ::testing::Values(
-        OneFlaw{"UnknownValueType", TypedSetting("D", "QWNoSuchValueClass", "d0"), 0},
+        OneFlaw{"UnknownValueType", TypedSetting("D", "QWNoSuchValueClass", "d0"), kExpected[0]},
         OneFlaw{"RuleSyntaxError",
                 StringSetting("B", "b0,b1", Block("valid-values", "b0: A in {a1}. b1 A in {a0}.")),
-                1},
+                kExpected[1]},
         OneFlaw{"RuleUnknownSetting",
                 StringSetting("C", "c0,c1",
                               Block("single-valid-value", "c0 if NoSuch in {x}. c1 otherwise.")),
-                2},
+                kExpected[2]},
         OneFlaw{
             "RuleUnknownValue",
             StringSetting("E", "e0,e1", Block("valid-values", "e0: A in {a0, a7}. e1: A in {a1}.")),
-            3}),
+            kExpected[3]},
+        // An entry naming a value the setting lacks gives its rule to nobody.
+        OneFlaw{"EntryNamingNoValue",
+                StringSetting("E", "e0,e1", Block("valid-values", "e0,e9: A in {a0}.")),
+                Expected{Diagnostic::kRuleUnknownValue, "E", "valid-values",
+                         "Unknown value \"e9\" of setting \"E\" (the entry's rule is given to "
+                         "no value)",
+                         3, 4}}),
     [](::testing::TestParamInfo<OneFlaw> const& info) { return std::string(info.param.name); });
