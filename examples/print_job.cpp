@@ -205,8 +205,8 @@ int Run(std::string const& bundlePath, std::string cachePath) {
                 static_cast<long>(CFDictionaryGetCount(options.get())));
     CFDictionaryApplyFunction(options.get(), PrintCUPSOption, nullptr);
     std::printf(
-        "  (the paper size, two-sided printing, the orientation, colour matching and the\n"
-        "  sides count are read from CUPS options but never written to them)\n");
+        "  (the settings of paper size, two-sided printing, orientation, colour matching\n"
+        "  and the sides count are read from CUPS options but never written to them)\n");
 
     // 8. The whole job stored as a cache file, and restored into an empty job.
     CF_auto_ptr<CFURLRef> cacheURL = FileURL(cachePath, false);

@@ -4,10 +4,11 @@
 // options, derive them from several options or from the page-range keys, or make them
 // read-only.
 //
-// Read but never written (a write stores nothing and answers false, since the print system
-// owns these options): the paper size ("QWPaperInfo", "QWPhysicalPaperSize" and
+// Settings read but never written (a write stores nothing and answers false, since the print
+// system owns these options): the paper size ("QWPaperInfo", "QWPhysicalPaperSize" and
 // "QWSelectedPhysicalPaperSize" from "media"), two-sided printing ("QWDuplex" from "sides"
-// and the duplex options), the orientation ("QWPrintOrientation" and "QWPageOrientation"
+// and the "QWDuplex" option; the tumble mode's writer is the one that writes those two
+// options), the orientation ("QWPrintOrientation" and "QWPageOrientation"
 // from "orientation-requested", "landscape" or the print-system key), colour matching
 // ("QW_AP_ColorMatching" and "QWSystemColorMatching" from "AP_ColorMatchingMode"), the sides
 // count ("QWTotalSidesImaged", corrected for "page-ranges" and "page-set") and the job's name
