@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "description/AJSRule.h"
@@ -140,6 +142,8 @@ public:
             kUnknownValueType,     // "value-type" names no registered class: generic values
             kRuleUnknownValue,     // a set member or an entry names no value of its setting: the
                                    // test never holds, the entry's rule is given to no value
+            kRuleEvaluationError,  // a rule cannot be judged (a non-boolean operand, say): its
+                                   // value is offered but never the default
         };
         Kind kind;
         // The code name of the setting whose element holds the text.
@@ -169,6 +173,10 @@ public:
     // setting (its rule is given to nobody); "*" names every value. Offsets into the block.
     void NoteUnknownEntryName(ASetting const* setting, std::string const& name, uint64_t start,
                               uint64_t end) const;
+    // For the valid-value lists: a rule of the setting that could not be judged (once per
+    // rule and failure, with the rule's offsets shifted into its block).
+    void NoteRuleEvaluationFailure(ASetting const* setting, AJSRule const& rule, bool validRule,
+                                   ParseException const& failure) const;
     // For the rule-block reader: the notes of one block go to the list, with its setting and
     // element; a block that failed keeps only its failure, whose kind its message tells.
     void TakeRuleBlockNotes(ASetting const* setting, AQWString const& element,
@@ -187,6 +195,9 @@ private:
     // the list with the block's setting and element once the block is read).
     mutable BuildDiagnostics buildDiagnostics;
     mutable BuildDiagnostics pendingRuleNotes;
+    // The rules (by tree) and failure offsets already noted, so that a rule failing in every
+    // combination is looked at once.
+    mutable std::set<std::pair<void const*, uint64_t> > notedEvaluationFailures;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

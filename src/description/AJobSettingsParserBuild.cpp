@@ -144,6 +144,7 @@ std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInfo
     printerInfo = &info;
     buildDiagnostics.clear();
     pendingRuleNotes.clear();
+    notedEvaluationFailures.clear();
     AAttribute* root = GetJobSettingsRootTag();
     SetJob(std::unique_ptr<AJobSettings>(new AJobSettings(false)));
 

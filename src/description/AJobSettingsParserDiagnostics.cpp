@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "attributes/AAttribute.h"
 #include "description/AJSRule.h"
 #include "description/AJobSettingsParser.h"
 #include "description/JSRuleText.h"
+#include "description/JobSettingsTags.h"
 #include "engine/ASetting.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
@@ -90,6 +92,41 @@ void AJobSettingsParser::NoteUnknownEntryName(ASetting const* setting, std::stri
     note.start = start;
     note.end = end;
     pendingRuleNotes.push_back(note);
+}
+
+void AJobSettingsParser::NoteRuleEvaluationFailure(ASetting const* setting, AJSRule const& rule,
+                                                   bool validRule,
+                                                   ParseException const& failure) const {
+    if (!notedEvaluationFailures.emplace(rule.GetTree().get(), failure.start).second) return;
+    // The block the rule came from: the one the build read for this kind of rule.
+    AAttribute* element = nullptr;
+    if (settingDataMap) {
+        auto record = settingDataMap->find(const_cast<ASetting*>(setting));
+        if (record != settingDataMap->end()) element = record->second.element;
+    }
+    AAttribute* block = nullptr;
+    for (CFStringRef name : {validRule ? kValidValuesTag : kDefaultValueTag,
+                             validRule ? kSingleValidValueTag : kDefaultValueTag}) {
+        if (block == nullptr && element != nullptr) {
+            block = element->GetNamedChildNoThrow(AQWString(name), true);
+        }
+    }
+    BuildDiagnostic note;
+    note.kind = BuildDiagnostic::kRuleEvaluationError;
+    note.setting = setting != nullptr ? setting->GetCodeName() : AQWString();
+    note.message = failure.message;
+    note.start = failure.start;
+    note.end = failure.end;
+    if (block != nullptr) {
+        note.element = JSRuleText::ToBytes(block->GetName());
+        std::string::size_type const at =
+            JSRuleText::ToBytes(block->GetValue(true).GetString()).find(rule.GetText());
+        if (at != std::string::npos) {
+            note.start += at;
+            note.end += at;
+        }
+    }
+    NoteBuildDiagnostic(note);
 }
 
 void AJobSettingsParser::TakeRuleBlockNotes(ASetting const* setting, AQWString const& element,

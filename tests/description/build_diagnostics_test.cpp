@@ -144,6 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
             "RuleUnknownValue",
             StringSetting("E", "e0,e1", Block("valid-values", "e0: A in {a0, a7}. e1: A in {a1}.")),
             kExpected[3]},
+        // A rule that parses but cannot be judged: "not" of a setting, not of a test.
+        OneFlaw{"RuleEvaluationError",
+                StringSetting("E", "e0,e1", Block("valid-values", "e0: not A.")),
+                Expected{Diagnostic::kRuleEvaluationError, "E", "valid-values",
+                         "Operand of the 'not' operator must be a boolean value", 4, 6}},
         // An entry naming a value the setting lacks gives its rule to nobody.
         OneFlaw{"EntryNamingNoValue",
                 StringSetting("E", "e0,e1", Block("valid-values", "e0,e9: A in {a0}.")),
