@@ -70,14 +70,15 @@ public:
     AJobSettingsParser(AJobSettingsParser const&) = delete;
     AJobSettingsParser& operator=(AJobSettingsParser const&) = delete;
 
-    // Builds a new job from the printer's job-settings description; the caller owns it. A
-    // failed build leaves its job with the parser until the next build or the parser's end.
-    // Raises AQWNotFoundException (-43) for a missing "job-settings" element, "user-name" or
-    // "value-type", an enabled-state element naming no setting and an unregistered
+    // CreateJobSettings raises AQWNotFoundException (-43) for a missing "job-settings" element,
+    // "user-name" or "value-type", an enabled-state element naming no setting and an unregistered
     // initialisation function; AQWBadParameterException (-50) for an empty initialisation
     // function name, values elements that yield no value and a setting over the dependency
     // or combination limits; AQWNotReadyException (-30896) for a child of the wrong element
     // type. Flaws it builds around are in GetBuildDiagnostics afterwards.
+    //
+    // Builds a new job from the printer's job-settings description; the caller owns it. A
+    // failed build leaves its job with the parser until the next build or the parser's end.
     std::unique_ptr<AJobSettings> CreateJobSettings(IPrinterInformation& info);
 
     // The printer's root element, from the printer information.
@@ -110,25 +111,6 @@ public:
 
     // Rules evaluated (rules without text are not counted) since the parser was made.
     uint64_t GetRuleEvaluationCount() const { return ruleEvaluations; }
-
-    // Enters in the job the settings that the setting's rules (or matrix axes) name as its
-    // dependencies; nothing is entered unless every name is found.
-    void AddDependencies(AJobSettings* job, ASetting* setting);
-
-    // The state a build sets up and the rule language reads.
-    IPrinterInformation* GetPrinterInformation() const { return printerInfo; }
-    void SetPrinterInformation(IPrinterInformation* info) { printerInfo = info; }
-    AJobSettings* GetJob() const { return job.get(); }
-    // Takes the new job over and deletes the one held before.
-    void SetJob(std::unique_ptr<AJobSettings> newJob);
-    // Hands the job to the caller; the parser holds none afterwards.
-    std::unique_ptr<AJobSettings> ReleaseJob();
-    std::shared_ptr<SettingDataMap> const& GetSettingDataMap() const { return settingDataMap; }
-    // Starts a new, empty map of records; the previous map is released.
-    void ResetSettingDataMap();
-
-    // The job's setting of that code name; AQWNotFoundException when there is none (or no job).
-    ASetting* SettingFromCodeName(AQWString const& codeName) const;
 
     // --- what a build left out
 
@@ -181,6 +163,25 @@ public:
     // element; a block that failed keeps only its failure, whose kind its message tells.
     void TakeRuleBlockNotes(ASetting const* setting, AQWString const& element,
                             ParseException const* failure) const;
+
+    // Enters in the job the settings that the setting's rules (or matrix axes) name as its
+    // dependencies; nothing is entered unless every name is found.
+    void AddDependencies(AJobSettings* job, ASetting* setting);
+
+    // The state a build sets up and the rule language reads.
+    IPrinterInformation* GetPrinterInformation() const { return printerInfo; }
+    void SetPrinterInformation(IPrinterInformation* info) { printerInfo = info; }
+    AJobSettings* GetJob() const { return job.get(); }
+    // Takes the new job over and deletes the one held before.
+    void SetJob(std::unique_ptr<AJobSettings> newJob);
+    // Hands the job to the caller; the parser holds none afterwards.
+    std::unique_ptr<AJobSettings> ReleaseJob();
+    std::shared_ptr<SettingDataMap> const& GetSettingDataMap() const { return settingDataMap; }
+    // Starts a new, empty map of records; the previous map is released.
+    void ResetSettingDataMap();
+
+    // The job's setting of that code name; AQWNotFoundException when there is none (or no job).
+    ASetting* SettingFromCodeName(AQWString const& codeName) const;
 
 private:
     std::shared_ptr<SettingDataMap> settingDataMap;

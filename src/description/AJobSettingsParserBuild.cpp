@@ -142,11 +142,12 @@ void ReadTags(AAttribute const* element, ASetting* setting) {
 std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInformation& info) {
     // 1, 2: the description and a new, mutable job.
     printerInfo = &info;
+    AAttribute* root = GetJobSettingsRootTag();
+    SetJob(std::unique_ptr<AJobSettings>(new AJobSettings(false)));
+    // What this build leaves out, from nothing.
     buildDiagnostics.clear();
     pendingRuleNotes.clear();
     notedEvaluationFailures.clear();
-    AAttribute* root = GetJobSettingsRootTag();
-    SetJob(std::unique_ptr<AJobSettings>(new AJobSettings(false)));
 
     std::vector<AAttribute*> elements;
     std::map<AQWString, AQWString> initFunctions;
