@@ -144,7 +144,8 @@ public:
     };
     typedef std::vector<BuildDiagnostic> BuildDiagnostics;
 
-    // In the order found; emptied when a build starts, kept after it (also a failed one).
+    // In the order found; emptied when a build has found its "job-settings" element, kept
+    // after the build (also a failed one).
     BuildDiagnostics const& GetBuildDiagnostics() const { return buildDiagnostics; }
     // Records one diagnostic (a repeat of one already recorded is dropped).
     void NoteBuildDiagnostic(BuildDiagnostic const& diagnostic) const;
