@@ -5,9 +5,11 @@
 #include <cxxabi.h>
 
 #include <memory>
+#include <string>
 
 #include "attributes/AAttribLoadPolicy.h"
 #include "attributes/AAttribute.h"
+#include "attributes/AAttributeLoadError.h"
 #include "attributes/AXMLItem.h"
 #include "attributes/AXMLNode.h"
 #include "attributes/IAttributeMgr.h"
@@ -242,6 +244,25 @@ void AAttribXMLParser::XMLEndStructure(CFXMLParserRef, void* item, void* context
 
 // ---- parsing ----
 
+namespace {
+
+// Keeps the platform parser's description of its failure for the caller of the load.
+void NoteParserFailure(CFXMLParserRef parser) {
+    CFStringRef description = CFXMLParserCopyErrorDescription(parser);
+    std::string text;
+    if (description != nullptr) {
+        char buffer[1024];
+        if (CFStringGetCString(description, buffer, sizeof buffer, kCFStringEncodingUTF8)) {
+            text = buffer;
+        }
+        CFRelease(description);
+    }
+    if (text.empty()) text = "the XML parser stopped (a callback refused the document)";
+    com_qw_dropwell_util_2_3_3::AAttributeLoadError::NoteParserMessage(text);
+}
+
+}  // namespace
+
 template <class MakeParser>
 AAttribute* AAttribXMLParser::Run(MakeParser const& makeParser, unsigned int fileIndex,
                                   std::list<AQWString>& includes) const {
@@ -251,8 +272,13 @@ AAttribute* AAttribXMLParser::Run(MakeParser const& makeParser, unsigned int fil
         1, XMLCreateStructure, XMLAddChild, XMLEndStructure, nullptr, nullptr};
     CFXMLParserContext parserContext = {0, &context, nullptr, nullptr, nullptr};
     CFXMLParserRef parser = makeParser(&callBacks, &parserContext);
-    if (parser == nullptr) throw com_qw_dropwell_util_2_3_3::AQWBadParameterException();
+    if (parser == nullptr) {
+        com_qw_dropwell_util_2_3_3::AAttributeLoadError::NoteParserMessage(
+            "the XML parser could not be started on this file");
+        throw com_qw_dropwell_util_2_3_3::AQWBadParameterException();
+    }
     const bool ok = CFXMLParserParse(parser);
+    if (!ok) NoteParserFailure(parser);
     CFRelease(parser);
     if (!ok || context.info.document == nullptr) {
         throw com_qw_dropwell_util_2_3_3::AQWInternalException();

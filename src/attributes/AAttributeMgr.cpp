@@ -12,6 +12,7 @@
 
 #include "attributes/AAttribLoadPolicy.h"
 #include "attributes/AAttribXMLParser.h"
+#include "attributes/AAttributeLoadError.h"
 #include "foundation/AQWExceptions.h"
 
 using com_qw_dropwell_util_2_3_3::AAttribute;
@@ -267,6 +268,7 @@ void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files
         const std::string text = AbsoluteText(absolute.get());
         if (fFileTexts.count(text) != 0) continue;  // read once, at its first mention
         std::string real;
+        com_qw_dropwell_util_2_3_3::AAttributeLoadError::NoteFile(absolute.get());
         CF_auto_ptr<CFDataRef> data = ReadInRoot(absolute.get(), real);
         std::list<AQWString> includeTexts;
         const unsigned int index = static_cast<unsigned int>(fFiles.size());
@@ -288,6 +290,7 @@ void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files
         }
         pending.push_back(std::move(includes));
     }
+    com_qw_dropwell_util_2_3_3::AAttributeLoadError::NoteFile(std::string());
 }
 
 void AAttributeMgr::MergeSubTrees(AAttribLoadPolicy const& policy, Documents& documents) {

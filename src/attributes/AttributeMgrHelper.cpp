@@ -6,7 +6,9 @@
 #include <cxxabi.h>
 
 #include <atomic>
+#include <new>
 
+#include "attributes/AAttributeLoadError.h"
 #include "attributes/AAttributeMgrFactory.h"
 #include "foundation/AQWExceptions.h"
 #include "foundation/CF_auto_ptr.h"
@@ -57,6 +59,10 @@ const CFStringRef kRegionKeyword = CFSTR("region");
 const CFStringRef kPMResourcesSpecialLocationKeyword = CFSTR("$pm-res$");
 const CFStringRef kEmptyRootFileName = CFSTR("");
 
+AAttributeLoadError const& AttributeMgrHelper::GetLastLoadError() {
+    return AAttributeLoadError::Last();
+}
+
 AQWString AttributeMgrHelper::GetRootXMLData(CFBundleRef bundle) {
     if (bundle == nullptr) throw AQWBadParameterException();
     CFStringRef folder = InfoString(bundle, kXMLDataDirectoryKey, kXMLDataDirectoryKey);
@@ -83,6 +89,7 @@ AttributeMgrHelper::AttributeMgrOwner AttributeMgrHelper::CreateAttributeMgr(
     CFBundleRef bundle, LoadType loadType, AAttribLoadPolicy const& policy,
     AQWString const& entry) {
     AttributeMgrOwner answer;
+    AAttributeLoadError::Clear();
     AQWString const root = GetRootXMLData(bundle);
     AttributeMgrOwner manager(AAttributeMgrFactory::Create());
     try {
@@ -91,8 +98,15 @@ AttributeMgrHelper::AttributeMgrOwner AttributeMgrHelper::CreateAttributeMgr(
         answer.reset(manager.get(), true);
     } catch (abi::__forced_unwind&) {
         throw;
+    } catch (AQWException const& failure) {
+        // The owner releases (and so destroys) the manager; the answer stays empty, and the
+        // reason stays with the thread's load record.
+        AAttributeLoadError::NoteStatus(failure.GetCode());
+    } catch (std::bad_alloc const&) {
+        AAttributeLoadError::NoteParserMessage("out of memory");
+        AAttributeLoadError::NoteStatus(AQWInternalException::kCode);
     } catch (...) {
-        // The owner releases (and so destroys) the manager; the answer stays empty.
+        AAttributeLoadError::NoteStatus(AQWInternalException::kCode);
     }
     return answer;
 }

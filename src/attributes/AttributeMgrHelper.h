@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "attributes/AAttributeLoadError.h"
 #include "attributes/IAttributeMgr.h"
 #include "foundation/AQWString.h"
 #include "foundation/AutoResource.h"
@@ -28,11 +29,16 @@ public:
     typedef AutoResource<IAttributeMgr*, AcquireableTraits<IAttributeMgr*>> AttributeMgrOwner;
 
     // A manager loaded from the bundle's attribute XML (entry: the bundle's own when empty),
-    // or an empty owner when the load fails. Raises only when the XML folder cannot be found
-    // or no manager can be made.
+    // or an empty owner when the load fails; then GetLastLoadError says why. Raises only when
+    // the XML folder cannot be found (a null bundle or a bundle without resources:
+    // AQWBadParameterException, -50) or no manager can be made.
     static AttributeMgrOwner CreateAttributeMgr(CFBundleRef bundle, LoadType loadType,
                                                 AAttribLoadPolicy const& policy,
                                                 AQWString const& entry);
+    // Why the calling thread's last CreateAttributeMgr answered an empty owner: the file
+    // being read, the XML parser's line and message, the status. Empty after a load that
+    // succeeded; valid until the thread's next load.
+    static AAttributeLoadError const& GetLastLoadError();
     // The POSIX path of Resources/<XMLData> of the bundle.
     static AQWString GetRootXMLData(CFBundleRef bundle);
     // The bundle's "Printers" value, or "Printers".

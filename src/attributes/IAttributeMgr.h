@@ -24,7 +24,8 @@ public:
                       AAttribLoadPolicy const& policy,
                       com_qw_dropwell_util_2_3_3::AQWString const& entry) = 0;
     // The node the path names from the document node (keywords substituted, links followed);
-    // owned by the manager.
+    // owned by the manager. A path that names no node raises AQWNotFoundException (-43); a
+    // manager that holds no tree, AQWInternalException (-30870).
     virtual com_qw_dropwell_util_2_3_3::AAttribute* GetAttribute(
         com_qw_dropwell_util_2_3_3::AAttributePath const& path) const = 0;
     virtual void AddPathKey(com_qw_dropwell_util_2_3_3::AQWString const& key,

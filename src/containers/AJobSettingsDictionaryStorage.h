@@ -41,7 +41,9 @@ public:
     void Finalize() {}
 
     // A failure of the library's family leaves as a plain AQWException with its code,
-    // message, line and file; others pass unchanged.
+    // message, line and file; others pass unchanged. Typical codes: -43 for a cache file that
+    // cannot be read or written or a stored part that is missing, -50 for bytes that are no
+    // stored job.
     void Store(AJobSettings const& job) override;
     void Restore(AJobSettings& job) override;
 

@@ -44,6 +44,11 @@ void AJSRule::ParseValidValuesRuleBlock(std::string const& text, RulesMap& rules
         std::string::size_type const colon = text.find(':', start);
         if (colon == std::string::npos || colon >= w) throw ParseException("Expected ':'", w, w);
         SplitText(text.substr(start, colon - start), ',', names);
+        for (std::string::size_type at = start, k = 0; k < names.size();
+             at += names[k++].size() + 1) {
+            std::string::size_type const last = names[k].empty() ? at : at + names[k].size() - 1;
+            parser.NoteUnknownEntryName(setting, names[k], at, last);
+        }
         // Every name of the entry takes the same rule text; nothing after the colon ends the
         // block without a rule for them.
         std::string::size_type const ruleStart = SkipWhitespaceAndComments(text, colon + 1);
@@ -70,6 +75,7 @@ void AJSRule::ParseSingleValidValueRuleBlock(std::string const& text, RulesMap& 
         if (start == std::string::npos) return;
         std::string::size_type const nameEnd = FindWord(text, start);
         std::string const name = text.substr(start, nameEnd - start);
+        parser.NoteUnknownEntryName(setting, name, start, nameEnd - 1);
         if (name.back() == ':') {
             throw ParseException(
                 "Unexpected ':' - the <single-valid-value> and <default-value> tags do not "
@@ -129,6 +135,7 @@ void AJSRule::AddRuleToRulesMap(std::string const& valueName, std::string const&
     }
     try {
         found->second.Parse(valueName);
+        parser.NoteUnknownRuleValues(found->second, ruleStart);
     } catch (ParseException& failure) {
         failure.start += ruleStart;
         failure.end += ruleStart;

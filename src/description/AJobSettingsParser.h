@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "description/AJSRule.h"
@@ -68,6 +70,13 @@ public:
     AJobSettingsParser(AJobSettingsParser const&) = delete;
     AJobSettingsParser& operator=(AJobSettingsParser const&) = delete;
 
+    // CreateJobSettings raises AQWNotFoundException (-43) for a missing "job-settings" element,
+    // "user-name" or "value-type", an enabled-state element naming no setting and an unregistered
+    // initialisation function; AQWBadParameterException (-50) for an empty initialisation
+    // function name, values elements that yield no value and a setting over the dependency
+    // or combination limits; AQWNotReadyException (-30896) for a child of the wrong element
+    // type. Flaws it builds around are in GetBuildDiagnostics afterwards.
+    //
     // Builds a new job from the printer's job-settings description; the caller owns it. A
     // failed build leaves its job with the parser until the next build or the parser's end.
     // Each build starts with empty look-up caches (the "job-settings" element, the
@@ -110,6 +119,59 @@ public:
     // Rules evaluated (rules without text are not counted) since the parser was made.
     uint64_t GetRuleEvaluationCount() const { return ruleEvaluations; }
 
+    // --- what a build left out
+
+    // One part of the description that the last build dropped or could not resolve. The build
+    // stays lenient (a rule block with an error is dropped whole, an unknown value type makes
+    // generic values, a set member naming no value never matches); these say what happened.
+    struct BuildDiagnostic {
+        enum Kind {
+            kRuleSyntaxError = 1,  // the rule block is dropped: its values get no rules
+            kRuleUnknownSetting,   // the rule names no setting of the job: the block is dropped
+            kUnknownValueType,     // "value-type" names no registered class: generic values
+            kRuleUnknownValue,     // a set member or an entry names no value of its setting: the
+                                   // test never holds, the entry's rule is given to no value
+            kRuleEvaluationError,  // a rule cannot be judged (a non-boolean operand, say): its
+                                   // value is offered but never the default
+        };
+        Kind kind;
+        // The code name of the setting whose element holds the text.
+        AQWString setting;
+        // The element holding the text: "valid-values", "single-valid-value",
+        // "default-value" or "value-type".
+        std::string element;
+        // The rule parser's own message, or the parser's for the other kinds.
+        std::string message;
+        // Offsets into the element's text (0-based, end inclusive); 0 for a value type.
+        uint64_t start;
+        uint64_t end;
+
+        // "QWColorMode valid-values [12, 15]: Unknown setting name "QWNoSuch"".
+        std::string ToString() const;
+    };
+    typedef std::vector<BuildDiagnostic> BuildDiagnostics;
+
+    // In the order found; emptied when a build has found its "job-settings" element, kept
+    // after the build (also a failed one).
+    BuildDiagnostics const& GetBuildDiagnostics() const { return buildDiagnostics; }
+    // Records one diagnostic (a repeat of one already recorded is dropped).
+    void NoteBuildDiagnostic(BuildDiagnostic const& diagnostic) const;
+    // For the rule-block reader: notes every set member of the rule's "in" tests that names
+    // no value of its setting; ruleStart is the rule's offset in its block.
+    void NoteUnknownRuleValues(AJSRule const& rule, uint64_t ruleStart) const;
+    // For the rule-block reader: notes an entry's value name that names no value of the
+    // setting (its rule is given to nobody); "*" names every value. Offsets into the block.
+    void NoteUnknownEntryName(ASetting const* setting, std::string const& name, uint64_t start,
+                              uint64_t end) const;
+    // For the valid-value lists: a rule of the setting that could not be judged (once per
+    // rule and failure, with the rule's offsets shifted into its block).
+    void NoteRuleEvaluationFailure(ASetting const* setting, AJSRule const& rule, bool validRule,
+                                   ParseException const& failure) const;
+    // For the rule-block reader: the notes of one block go to the list, with its setting and
+    // element; a block that failed keeps only its failure, whose kind its message tells.
+    void TakeRuleBlockNotes(ASetting const* setting, AQWString const& element,
+                            ParseException const* failure) const;
+
     // Enters in the job the settings that the setting's rules (or matrix axes) name as its
     // dependencies; nothing is entered unless every name is found.
     void AddDependencies(AJobSettings* job, ASetting* setting);
@@ -147,6 +209,14 @@ private:
     mutable AAttribute* cachedRoot = nullptr;
     mutable AJSRule::AttributesCache pathCache;
     uint64_t ruleEvaluations = 0;
+
+    // What the last build left out, and the notes of the rule block being read (moved into
+    // the list with the block's setting and element once the block is read).
+    mutable BuildDiagnostics buildDiagnostics;
+    mutable BuildDiagnostics pendingRuleNotes;
+    // The rules (by tree) and failure offsets already noted, so that a rule failing in every
+    // combination is looked at once.
+    mutable std::set<std::pair<void const*, uint64_t> > notedEvaluationFailures;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

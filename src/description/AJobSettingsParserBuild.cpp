@@ -78,9 +78,12 @@ AJSRule::RulesMap ReadRuleBlock(AAttribute const* block, Reader reader,
     std::string const text = JSRuleText::ToBytes(Text(block));
     try {
         reader(text, rules, parser, setting);
-    } catch (ParseException const&) {
+    } catch (ParseException const& failure) {
         rules.clear();
+        parser.TakeRuleBlockNotes(setting, block->GetName(), &failure);
+        return rules;
     }
+    parser.TakeRuleBlockNotes(setting, block->GetName(), nullptr);
     return rules;
 }
 
@@ -143,6 +146,10 @@ std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInfo
     ClearLookUpCaches();
     AAttribute* root = GetJobSettingsRootTag();
     SetJob(std::unique_ptr<AJobSettings>(new AJobSettings(false)));
+    // What this build leaves out, from nothing.
+    buildDiagnostics.clear();
+    pendingRuleNotes.clear();
+    notedEvaluationFailures.clear();
 
     std::vector<AAttribute*> elements;
     std::map<AQWString, AQWString> initFunctions;
@@ -236,6 +243,16 @@ std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInfo
                     for (AAttribute* child : cellChildren) byName.emplace(child->GetName(), child);
                 }
                 for (auto const& entry : byName) valueTags.push_back(entry.second);
+            }
+            if (!ACRSettingValue::IsTypeRegistered(JSRuleText::ToBytes(typeTag).c_str())) {
+                BuildDiagnostic note{BuildDiagnostic::kUnknownValueType,
+                                     name,
+                                     JSRuleText::ToBytes(AQWString(kValueTypeTag)),
+                                     "Unknown value type \"" + JSRuleText::ToBytes(typeTag) +
+                                         "\" (its values are made as generic setting values)",
+                                     0,
+                                     0};
+                NoteBuildDiagnostic(note);
             }
             MakeSettingValues(valueTags, name, JSRuleText::ToBytes(typeTag), data.values,
                               data.valueNames);

@@ -44,7 +44,8 @@ void AJobSettingsParser::ComputeValidValuesList(ASetting* setting,
                 ++ruleEvaluations;
                 holds = rule.Evaluate(dependencyValues, codeName, slot->first);
             }
-        } catch (ParseException const&) {
+        } catch (ParseException const& failure) {
+            NoteRuleEvaluationFailure(setting, rule, true, failure);
             // Listed all the same, but neither a default candidate nor the single value.
             result.values().push_back(slot->first);
             continue;
@@ -64,7 +65,8 @@ void AJobSettingsParser::ComputeValidValuesList(ASetting* setting,
                     ++ruleEvaluations;
                     holds = rule.Evaluate(dependencyValues, codeName, slot->first);
                 }
-            } catch (ParseException const&) {
+            } catch (ParseException const& failure) {
+                NoteRuleEvaluationFailure(setting, rule, false, failure);
                 // A default rule that cannot be judged is passed over.
                 continue;
             }

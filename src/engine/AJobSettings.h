@@ -134,6 +134,8 @@ public:
     void AddSettingImp(ASetting* setting);
     // Marks the setting synthetic and adds it, also to an immutable job.
     void AddSyntheticSetting(ASetting* setting);
+    // A code name the job lacks raises AQWNotFoundException (-43); the NoThrow form answers
+    // null instead.
     ASetting* SettingFromCodeName(AQWString const& codeName) const;
     ASetting* SettingFromCodeNameNoThrow(AQWString const& codeName) const;
     bool SettingExists(AQWString const& codeName) const;
@@ -243,7 +245,9 @@ public:
     // In reverse code-name order; an entry whose setting is locked (without force) or not
     // applicable when reached raises AQWNotReadyException, the entries before it applied.
     void ApplySolution(Solution const& solution, bool runHeuristics, bool force);
-    // FindValidSolution(force), then ApplySolution. The changed settings take their defaults;
+    // FindValidSolution(force), then ApplySolution: no solution raises AQWNotFoundException
+    // (-43), a locked or not-applicable setting in the way AQWNotReadyException (-30896). The
+    // changed settings take their defaults;
     // the walk applied is the lightest complete one, which may leave a setting invalid whose
     // default equals its invalid value: the job is then not valid afterwards.
     void MakeValid(bool runHeuristics, bool force);

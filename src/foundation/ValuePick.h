@@ -37,10 +37,16 @@ public:
         swap(fDefault, other.fDefault);
     }
 
-    std::vector<T>& values() { return fValues; }
-    std::vector<T> const& values() const { return fValues; }
-    T& defaultVal() { return fDefault; }
-    T const& defaultVal() const { return fDefault; }
+    // On a pick that is a temporary (a getter's answer) the list and the default come back by
+    // value, so that `for (auto v : setting->GetValidValues().values())` reads no freed list.
+    std::vector<T>& values() & { return fValues; }
+    std::vector<T> const& values() const& { return fValues; }
+    std::vector<T> values() && { return std::move(fValues); }
+    std::vector<T> values() const&& { return fValues; }
+    T& defaultVal() & { return fDefault; }
+    T const& defaultVal() const& { return fDefault; }
+    T defaultVal() && { return std::move(fDefault); }
+    T defaultVal() const&& { return fDefault; }
 
     iterator begin() { return fValues.begin(); }
     const_iterator begin() const { return fValues.begin(); }
@@ -62,8 +68,8 @@ public:
     bool operator<(ValuePick const& other) const {
         if (fDefault < other.fDefault) return true;
         if (other.fDefault < fDefault) return false;
-        return std::lexicographical_compare(fValues.begin(), fValues.end(),
-                                            other.fValues.begin(), other.fValues.end());
+        return std::lexicographical_compare(fValues.begin(), fValues.end(), other.fValues.begin(),
+                                            other.fValues.end());
     }
 
 private:

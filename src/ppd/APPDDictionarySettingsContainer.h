@@ -3,6 +3,17 @@
 // under its code name as its value's unique name; sixteen rows map settings onto other
 // options, derive them from several options or from the page-range keys, or make them
 // read-only.
+//
+// Settings read but never written (a write stores nothing and answers false, since the print
+// system owns these options): the paper size ("QWPaperInfo", "QWPhysicalPaperSize" and
+// "QWSelectedPhysicalPaperSize" from "media"), two-sided printing ("QWDuplex" from "sides"
+// and the "QWDuplex" option; the tumble mode's writer is the one that writes those two
+// options), the orientation ("QWPrintOrientation" and "QWPageOrientation"
+// from "orientation-requested", "landscape" or the print-system key), colour matching
+// ("QW_AP_ColorMatching" and "QWSystemColorMatching" from "AP_ColorMatchingMode"), the sides
+// count ("QWTotalSidesImaged", corrected for "page-ranges" and "page-set") and the job's name
+// ("QWDocumentName"). Written as well as read: "CutMedia", "MediaType", "OutputMode",
+// "OutputBin", the binding and tumble modes, and every setting without a row of its own.
 #ifndef QW_PPD_APPDDICTIONARYSETTINGSCONTAINER_H
 #define QW_PPD_APPDDICTIONARYSETTINGSCONTAINER_H
 

@@ -57,6 +57,11 @@ ACRSettingValue* ACRSettingValue::Make(char const* typeName, AConstructParam* pa
     return static_cast<ACRSettingValue*>(object);
 }
 
+bool ACRSettingValue::IsTypeRegistered(char const* typeName) {
+    if (typeName == nullptr || typeName[0] == '\0') return false;
+    return FindFactory(typeName) != nullptr;
+}
+
 ISettingValue* ACRSettingValue::Create(char const* typeName) {
     return CreateObject(typeName, nullptr);
 }

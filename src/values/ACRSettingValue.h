@@ -34,6 +34,9 @@ public:
     static ISettingValue* CreateObject(char const* typeName, AConstructParam* param);
     // An empty value.
     static ISettingValue* Create(char const* typeName);
+    // Whether a class of this family is registered under typeName (CreateObject would
+    // otherwise make the fallback class); false for a null or empty name.
+    static bool IsTypeRegistered(char const* typeName);
     // A value read from the decoder; null (nothing kept) when its code name comes out empty.
     static ISettingValue* CreateFromDecoder(char const* typeName,
                                             ISettingValueDecoder const* decoder);

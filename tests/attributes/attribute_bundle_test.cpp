@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AttributeMgrTestSupport.h"
@@ -17,8 +18,10 @@
 namespace {
 
 using namespace qwtest;
+using com_qw_dropwell_util_2_3_3::AAttributeLoadError;
 using com_qw_dropwell_util_2_3_3::ABuffer;
 using com_qw_dropwell_util_2_3_3::AQWBadParameterException;
+using com_qw_dropwell_util_2_3_3::AQWInternalException;
 using com_qw_dropwell_util_2_3_3::AQWNotFoundException;
 using com_qw_dropwell_util_2_3_3::ATravineAttribLoadPolicy;
 using com_qw_dropwell_util_2_3_3::AttributeMgrHelper;
@@ -148,6 +151,53 @@ TEST(AttributeBundle, QW9000LoadsItsFilesInOrder) {
     // The base model's file is read first and wins; the photo file adds what it lacks.
     EXPECT_EQ("QW 9000", l.String("ostrel printers qw9000 model-name"));
     EXPECT_EQ("QW9K", l.String("ostrel printers qw9000 serial-prefix"));
+}
+
+TEST(AttributeBundle, AFailedLoadKeepsItsReasonUntilTheNextLoad) {
+    TempFolder folder;
+    folder.Write("B.bundle/Contents/Info.plist", Plist(""));
+    folder.Write("B.bundle/Contents/Resources/XMLData/Printers/a.xml",
+                 "<a><i File=\"Common/missing.xml\"></i></a>");
+    folder.Write("B.bundle/Contents/Resources/XMLData/Broken/c.xml",
+                 "<?xml version=\"1.0\"?>\n<c>\n  <d>1</d>\n  <e>2</d>\n</c>\n");
+    folder.Write("B.bundle/Contents/Resources/XMLData/Other/b.xml", "<b><c>1</c></b>");
+    CFBundleRef bundle = BundleAt(folder / "B.bundle");
+    KeepAllPolicy policy;
+
+    // A malformed file: its path, the parser's line and its own message, the status.
+    EXPECT_FALSE(AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, Str("Broken")));
+    AAttributeLoadError const& broken = AttributeMgrHelper::GetLastLoadError();
+    EXPECT_FALSE(broken.IsEmpty());
+    EXPECT_NE(std::string::npos, broken.file.find("XMLData/Broken/c.xml")) << broken.file;
+    EXPECT_EQ(4, broken.line);
+    EXPECT_NE(std::string::npos, broken.message.find("at line 4")) << broken.message;
+    EXPECT_EQ(AQWInternalException::kCode, broken.code);
+    EXPECT_NE(std::string::npos, broken.ToString().find("c.xml, line 4: ")) << broken.ToString();
+
+    // An include that is missing: the file named is the one that could not be read.
+    EXPECT_FALSE(AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, AQWString()));
+    AAttributeLoadError const& missing = AttributeMgrHelper::GetLastLoadError();
+    EXPECT_NE(std::string::npos, missing.file.find("XMLData/Common/missing.xml")) << missing.file;
+    EXPECT_EQ(0, missing.line);
+    EXPECT_NE(0, missing.code);
+    EXPECT_FALSE(missing.message.empty());
+
+    // An entry that does not exist names no file.
+    EXPECT_FALSE(AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, Str("Nowhere")));
+    EXPECT_TRUE(AttributeMgrHelper::GetLastLoadError().file.empty());
+    EXPECT_NE(0, AttributeMgrHelper::GetLastLoadError().code);
+
+    // A load that succeeds empties the record; each thread keeps its own.
+    ASSERT_TRUE(AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, Str("Other")));
+    EXPECT_TRUE(AttributeMgrHelper::GetLastLoadError().IsEmpty());
+    EXPECT_FALSE(AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, Str("Broken")));
+    bool otherThreadEmpty = false;
+    std::thread([&] {
+        otherThreadEmpty = AttributeMgrHelper::GetLastLoadError().IsEmpty();
+    }).join();
+    EXPECT_TRUE(otherThreadEmpty);
+    EXPECT_EQ(4, AttributeMgrHelper::GetLastLoadError().line);
+    CFRelease(bundle);
 }
 
 TEST(AttributeBundle, QW9000DiscoveryLoadKeepsOnlyMarkedData) {

@@ -114,6 +114,10 @@ TEST(SamplePrinter, EverySettingTakesWhatItsRulesGive) {
               PicksText(*job.SettingFromCodeName(AQWString("QWPaperInfo"))));
     EXPECT_EQ("na-letter", Code(job.GetSettingValue(AQWString("QWPaperInfo"))));
     EXPECT_TRUE(job.IsValid());
+    // Nothing of the sample's description was dropped or left unresolved.
+    for (auto const& note : printer.parser.GetBuildDiagnostics()) {
+        ADD_FAILURE() << note.ToString();
+    }
 }
 
 TEST(SamplePrinter, ConditionalPicksAnswerTheirCombinations) {
