@@ -7,8 +7,8 @@
 
 #include "attributes/AAttribVal.h"
 #include "attributes/AAttribute.h"
-#include "description/AJSRule.h"
 #include "description/ACRJSInitFunction.h"
+#include "description/AJSRule.h"
 #include "description/AJobSettingsParser.h"
 #include "description/IPrinterInformation.h"
 #include "description/JSRuleText.h"
@@ -56,8 +56,7 @@ const EnabledStateEntry kEnabledStateTable[] = {
     {&kLockedHiddenStateName, &kLockedHiddenStateCodeName, kLockedHiddenState},
     {&kNotApplicableDisabledStateName, &kNotApplicableDisabledStateCodeName,
      kNotApplicableDisabledState},
-    {&kNotApplicableHiddenStateName, &kNotApplicableHiddenStateCodeName,
-     kNotApplicableHiddenState},
+    {&kNotApplicableHiddenStateName, &kNotApplicableHiddenStateCodeName, kNotApplicableHiddenState},
 };
 
 void MakeEnabledStateTable(AJobSettingsParser::ValueMap& values,
@@ -140,6 +139,8 @@ void ReadTags(AAttribute const* element, ASetting* setting) {
 std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInformation& info) {
     // 1, 2: the description and a new, mutable job.
     printerInfo = &info;
+    valuesMade = 0;
+    ruleTextParsed = 0;
     AAttribute* root = GetJobSettingsRootTag();
     SetJob(std::unique_ptr<AJobSettings>(new AJobSettings(false)));
 
@@ -285,7 +286,9 @@ std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInfo
         ReadTags(element, setting);
     }
 
-    // 11: valid-value lists, in code-name order.
+    // 11: valid-value lists, in code-name order, once the whole build's evaluations are known
+    // to stay within their limit.
+    CheckEvaluationBudget();
     for (ASetting* setting : *job) {
         SettingData& data = (*settingDataMap)[setting];
         if (data.isMatrix) {
