@@ -7,6 +7,7 @@
 
 #include "containers/ADataContainer.h"
 #include "containers/ASettingDictionaryStorage.h"
+#include "containers/RestoredSettingChecks.h"
 #include "engine/ASetting.h"
 #include "foundation/AArray.h"
 #include "foundation/ADictionary.h"
@@ -198,6 +199,12 @@ void AJobSettingsDictionaryStorage::RestoreImp(AJobSettings& job) {
             Required(stored, SettingKey(setting->GetCodeName()), CFDictionaryGetTypeID()));
         reader.RestoreFrom(data, *setting);
         setting->SetImmutable();
+    }
+    // What a stored job may name but a job cannot use fails the restore here, not later.
+    for (auto const& entry : GetIndexMap(job)) {
+        ASetting* const setting = SettingFromVertex(entry.second);
+        CheckRestoredPicks(*setting);
+        CheckRestoredCompanion(*setting);
     }
 
     CFArrayRef const list =
