@@ -4,6 +4,7 @@
 
 #include "engine/ASetting.h"
 #include "engine/JobSetting.h"
+#include "foundation/CF_auto_ptr.h"
 #include "values/ABooleanValue.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
@@ -20,8 +21,7 @@ AQWString CodeName(int index) {
 }  // namespace
 
 ISettingsContainer* APPDFileSettingsContainer::Create(ppd_file_s* ppd) {
-    if (ppd == nullptr)
-        return nullptr;
+    if (ppd == nullptr) return nullptr;
     return CreateSharedObject<ACRPPDFileSettingsContainer>(ppd);
 }
 
@@ -46,8 +46,7 @@ void APPDFileSettingsContainer::RegisterAll() {
 }
 
 void APPDFileSettingsContainer::UnregisterAll() {
-    for (int index : kInstallableOptions)
-        Unregister(CodeName(index));
+    for (int index : kInstallableOptions) Unregister(CodeName(index));
     ASettingsContainerBase::UnregisterAll();
 }
 
@@ -70,12 +69,14 @@ bool APPDFileSettingsContainer::InstallableOptionsReader(ASetting const& setting
                                                          AQWString const& key,
                                                          ASettingValueResource& value) const {
     ppd_file_t* const ppd = GetPPDFile();
-    if (ppd == nullptr)
-        return false;
+    if (ppd == nullptr) return false;
     ppd_option_t* const option = ppdFindOption(ppd, key.GetCString());
-    if (option == nullptr)
-        return false;
-    AQWString const choice(option->defchoice);
+    if (option == nullptr) return false;
+    // A default choice that is not UTF-8 (a PPD in another encoding) matches no value.
+    CF_auto_ptr<CFStringRef> const decoded(
+        CFStringCreateWithCString(kCFAllocatorDefault, option->defchoice, kCFStringEncodingUTF8));
+    if (!decoded) return false;
+    AQWString const choice(decoded.get());
 
     ASettingValueResource match;
     if (setting.GetTypeTag() == AQWString(ABooleanValue::kTypeName)) {
@@ -88,8 +89,7 @@ bool APPDFileSettingsContainer::InstallableOptionsReader(ASetting const& setting
     } else {
         match = setting.FindValueMatchingCodeName(choice);
     }
-    if (match.empty())
-        return false;
+    if (match.empty()) return false;
     ASettingValueResource copy(match.get()->Copy());
     copy.get()->FinalizeFromUniqueName(match.ToCodeString());
     value = copy;

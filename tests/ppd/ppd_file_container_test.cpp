@@ -1,8 +1,6 @@
 // The PPD-file container over fixtures opened with libcups: installable options read from
 // the PPD's default choices (checked against libcups's marked defaults), presence for any
 // option, every write refused.
-#include "ppd/APPDFileSettingsContainer.h"
-
 #include <cups/ppd.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "containers/ContainersTestSupport.h"
+#include "ppd/APPDFileSettingsContainer.h"
 
 using namespace containertest;
 
@@ -74,8 +73,7 @@ void CheckAgainstMarkedDefaults(std::string const& fixture) {
         ppd_choice_t* const marked = ppdFindMarkedChoice(ppd.get(), code.c_str());
         ASSERT_NE(nullptr, marked) << fixture << ": " << code;
         std::string expected = marked->choice;
-        if (setting != job.pens)
-            expected = expected == "True" ? "true" : "false";
+        if (setting != job.pens) expected = expected == "True" ? "true" : "false";
         bool answer = false;
         EXPECT_EQ(expected, Read(*container, *setting, &answer)) << fixture << ": " << code;
         EXPECT_TRUE(answer);
@@ -107,7 +105,8 @@ TEST(PPDFileContainer, BooleanChoices) {
 
     // No value equal to the choice: false, the value passed in stays.
     AInstallableJob other;
-    other.lower->SetDefaultValidValues(ValuePick<ASettingValueResource>({Bool(false)}, Bool(false)));
+    other.lower->SetDefaultValidValues(
+        ValuePick<ASettingValueResource>({Bool(false)}, Bool(false)));
     other.pens->SetDefaultValidValues(ValuePick<ASettingValueResource>(
         {Named<ASettingValue>("Standard"), Named<ASettingValue>("photo")},
         Named<ASettingValue>("Standard")));
@@ -115,6 +114,24 @@ TEST(PPDFileContainer, BooleanChoices) {
         ASettingValueResource kept = Named<ASettingValue>("kept");
         EXPECT_FALSE(container->ReadSettingValue(*setting, kept));
         EXPECT_EQ("kept", Code(kept));
+    }
+}
+
+TEST(PPDFileContainer, ADefaultChoiceThatIsNotUTF8MatchesNothing) {
+    // A PPD in ISOLatin1 whose four installable defaults hold a Latin-1 byte each: no match,
+    // the value passed in stays, and nothing is raised.
+    APPD ppd = Open("qw-latin1-defaults.ppd");
+    ASSERT_TRUE(ppd);
+    auto container = Adopt(APPDFileSettingsContainer::Create(ppd.get()));
+    AInstallableJob job;
+    for (ASetting* setting : {job.lower, job.duplexer, job.roll, job.pens}) {
+        SCOPED_TRACE(setting->GetCodeName().GetCString());
+        ASettingValueResource kept = Named<ASettingValue>("kept");
+        bool answer = true;
+        EXPECT_NO_THROW(answer = container->ReadSettingValue(*setting, kept));
+        EXPECT_FALSE(answer);
+        EXPECT_EQ("kept", Code(kept));
+        EXPECT_TRUE(container->IsSettingPresent(*setting));
     }
 }
 
