@@ -331,8 +331,11 @@ TEST(DataContainerTest, HostileFramesAreRefusedWithoutTheirStatedMemory) {
         ContainerOwner archive(AArchiveDataContainer::CreateInstance(memory.get()));
         EXPECT_THROW(CF_auto_ptr<CFDataRef>(archive.get()->Pop()), AQWInternalException);
     }
+    // Sanitizers keep freed memory aside, so the peak is measured without them.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(PeakMiB(), 100);
+#else
+    (void)PeakMiB;
 #endif
 }
 
