@@ -23,9 +23,7 @@ namespace {
 
 constexpr OstrelError kFileError = -43;
 
-[[noreturn]] void ThrowFileError() {
-    throw AQWException(kFileError, nullptr, __LINE__, __FILE__);
-}
+[[noreturn]] void ThrowFileError() { throw AQWException(kFileError, nullptr, __LINE__, __FILE__); }
 
 // The search bit for every class that has a permission in `mode`.
 mode_t FolderMode(int mode) {

@@ -45,8 +45,8 @@ struct AURLDataContainerConstructParam {
     int fMode;
 };
 
-class AURLDataContainer
-    : public ACreatable<IDataContainer, AURLDataContainerConstructParam*, ALightLockThreadsModel> {
+class AURLDataContainer : public ACreatable<IDataContainer, AURLDataContainerConstructParam*,
+                                            ALightLockThreadsModel> {
 public:
     // The largest file Pop reads: far above any stored job.
     static constexpr std::size_t kMaxFileSize = 64u * 1024u * 1024u;
@@ -77,8 +77,8 @@ struct AArchiveContainerConstructParam {
     IDataContainer* fStorage;
 };
 
-class AArchiveDataContainer
-    : public ACreatable<IDataContainer, AArchiveContainerConstructParam*, ALightLockThreadsModel> {
+class AArchiveDataContainer : public ACreatable<IDataContainer, AArchiveContainerConstructParam*,
+                                                ALightLockThreadsModel> {
 public:
     // Blocks of this many bytes or more cannot be framed.
     static constexpr std::uint64_t kMaxBlockSize = std::uint64_t(1) << 32;

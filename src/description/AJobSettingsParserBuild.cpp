@@ -7,8 +7,8 @@
 
 #include "attributes/AAttribVal.h"
 #include "attributes/AAttribute.h"
-#include "description/ACRJSInitFunction.h"
 #include "description/AJSRule.h"
+#include "description/ACRJSInitFunction.h"
 #include "description/AJobSettingsParser.h"
 #include "description/IPrinterInformation.h"
 #include "description/JSRuleText.h"
@@ -56,7 +56,8 @@ const EnabledStateEntry kEnabledStateTable[] = {
     {&kLockedHiddenStateName, &kLockedHiddenStateCodeName, kLockedHiddenState},
     {&kNotApplicableDisabledStateName, &kNotApplicableDisabledStateCodeName,
      kNotApplicableDisabledState},
-    {&kNotApplicableHiddenStateName, &kNotApplicableHiddenStateCodeName, kNotApplicableHiddenState},
+    {&kNotApplicableHiddenStateName, &kNotApplicableHiddenStateCodeName,
+     kNotApplicableHiddenState},
 };
 
 void MakeEnabledStateTable(AJobSettingsParser::ValueMap& values,

@@ -21,7 +21,8 @@ AQWString CodeName(int index) {
 }  // namespace
 
 ISettingsContainer* APPDFileSettingsContainer::Create(ppd_file_s* ppd) {
-    if (ppd == nullptr) return nullptr;
+    if (ppd == nullptr)
+        return nullptr;
     return CreateSharedObject<ACRPPDFileSettingsContainer>(ppd);
 }
 
@@ -46,7 +47,8 @@ void APPDFileSettingsContainer::RegisterAll() {
 }
 
 void APPDFileSettingsContainer::UnregisterAll() {
-    for (int index : kInstallableOptions) Unregister(CodeName(index));
+    for (int index : kInstallableOptions)
+        Unregister(CodeName(index));
     ASettingsContainerBase::UnregisterAll();
 }
 
@@ -69,13 +71,16 @@ bool APPDFileSettingsContainer::InstallableOptionsReader(ASetting const& setting
                                                          AQWString const& key,
                                                          ASettingValueResource& value) const {
     ppd_file_t* const ppd = GetPPDFile();
-    if (ppd == nullptr) return false;
+    if (ppd == nullptr)
+        return false;
     ppd_option_t* const option = ppdFindOption(ppd, key.GetCString());
-    if (option == nullptr) return false;
+    if (option == nullptr)
+        return false;
     // A default choice that is not UTF-8 (a PPD in another encoding) matches no value.
     CF_auto_ptr<CFStringRef> const decoded(
         CFStringCreateWithCString(kCFAllocatorDefault, option->defchoice, kCFStringEncodingUTF8));
-    if (!decoded) return false;
+    if (!decoded)
+        return false;
     AQWString const choice(decoded.get());
 
     ASettingValueResource match;
@@ -89,7 +94,8 @@ bool APPDFileSettingsContainer::InstallableOptionsReader(ASetting const& setting
     } else {
         match = setting.FindValueMatchingCodeName(choice);
     }
-    if (match.empty()) return false;
+    if (match.empty())
+        return false;
     ASettingValueResource copy(match.get()->Copy());
     copy.get()->FinalizeFromUniqueName(match.ToCodeString());
     value = copy;

@@ -131,8 +131,8 @@ TEST(DataContainerTest, RoundTripsOverMemoryAndOverAnArchive) {
     // The inner layer holds a frame of the outer frame.
     CF_auto_ptr<CFDataRef> outerFrame(inner.get()->Pop());
     std::vector<UInt8> const stated = Vector(outerFrame.get());
-    std::uint32_t const n =
-        (std::uint32_t(stated[0]) << 24) | (stated[1] << 16) | (stated[2] << 8) | stated[3];
+    std::uint32_t const n = (std::uint32_t(stated[0]) << 24) | (stated[1] << 16) |
+                            (stated[2] << 8) | stated[3];
     // The inner layer gives back the outer frame, which states the block's length.
     EXPECT_EQ(n, block.size());
     // An empty block frames and pops as an empty block.
@@ -176,7 +176,8 @@ TEST(DataContainerTest, EveryPopFailureOfCraftedFrames) {
 
 TEST(DataContainerTest, LengthBoundsAreCheckedBeforeAnyAllocation) {
     EXPECT_NO_THROW(AArchiveDataContainer::CheckBlockLength(0xFFFFFFFFull));
-    EXPECT_THROW(AArchiveDataContainer::CheckBlockLength(0x100000000ull), AQWBadParameterException);
+    EXPECT_THROW(AArchiveDataContainer::CheckBlockLength(0x100000000ull),
+                 AQWBadParameterException);
     // A stream of 20 bytes never inflates to 4 GiB; the bound is far above real ratios.
     EXPECT_LT(AArchiveDataContainer::MaxInflatedLength(20), 0xFFFFFFF0u);
     std::string zeros(1 << 20, '\0');

@@ -66,9 +66,7 @@ CF_auto_ptr<CFDataRef> Bytes(ADictionary const& stored,
     return CF_auto_ptr<CFDataRef>(bytes.release());
 }
 
-ADictionary StoredJob(CFDataRef bytes) {
-    return ADictionary::FromPropertyList(bytes);
-}
+ADictionary StoredJob(CFDataRef bytes) { return ADictionary::FromPropertyList(bytes); }
 
 }  // namespace
 
@@ -103,8 +101,7 @@ TEST_F(RichJob, PushedBytesAreABinaryPropertyListThatPlistlibReads) {
         "assert all(isinstance(x,str) for x in n)\n"
         "codes=n[0::2]\n"
         "assert codes==sorted(codes) and len(codes)==5, codes\n"
-        "assert set(d)=={c+'.OstrelSettingData' for c in "
-        "codes}|{'OstrelSettingNames','OstrelHeuristics'}\n"
+        "assert set(d)=={c+'.OstrelSettingData' for c in codes}|{'OstrelSettingNames','OstrelHeuristics'}\n"
         "h=d['OstrelHeuristics']\n"
         "assert [p[0] for p in h]==['QWPrintQuality','QWPaperType']\n"
         "assert h[0][1]['HeuristicName']=='ATestSVHeuristic'\n"
@@ -221,8 +218,8 @@ TEST_F(RichJob, FailuresOfCraftedStoredJobs) {
         };
     };
     Failure const cases[] = {
-        {"names absent", [](ADictionary& d) { d.RemoveItem(AQWString(kSettingListKey)); }, -43, 0,
-         0},
+        {"names absent", [](ADictionary& d) { d.RemoveItem(AQWString(kSettingListKey)); }, -43,
+         0, 0},
         {"names a string", setKey(kSettingListKey, CFSTR("QWDuplex")), -50, 0, 0},
         {"names end without a type tag",
          names({"QWDuplex", "", "QWPaperType", "", "QWPrintQuality"}), -50, 2, 0},
@@ -237,10 +234,10 @@ TEST_F(RichJob, FailuresOfCraftedStoredJobs) {
          },
          -50, 0, 0},
         {"a setting's dictionary absent",
-         [](ADictionary& d) { d.RemoveItem(AQWString("QWPaperType.OstrelSettingData")); }, -43, 5,
-         0},
-        {"a setting's entry of another kind", setKey("QWDuplex.OstrelSettingData", CFSTR("x")), -50,
+         [](ADictionary& d) { d.RemoveItem(AQWString("QWPaperType.OstrelSettingData")); }, -43,
          5, 0},
+        {"a setting's entry of another kind",
+         setKey("QWDuplex.OstrelSettingData", CFSTR("x")), -50, 5, 0},
         {"a companion the job lacks",
          [](ADictionary& d) {
              ADictionary setting;
@@ -313,10 +310,11 @@ TEST_F(RichJob, FailuresOfCraftedStoredJobs) {
     // Bytes that are no property list.
     AJobSettings restored(false);
     try {
-        RestoreBytes(
-            CF_auto_ptr<CFDataRef>(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>("nope"), 4))
-                .get(),
-            restored);
+        RestoreBytes(CF_auto_ptr<CFDataRef>(CFDataCreate(nullptr,
+                                                         reinterpret_cast<UInt8 const*>("nope"),
+                                                         4))
+                         .get(),
+                     restored);
         ADD_FAILURE();
     } catch (AQWException const& e) {
         EXPECT_EQ(e.GetCode(), -50);

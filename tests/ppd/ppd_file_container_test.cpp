@@ -1,6 +1,8 @@
 // The PPD-file container over fixtures opened with libcups: installable options read from
 // the PPD's default choices (checked against libcups's marked defaults), presence for any
 // option, every write refused.
+#include "ppd/APPDFileSettingsContainer.h"
+
 #include <cups/ppd.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "containers/ContainersTestSupport.h"
-#include "ppd/APPDFileSettingsContainer.h"
 
 using namespace containertest;
 
@@ -73,7 +74,8 @@ void CheckAgainstMarkedDefaults(std::string const& fixture) {
         ppd_choice_t* const marked = ppdFindMarkedChoice(ppd.get(), code.c_str());
         ASSERT_NE(nullptr, marked) << fixture << ": " << code;
         std::string expected = marked->choice;
-        if (setting != job.pens) expected = expected == "True" ? "true" : "false";
+        if (setting != job.pens)
+            expected = expected == "True" ? "true" : "false";
         bool answer = false;
         EXPECT_EQ(expected, Read(*container, *setting, &answer)) << fixture << ": " << code;
         EXPECT_TRUE(answer);
@@ -105,8 +107,7 @@ TEST(PPDFileContainer, BooleanChoices) {
 
     // No value equal to the choice: false, the value passed in stays.
     AInstallableJob other;
-    other.lower->SetDefaultValidValues(
-        ValuePick<ASettingValueResource>({Bool(false)}, Bool(false)));
+    other.lower->SetDefaultValidValues(ValuePick<ASettingValueResource>({Bool(false)}, Bool(false)));
     other.pens->SetDefaultValidValues(ValuePick<ASettingValueResource>(
         {Named<ASettingValue>("Standard"), Named<ASettingValue>("photo")},
         Named<ASettingValue>("Standard")));
