@@ -1,6 +1,9 @@
 // Checks of a restored setting's picks and companion link.
 #include "containers/RestoredSettingChecks.h"
 
+#include <CoreFoundation/CoreFoundation.h>
+
+#include "containers/ASettingStorageBase.h"
 #include "engine/ASetting.h"
 #include "engine/EnabledState.h"
 #include "foundation/AQWBadParameterException.h"
@@ -13,22 +16,45 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 
-void CheckPick(ASetting const& setting, ValuePick<unsigned int> const& pick) {
-    for (unsigned int reference : pick.values()) {
-        if (setting.ResolveValueReference(reference).empty()) throw AQWBadParameterException();
+// Reads the restored state in place, as the stored forms do, without copying picks or values.
+class ARestoredSettingView : public ASettingStorageBase {
+public:
+    void Store(ASetting const&) override {}
+    void Restore(ASetting&) override {}
+
+    void CheckPicks(ASetting& setting) const {
+        ASetting::ValueTable const& table = GetAllValues(static_cast<ASetting const&>(setting));
+        CheckPick(table, GetDefaultValidValues(setting));
+        for (auto const& entry : GetValidValues(static_cast<ASetting const&>(setting))) {
+            CheckPick(table, entry.second);
+        }
     }
-    // 0: a pick without a default.
-    unsigned int const preferred = pick.defaultVal();
-    if (preferred != 0 && setting.ResolveValueReference(preferred).empty()) {
-        throw AQWBadParameterException();
+
+private:
+    static void CheckPick(ASetting::ValueTable const& table, ValuePick<unsigned int> const& pick) {
+        for (unsigned int reference : pick.values()) {
+            if (table.find(reference) == table.end()) throw AQWBadParameterException();
+        }
+        // 0: a pick without a default.
+        unsigned int const preferred = pick.defaultVal();
+        if (preferred != 0 && table.find(preferred) == table.end()) {
+            throw AQWBadParameterException();
+        }
     }
+};
+
+// Whether `name` is `base` followed by the companions' suffix, without making that string.
+bool IsCompanionName(CFStringRef name, CFStringRef base) {
+    if (name == nullptr || base == nullptr) return false;
+    return CFStringGetLength(name) ==
+               CFStringGetLength(base) + CFStringGetLength(kEnabledStateCodeNameSuffix) &&
+           CFStringHasSuffix(name, kEnabledStateCodeNameSuffix) && CFStringHasPrefix(name, base);
 }
 
 }  // namespace
 
-void CheckRestoredPicks(ASetting const& setting) {
-    CheckPick(setting, setting.GetDefaultValidValues());
-    for (auto const& entry : setting.GetConditionalValidValues()) CheckPick(setting, entry.second);
+void CheckRestoredPicks(ASetting& setting) {
+    ARestoredSettingView().CheckPicks(setting);
 }
 
 void CheckRestoredCompanion(ASetting& setting) {
@@ -36,7 +62,8 @@ void CheckRestoredCompanion(ASetting& setting) {
     ASetting* const companion = setting.GetEnabledStateSetting(false);
     if (companion == nullptr) return;
     if (companion == &setting || !companion->IsEnabledState() ||
-        companion->GetCodeName() != setting.GetCodeName() + kEnabledStateCodeNameSuffix) {
+        !IsCompanionName(companion->GetCodeName().GetCFString(),
+                         setting.GetCodeName().GetCFString())) {
         throw AQWBadParameterException();
     }
     try {

@@ -9,7 +9,7 @@ class ASetting;
 
 // Every reference of the setting's picks (the default pick and each conditional one, their
 // values and defaults) names a value of the setting's own table.
-void CheckRestoredPicks(ASetting const& setting);
+void CheckRestoredPicks(ASetting& setting);
 
 // The setting's enabled-state companion, when it has one, is the companion made for it: a
 // setting marked as a companion, named after the setting, whose value is an enabled state.
