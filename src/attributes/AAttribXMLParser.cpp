@@ -3,6 +3,7 @@
 #include "attributes/AAttribXMLParser.h"
 
 #include <cxxabi.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -57,6 +58,19 @@ void AbortParse(CFXMLParserRef parser) {
     CFXMLParserAbort(parser, kCFXMLErrorNoData, nullptr);
 }
 
+// The size of the file a URL names; 0 when it cannot be had (the parse then fails anyway).
+std::uint64_t FileSize(AUrl const& file) {
+    char path[4096];
+    if (file.GetCFUrl() == nullptr ||
+        !CFURLGetFileSystemRepresentation(file.GetCFUrl(), true, reinterpret_cast<UInt8*>(path),
+                                          sizeof path)) {
+        return 0;
+    }
+    struct stat status {};
+    if (stat(path, &status) != 0) return 0;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
 }  // namespace
 
 AXMLAttributeFacts::~AXMLAttributeFacts() {
@@ -75,12 +89,14 @@ AXMLAttributeFacts::AFacts AXMLAttributeFacts::Of(AXMLNode const& node) {
     return facts;
 }
 
-AInfo::AInfo(AAttribXMLParser const& parser, unsigned int fileIndex, std::list<AQWString>& includes)
+AInfo::AInfo(AAttribXMLParser const& parser, unsigned int fileIndex, std::list<AQWString>& includes,
+             std::uint64_t maxElements)
     : accepting(true),
       parser(parser),
       includes(includes),
       fileIndex(fileIndex),
-      document(nullptr) {}
+      document(nullptr),
+      maxElements(maxElements) {}
 
 AAttribXMLParser::AAttribXMLParser(IAttributeMgr const& mgr, AAttribLoadPolicy const& policy,
                                    int loadType)
@@ -112,8 +128,8 @@ struct ACallbackContext {
     AParseState state;
     APendingData data;
     ACallbackContext(AAttribXMLParser const& parser, unsigned int fileIndex,
-                     std::list<AQWString>& includes)
-        : info(parser, fileIndex, includes), state(info) {}
+                     std::list<AQWString>& includes, std::uint64_t maxElements)
+        : info(parser, fileIndex, includes, maxElements), state(info) {}
 };
 
 }  // namespace
@@ -129,6 +145,8 @@ AAttribute* AAttribXMLParser::U_XMLCreateDocument(AInfo* info, CFXMLNodeRef node
 }
 
 AAttribute* AAttribXMLParser::U_XMLCreateElement(AInfo* info, CFXMLNodeRef node) {
+    if (++info->elements > info->maxElements)
+        throw com_qw_dropwell_util_2_3_3::AQWInternalException();
     if (!info->accepting || info->inclusion.empty()) return nullptr;
     bool flag = true;
     if (!info->inclusion.top()) {
@@ -265,9 +283,9 @@ void NoteParserFailure(CFXMLParserRef parser) {
 
 template <class MakeParser>
 AAttribute* AAttribXMLParser::Run(MakeParser const& makeParser, unsigned int fileIndex,
-                                  std::list<AQWString>& includes) const {
+                                  std::list<AQWString>& includes, std::uint64_t maxElements) const {
     std::list<AQWString> found;  // handed over only when the parse succeeds
-    ACallbackContext context(*this, fileIndex, found);
+    ACallbackContext context(*this, fileIndex, found, maxElements);
     CFXMLParserCallBacks callBacks = {
         1, XMLCreateStructure, XMLAddChild, XMLEndStructure, nullptr, nullptr};
     CFXMLParserContext parserContext = {0, &context, nullptr, nullptr, nullptr};
@@ -297,7 +315,8 @@ AAttribute* AAttribXMLParser::ParseData(CFDataRef data, CFURLRef source, unsigne
             return CFXMLParserCreate(kCFAllocatorDefault, data, source, kCFXMLParserSkipWhitespace,
                                      1, callBacks, context);
         },
-        fileIndex, includes);
+        fileIndex, includes,
+        MaxElements(data != nullptr ? static_cast<std::uint64_t>(CFDataGetLength(data)) : 0));
 }
 
 AAttribute* AAttribXMLParser::Parse(AUrl const& file, unsigned int fileIndex,
@@ -310,7 +329,7 @@ AAttribute* AAttribXMLParser::Parse(AUrl const& file, unsigned int fileIndex,
                                                     kCFXMLParserSkipWhitespace, 1, callBacks,
                                                     context);
         },
-        fileIndex, texts);
+        fileIndex, texts, MaxElements(FileSize(file)));
     std::unique_ptr<AAttribute> owner(document);
     std::list<AUrl> urls;
     for (AQWString const& text : texts) urls.push_back(AUrl(text, 0, kCFURLPOSIXPathStyle));

@@ -5,6 +5,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <cstdint>
 #include <list>
 #include <stack>
 
@@ -47,7 +48,8 @@ private:
 // The context of one parse, given back to every callback.
 struct AInfo {
     AInfo(AAttribXMLParser const& parser, unsigned int fileIndex,
-          std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes);
+          std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes,
+          std::uint64_t maxElements = UINT64_MAX);
 
     bool accepting;
     std::stack<bool> inclusion;  // per open node: its children are kept without a mark
@@ -56,10 +58,22 @@ struct AInfo {
     unsigned int fileIndex;
     com_qw_dropwell_util_2_3_3::AAttribute* document;  // the tree built so far (owned here)
     AXMLAttributeFacts facts;
+    std::uint64_t elements = 0;  // made so far, kept or not
+    std::uint64_t maxElements;
 };
 
 class AAttribXMLParser {
 public:
+    // A file may hold this many elements whatever its size, and one more for every
+    // kBytesPerElement bytes: an element's node takes under 180 bytes, so a tree stays within
+    // 6.7 times its file's size (beyond the allowance) however small the elements are. A file
+    // with more elements is refused (AQWInternalException) as soon as the count passes.
+    static constexpr std::uint64_t kElementAllowance = 65536;
+    static constexpr std::uint64_t kBytesPerElement = 27;
+    static std::uint64_t MaxElements(std::uint64_t bytes) {
+        return kElementAllowance + bytes / kBytesPerElement;
+    }
+
     // loadType 0: full load; 1: discovery load; any other value keeps only the document.
     AAttribXMLParser(IAttributeMgr const& mgr, AAttribLoadPolicy const& policy, int loadType);
 
@@ -104,7 +118,8 @@ private:
     template <class MakeParser>
     com_qw_dropwell_util_2_3_3::AAttribute* Run(
         MakeParser const& makeParser, unsigned int fileIndex,
-        std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes) const;
+        std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes,
+        std::uint64_t maxElements) const;
 
     IAttributeMgr const& fMgr;
     AAttribLoadPolicy const& fPolicy;

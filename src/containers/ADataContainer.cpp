@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -270,30 +271,59 @@ CFDataRef AArchiveDataContainer::Pop() const {
     UInt8 const* const bytes = CFDataGetBytePtr(frame.get());
     std::uint32_t const n = ReadBigEndian32(bytes);
     std::uint64_t const streamLength = static_cast<std::uint64_t>(frameLength) - 4;
-    if (n > MaxInflatedLength(streamLength)) throw AQWInternalException();
-    CF_auto_ptr<CFMutableDataRef> block(CFDataCreateMutable(nullptr, static_cast<CFIndex>(n)));
+    CheckStatedLength(n, streamLength);
+    CF_auto_ptr<CFMutableDataRef> block(CFDataCreateMutable(nullptr, 0));
     if (!block) throw AQWInternalException();
-    CFDataSetLength(block.get(), static_cast<CFIndex>(n));
-    if (CFDataGetLength(block.get()) != static_cast<CFIndex>(n)) throw AQWInternalException();
-    // One spare byte tells a stream that inflates to more than the stated length.
-    Bytef spare[1];
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) throw AQWInternalException();
-    stream.next_in = const_cast<Bytef*>(bytes + 4);
-    stream.avail_in = static_cast<uInt>(streamLength);
-    stream.next_out = n != 0 ? CFDataGetMutableBytePtr(block.get()) : spare;
-    stream.avail_out = n != 0 ? static_cast<uInt>(n) : 1;
-    int status = inflate(&stream, Z_FINISH);
-    if (status == Z_BUF_ERROR && stream.avail_out == 0 && n != 0) {
-        stream.next_out = spare;
-        stream.avail_out = 1;
-        status = inflate(&stream, Z_FINISH);
-    }
-    uLong const produced = stream.total_out;
-    bool const atEnd = status == Z_STREAM_END && stream.avail_in == 0;
-    inflateEnd(&stream);
-    if (!atEnd || produced != n) throw AQWInternalException();
+    Inflate(bytes + 4, streamLength, n, block.get());
     return block.release();
+}
+
+void AArchiveDataContainer::CheckStatedLength(std::uint32_t stated, std::uint64_t streamLength) {
+    if (stated > kMaxFrameBlockLength || stated > MaxInflatedLength(streamLength)) {
+        throw AQWInternalException();
+    }
+}
+
+void AArchiveDataContainer::Inflate(UInt8 const* stream, std::uint64_t streamLength,
+                                    std::uint32_t stated, CFMutableDataRef block) {
+    struct Inflater {
+        z_stream z{};
+        bool ready = false;
+        ~Inflater() {
+            if (ready) inflateEnd(&z);
+        }
+    } inflater;
+    z_stream& z = inflater.z;
+    if (inflateInit(&z) != Z_OK) throw AQWInternalException();
+    inflater.ready = true;
+    z.next_in = const_cast<Bytef*>(stream);
+    z.avail_in = static_cast<uInt>(streamLength);
+    // The buffer grows with the output, at most to the stated length; one spare byte past it
+    // tells a stream that runs longer.
+    Bytef spare[1];
+    std::uint64_t produced = 0;
+    for (;;) {
+        if (produced < stated) {
+            std::uint64_t const room = std::min<std::uint64_t>(
+                stated - produced, std::max<std::uint64_t>(kInflateChunk, produced));
+            CFIndex const length = static_cast<CFIndex>(produced + room);
+            CFDataSetLength(block, length);
+            if (CFDataGetLength(block) != length) throw AQWInternalException();
+            z.next_out = CFDataGetMutableBytePtr(block) + produced;
+            z.avail_out = static_cast<uInt>(room);
+        } else {
+            z.next_out = spare;
+            z.avail_out = 1;
+        }
+        int const status = inflate(&z, Z_NO_FLUSH);
+        produced = z.total_out;
+        if (produced > stated) throw AQWInternalException();
+        if (status == Z_STREAM_END) break;
+        // Z_BUF_ERROR: no progress, so the stream ended early; any other: it is damaged.
+        if (status != Z_OK) throw AQWInternalException();
+    }
+    if (produced != stated || z.avail_in != 0) throw AQWInternalException();
+    CFDataSetLength(block, static_cast<CFIndex>(produced));
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

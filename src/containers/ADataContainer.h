@@ -92,6 +92,11 @@ class AArchiveDataContainer : public ACreatable<IDataContainer, AArchiveContaine
 public:
     // Blocks of this many bytes or more cannot be framed.
     static constexpr std::uint64_t kMaxBlockSize = std::uint64_t(1) << 32;
+    // The most a popped frame may state that it holds: far above any stored job (tens of
+    // kilobytes); a frame stating more is refused before anything is inflated.
+    static constexpr std::uint32_t kMaxFrameBlockLength = 32u * 1024u * 1024u;
+    // Pop inflates into a buffer that grows by at least this much, and at most doubles.
+    static constexpr std::uint64_t kInflateChunk = 64u * 1024u;
 
     static IDataContainer* CreateInstance(IDataContainer* storage);
 
@@ -106,6 +111,14 @@ public:
     static void CheckBlockLength(std::uint64_t length);
     // The most bytes a zlib stream of `streamLength` bytes can inflate to.
     static std::uint64_t MaxInflatedLength(std::uint64_t streamLength);
+    // Whether a frame's stated length is one Pop may inflate to; AQWInternalException
+    // otherwise.
+    static void CheckStatedLength(std::uint32_t stated, std::uint64_t streamLength);
+    // Inflates the zlib stream into `block`, which must end up exactly `stated` bytes long;
+    // a stream that ends early, runs past that length, is damaged or is followed by more bytes
+    // raises AQWInternalException.
+    static void Inflate(UInt8 const* stream, std::uint64_t streamLength, std::uint32_t stated,
+                        CFMutableDataRef block);
 
 protected:
     AArchiveDataContainer() = default;

@@ -13,6 +13,7 @@
 #include "containers/ABinaryPropertyListWriter.h"
 #include "containers/ADataContainer.h"
 #include "containers/ASettingDictionaryStorage.h"
+#include "containers/RestoredSettingChecks.h"
 #include "engine/ASetting.h"
 #include "foundation/AArray.h"
 #include "foundation/ADictionary.h"
@@ -250,9 +251,15 @@ CF_auto_ptr<CFDataRef> AJobSettingsDictionaryStorage::StoreAsTree(AJobSettings c
     return CF_auto_ptr<CFDataRef>(bytes.release());
 }
 
-// A companion's stored form names no setting: its link back to the setting it belongs to
+// What a stored job may name but a job cannot use fails the restore here, not later. A
+// companion's stored form names no setting: its link back to the setting it belongs to
 // comes from that setting, which names its companion.
-void AJobSettingsDictionaryStorage::LinkCompanionsToTheirSettings(AJobSettings& job) {
+void AJobSettingsDictionaryStorage::FinishRestoredSettings(AJobSettings& job) {
+    for (auto const& entry : GetIndexMap(job)) {
+        ASetting* const setting = SettingFromVertex(entry.second);
+        CheckRestoredPicks(*setting);
+        CheckRestoredCompanion(*setting);
+    }
     for (auto const& entry : GetIndexMap(job)) {
         ASetting* const setting = SettingFromVertex(entry.second);
         if (setting->IsEnabledState()) continue;
@@ -363,7 +370,7 @@ void AJobSettingsDictionaryStorage::RestoreFromView(ABinaryPropertyListView& vie
         reader.RestoreFrom(view, data, *setting);
         setting->SetImmutable();
     }
-    LinkCompanionsToTheirSettings(job);
+    FinishRestoredSettings(job);
 
     std::uint64_t listIndex = 0;
     if (!view.Find(stored, kHeuristicListKey, sizeof kHeuristicListKey - 1, listIndex)) {
@@ -421,7 +428,7 @@ void AJobSettingsDictionaryStorage::RestoreFromTree(CFDataRef bytes, AJobSetting
         reader.RestoreFrom(data, *setting);
         setting->SetImmutable();
     }
-    LinkCompanionsToTheirSettings(job);
+    FinishRestoredSettings(job);
 
     CFArrayRef const list =
         static_cast<CFArrayRef>(Required(stored, keys.heuristicList, CFArrayGetTypeID()));

@@ -63,7 +63,8 @@ private:
     void RestoreFromTree(CFDataRef bytes, AJobSettings& job);
     // A binary stored job read in place.
     void RestoreFromView(ABinaryPropertyListView& view, AJobSettings& job);
-    static void LinkCompanionsToTheirSettings(AJobSettings& job);
+    // Checks what the restored settings name and links companions back to their settings.
+    static void FinishRestoredSettings(AJobSettings& job);
 
     IDataContainer* fContainer = nullptr;
 };

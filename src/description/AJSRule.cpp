@@ -39,12 +39,20 @@ std::string::size_type SecondWord(std::string const& text, std::string::size_typ
 AJSRule::AJSRule() : fPosition(0), fParser(nullptr) {}
 
 AJSRule::AJSRule(std::string const& text, unsigned int position, AJobSettingsParser const* parser)
-    : fText(text), fPosition(position), fParser(parser) {}
+    : fText(text.empty() ? nullptr : std::make_shared<std::string const>(text)),
+      fPosition(position),
+      fParser(parser) {}
+
+std::string const& AJSRule::GetText() const {
+    static std::string const sNoText;
+    return fText ? *fText : sNoText;
+}
 
 std::string AJSRule::GetTokenText(JSParseToken const& token) const {
     if (!token.text.empty()) return token.text;
-    if (token.start >= fText.size() || token.end < token.start) return std::string();
-    return fText.substr(token.start, token.end - token.start + 1);
+    std::string const& text = GetText();
+    if (token.start >= text.size() || token.end < token.start) return std::string();
+    return text.substr(token.start, token.end - token.start + 1);
 }
 
 void AJSRule::Classify(JSParseToken& token, std::vector<JSParseToken> const& tokens) const {
@@ -79,7 +87,7 @@ void AJSRule::Classify(JSParseToken& token, std::vector<JSParseToken> const& tok
 }
 
 void AJSRule::Tokenize(std::string const& valueName, std::vector<JSParseToken>& tokens) {
-    std::string const& text = fText;
+    std::string const& text = GetText();
     std::string::size_type position = 0;
     while (position < text.size()) {
         std::string::size_type p = SkipWhitespaceAndComments(text, position);
@@ -108,6 +116,7 @@ void AJSRule::Tokenize(std::string const& valueName, std::vector<JSParseToken>& 
             for (std::string::size_type i = p; i <= close; ++i) {
                 if (text[i] == '*') {
                     token.text += valueName;
+                    fNamesValue = true;
                 } else {
                     token.text += text[i];
                 }
@@ -179,13 +188,15 @@ JSParseToken AJSRule::ParseOperator(JSParseToken const& op, TokenIterator first,
 }
 
 void AJSRule::Parse(std::string const& valueName) {
-    if (fText.empty()) {
+    std::string const& text = GetText();
+    fNamesValue = false;
+    if (text.empty()) {
         fTree.reset();
         return;
     }
     std::vector<JSParseToken> tokens;
     Tokenize(valueName, tokens);
-    tokens.emplace_back(kEndToken, fText.size(), fText.size());
+    tokens.emplace_back(kEndToken, text.size(), text.size());
 
     std::vector<JSParseToken> operands;
     std::vector<unsigned int> depths;  // of the operands' trees; an operand alone counts 1
@@ -253,7 +264,7 @@ void AJSRule::Parse(std::string const& valueName) {
 
     if (operators.size() != 1 || operators.back().kind != kEndToken || operands.size() != 1 ||
         operands.back().kind != kTreeToken) {
-        throw ParseException("Unexpected end-of-line", fText.size(), fText.size());
+        throw ParseException("Unexpected end-of-line", text.size(), text.size());
     }
     fTree = operands.back().subtree;
 }

@@ -49,7 +49,7 @@ public:
     AJSRule();
     AJSRule(std::string const& text, unsigned int position, AJobSettingsParser const* parser);
 
-    std::string const& GetText() const { return fText; }
+    std::string const& GetText() const;
     std::shared_ptr<JSParseTree> const& GetTree() const { return fTree; }
     bool HasTree() const { return fTree != nullptr; }
     unsigned int GetPosition() const { return fPosition; }
@@ -68,6 +68,12 @@ public:
     static void ParseSingleValidValueRuleBlock(std::string const& text, RulesMap& rules,
                                                AJobSettingsParser const& parser, ASetting* setting);
     static void AddRuleToRulesMap(std::string const& valueName, std::string const& ruleText,
+                                  unsigned int& position, unsigned long ruleStart, RulesMap& rules,
+                                  AJobSettingsParser const& parser);
+    // The same for a rule that one block entry gives to several values: `entry` holds the
+    // entry's text (shared by every value's rule) and, once parsed for one value, the tree
+    // that every value shares unless a quoted "*" makes the trees differ.
+    static void AddRuleToRulesMap(std::string const& valueName, AJSRule& entry,
                                   unsigned int& position, unsigned long ruleStart, RulesMap& rules,
                                   AJobSettingsParser const& parser);
 
@@ -101,8 +107,11 @@ private:
     std::string const& DependencyValue(ASetting* setting, DependencyValues const& values) const;
     void Classify(JSParseToken& token, std::vector<JSParseToken> const& tokens) const;
 
-    std::string fText;
+    // Shared by the copies of a rule and by the values one block entry gives it to.
+    std::shared_ptr<std::string const> fText;
     std::shared_ptr<JSParseTree> fTree;
+    // Whether a quoted "*" was read as the value's name, so that the tree holds that name.
+    bool fNamesValue = false;
     unsigned int fPosition;
     AJobSettingsParser const* fParser;  // not owned
 };

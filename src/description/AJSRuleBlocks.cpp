@@ -10,21 +10,22 @@ using com_qw_dropwell_util_2_3_3::AJobSettingsParser;
 
 namespace {
 
-// Gives the rule to one name of an entry: "*" to every value without a rule yet, in document
-// order; a value of the setting to itself; any other name to nobody.
-void GiveRule(std::string const& name, std::string const& ruleText, unsigned long ruleStart,
+// Gives the entry's rule to one of its names: "*" to every value without a rule yet, in
+// document order; a value of the setting to itself; any other name to nobody. Every value the
+// entry gives its rule to shares the entry's text and, where it can, its tree.
+void GiveRule(std::string const& name, AJSRule& entryRule, unsigned long ruleStart,
               unsigned int& position, AJSRule::RulesMap& rules,
               AJobSettingsParser::SettingData const& data, AJobSettingsParser const& parser) {
     if (name == kAnyValue) {
         for (auto const& entry : data.valueNames) {
             if (rules.find(entry.second) != rules.end()) continue;
-            AJSRule::AddRuleToRulesMap(entry.second, ruleText, position, ruleStart, rules, parser);
+            AJSRule::AddRuleToRulesMap(entry.second, entryRule, position, ruleStart, rules, parser);
             ++position;
         }
         return;
     }
     if (data.values.find(name) == data.values.end()) return;
-    AJSRule::AddRuleToRulesMap(name, ruleText, position, ruleStart, rules, parser);
+    AJSRule::AddRuleToRulesMap(name, entryRule, position, ruleStart, rules, parser);
     ++position;
 }
 
@@ -57,9 +58,9 @@ void AJSRule::ParseValidValuesRuleBlock(std::string const& text, RulesMap& rules
         if (dot == std::string::npos)
             throw ParseException("Expected '.'", text.size(), text.size());
         read = dot + 1;
-        std::string const ruleText = text.substr(ruleStart, dot - ruleStart);
+        AJSRule entryRule(text.substr(ruleStart, dot - ruleStart), 0, &parser);
         for (std::string const& name : names) {
-            GiveRule(name, ruleText, ruleStart, position, rules, data, parser);
+            GiveRule(name, entryRule, ruleStart, position, rules, data, parser);
         }
     }
 }
@@ -113,14 +114,25 @@ void AJSRule::ParseSingleValidValueRuleBlock(std::string const& text, RulesMap& 
         if (keyword == kOtherwise && !ruleText.empty()) {
             throw ParseException("'otherwise' cannot be followed by a rule", ruleStart, dot - 1);
         }
-        GiveRule(name, ruleText, ruleStart, position, rules, data, parser);
+        AJSRule entryRule(ruleText, 0, &parser);
+        GiveRule(name, entryRule, ruleStart, position, rules, data, parser);
     }
 }
 
 void AJSRule::AddRuleToRulesMap(std::string const& valueName, std::string const& ruleText,
                                 unsigned int& position, unsigned long ruleStart, RulesMap& rules,
                                 AJobSettingsParser const& parser) {
-    AJSRule rule(ruleText, position, &parser);
+    AJSRule entry(ruleText, 0, &parser);
+    AddRuleToRulesMap(valueName, entry, position, ruleStart, rules, parser);
+}
+
+void AJSRule::AddRuleToRulesMap(std::string const& valueName, AJSRule& entry,
+                                unsigned int& position, unsigned long ruleStart, RulesMap& rules,
+                                AJobSettingsParser const& parser) {
+    AJSRule rule(entry);
+    rule.fPosition = position;
+    rule.fParser = &parser;
+    bool const shared = entry.fTree != nullptr;
     auto found = rules.find(valueName);
     if (found == rules.end()) {
         found = rules.emplace(valueName, rule).first;
@@ -128,11 +140,13 @@ void AJSRule::AddRuleToRulesMap(std::string const& valueName, std::string const&
         // The value's rule leaves its old place and takes the last one.
         unsigned int const old = found->second.fPosition;
         found->second = rule;
-        for (auto& entry : rules) {
-            if (entry.second.fPosition > old) --entry.second.fPosition;
+        for (auto& other : rules) {
+            if (other.second.fPosition > old) --other.second.fPosition;
         }
         --position;
     }
+    if (shared) return;
+    parser.ChargeRuleText(found->second.GetText().size());
     try {
         found->second.Parse(valueName);
         parser.NoteUnknownRuleValues(found->second, ruleStart);
@@ -141,4 +155,7 @@ void AJSRule::AddRuleToRulesMap(std::string const& valueName, std::string const&
         failure.end += ruleStart;
         throw;
     }
+    // The first value parsed gives the entry its tree; a tree holding the value's name stays
+    // that value's own.
+    if (!found->second.fNamesValue) entry.fTree = found->second.fTree;
 }

@@ -17,6 +17,11 @@ AJobSettingsParser::AJobSettingsParser() : printerInfo(nullptr), jobSettingsTag(
 
 AJobSettingsParser::~AJobSettingsParser() {}
 
+void AJobSettingsParser::ChargeRuleText(uint64_t bytes) const {
+    if (bytes > kMaxRuleText - ruleTextParsed) throw AQWBadParameterException();
+    ruleTextParsed += bytes;
+}
+
 void AJobSettingsParser::SetJob(std::unique_ptr<AJobSettings> newJob) {
     job = std::move(newJob);
 }

@@ -3,6 +3,7 @@
 #ifndef QW_DESCRIPTION_AJOBSETTINGSPARSER_H
 #define QW_DESCRIPTION_AJOBSETTINGSPARSER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,6 +65,21 @@ public:
     static constexpr unsigned int kMaxDependencies = 9;
     static constexpr uint64_t kMaxCombinations = 1000000;
 
+    // Limits on a whole build, each checked before the work it bounds; a description beyond
+    // one is refused with AQWBadParameterException. Rule evaluations: for every setting with
+    // rules, its dependencies' combinations times its own values, summed over the description
+    // and checked before the first evaluation.
+    static constexpr uint64_t kMaxEvaluations = 1000000;
+    // Bytes of rule text those evaluations walk: each rule's text once per combination.
+    static constexpr uint64_t kMaxEvaluatedRuleText = 32u * 1024u * 1024u;
+    // Values of one setting (a full range of 16-bit numbers fits) and of the whole description,
+    // counted before they are made.
+    static constexpr uint64_t kMaxValuesPerSetting = 65536;
+    static constexpr uint64_t kMaxValuesPerDescription = 100000;
+    // Bytes of rule text parsed into trees: a text that several values share counts once, one
+    // that a quoted "*" makes differ per value counts once per value.
+    static constexpr uint64_t kMaxRuleText = 4u * 1024u * 1024u;
+
     AJobSettingsParser();
     // Deletes a job that a failed build left behind.
     ~AJobSettingsParser();
@@ -118,6 +134,14 @@ public:
 
     // Rules evaluated (rules without text are not counted) since the parser was made.
     uint64_t GetRuleEvaluationCount() const { return ruleEvaluations; }
+    // Counts `bytes` of rule text about to be parsed; AQWBadParameterException when the
+    // build's parsed text would pass kMaxRuleText.
+    void ChargeRuleText(uint64_t bytes) const;
+    // The evaluations that the valid-value lists of every setting with rules will take, as
+    // counted against kMaxEvaluations and kMaxEvaluatedRuleText (and each setting's table
+    // against kMaxCombinations);
+    // AQWBadParameterException beyond them.
+    uint64_t CheckEvaluationBudget() const;
 
     // --- what a build left out
 
@@ -217,6 +241,12 @@ private:
     // The rules (by tree) and failure offsets already noted, so that a rule failing in every
     // combination is looked at once.
     mutable std::set<std::pair<void const*, uint64_t> > notedEvaluationFailures;
+    // What the current build has used of its limits.
+    uint64_t valuesMade = 0;
+    mutable uint64_t ruleTextParsed = 0;
+
+    // Whether a setting holding `settingValues` values may take `more`.
+    bool HasRoomForValues(std::size_t settingValues, uint64_t more) const;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

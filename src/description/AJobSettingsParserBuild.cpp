@@ -144,6 +144,8 @@ std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInfo
     // trusted: the tree it pointed into may be gone, or belong to another printer.
     printerInfo = &info;
     ClearLookUpCaches();
+    valuesMade = 0;
+    ruleTextParsed = 0;
     AAttribute* root = GetJobSettingsRootTag();
     SetJob(std::unique_ptr<AJobSettings>(new AJobSettings(false)));
     // What this build leaves out, from nothing.
@@ -309,7 +311,9 @@ std::unique_ptr<AJobSettings> AJobSettingsParser::CreateJobSettings(IPrinterInfo
         ReadTags(element, setting);
     }
 
-    // 11: valid-value lists, in code-name order.
+    // 11: valid-value lists, in code-name order, once the whole build's evaluations are known
+    // to stay within their limit.
+    CheckEvaluationBudget();
     for (ASetting* setting : *job) {
         SettingData& data = (*settingDataMap)[setting];
         if (data.isMatrix) {

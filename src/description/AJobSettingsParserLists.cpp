@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "attributes/AAttribVal.h"
@@ -125,13 +126,18 @@ void AJobSettingsParser::CreateValidValuesListsForSetting(ASetting* setting) {
     }
     if (dependencies.size() > kMaxDependencies) throw AQWBadParameterException();
 
-    // Every dependency must have values of its own, and the table must stay small.
-    std::vector<ValueNameMap const*> names;
+    // Every dependency must have values of its own, and the table must stay small. Each
+    // dependency's names by index, so that a cell finds its names directly.
+    std::vector<std::vector<std::string const*> > names;
     multi_vector<std::pair<DependencyValues, ValidValuesResult> >::Indices sizes;
     for (ASetting* dependency : dependencies) {
         ValueNameMap const& dependencyNames = (*settingDataMap)[dependency].valueNames;
         if (dependencyNames.empty()) throw AQWBadParameterException();
-        names.push_back(&dependencyNames);
+        // The names are numbered from 0 without gaps in document order.
+        std::vector<std::string const*> byIndex;
+        byIndex.reserve(dependencyNames.size());
+        for (auto const& entry : dependencyNames) byIndex.push_back(&entry.second);
+        names.push_back(std::move(byIndex));
         sizes.push_back(static_cast<uint32_t>(dependencyNames.size()));
     }
     multi_vector<std::pair<DependencyValues, ValidValuesResult> > table;
@@ -141,10 +147,7 @@ void AJobSettingsParser::CreateValidValuesListsForSetting(ASetting* setting) {
     for (auto cell = table.begin(); cell != table.end(); ++cell) {
         auto const& indices = cell.GetIndices();
         for (std::size_t k = 0; k < dependencies.size(); ++k) {
-            // The names are numbered from 0 without gaps in document order.
-            auto name = names[k]->begin();
-            std::advance(name, indices[k]);
-            cell->first[dependencies[k]] = name->second;
+            cell->first[dependencies[k]] = *names[k][indices[k]];
         }
         ComputeValidValuesList(setting, cell->first, cell->second);
     }
@@ -163,6 +166,42 @@ void AJobSettingsParser::CreateValidValuesListsForSetting(ASetting* setting) {
         }
     }
     SetSettingValidValuesList(setting, DependencyValues(), unconditional, true);
+}
+
+uint64_t AJobSettingsParser::CheckEvaluationBudget() const {
+    if (!settingDataMap) return 0;
+    uint64_t evaluations = 0;
+    uint64_t evaluatedText = 0;
+    for (auto const& record : *settingDataMap) {
+        SettingData const& data = record.second;
+        if (data.isMatrix || data.hasInitFunction || data.values.empty()) continue;
+        std::vector<ASetting*> dependencies;
+        record.first->GetDependencies(dependencies);
+        if (dependencies.size() > kMaxDependencies) throw AQWBadParameterException();
+        uint64_t combinations = 1;
+        for (ASetting* dependency : dependencies) {
+            auto found = settingDataMap->find(dependency);
+            if (found == settingDataMap->end() || found->second.valueNames.empty()) {
+                throw AQWBadParameterException();
+            }
+            combinations *= found->second.valueNames.size();
+            if (combinations > kMaxCombinations) throw AQWBadParameterException();
+        }
+        evaluations += combinations * data.values.size();
+        if (evaluations > kMaxEvaluations) throw AQWBadParameterException();
+        // An evaluation's work grows with its rule: the text of every rule, once per
+        // combination.
+        uint64_t text = 0;
+        for (auto const& value : data.values) {
+            AJSRule const& valid = value.second.validRule;
+            AJSRule const& preferred = value.second.defaultRule;
+            if (valid.HasTree()) text += valid.GetText().size();
+            if (preferred.HasTree()) text += preferred.GetText().size();
+        }
+        evaluatedText += combinations * text;
+        if (evaluatedText > kMaxEvaluatedRuleText) throw AQWBadParameterException();
+    }
+    return evaluations;
 }
 
 void AJobSettingsParser::CreateValidValuesListsForMatrixSetting(ASetting* setting) {

@@ -4,6 +4,7 @@
 
 #include "engine/ASetting.h"
 #include "engine/JobSetting.h"
+#include "foundation/CF_auto_ptr.h"
 #include "values/ABooleanValue.h"
 
 namespace com_qw_dropwell_util_2_3_3 {
@@ -86,7 +87,12 @@ bool APPDFileSettingsContainer::InstallableOptionsReader(ASetting const& setting
     ppd_option_t* const option = ppdFindOption(ppd, key.GetCString());
     if (option == nullptr)
         return false;
-    AQWString const choice(option->defchoice);
+    // A default choice that is not UTF-8 (a PPD in another encoding) matches no value.
+    CF_auto_ptr<CFStringRef> const decoded(
+        CFStringCreateWithCString(kCFAllocatorDefault, option->defchoice, kCFStringEncodingUTF8));
+    if (!decoded)
+        return false;
+    AQWString const choice(decoded.get());
 
     ASettingValueResource match;
     if (setting.GetTypeTag() == AQWString(ABooleanValue::kTypeName)) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/AQWBadParameterException.h"
+
 namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
@@ -20,9 +22,14 @@ bool IsDigit(char c) {
 }  // namespace
 
 AValueTextScanner::AValueTextScanner(AQWString const& text) {
-    char const* bytes = text.GetCString(kCFStringEncodingUTF8);
-    if (bytes != nullptr) {
-        fText = bytes;
+    try {
+        char const* bytes = text.GetCString(kCFStringEncodingUTF8);
+        if (bytes != nullptr) {
+            fText = bytes;
+        }
+    } catch (AQWBadParameterException const&) {
+        // No UTF-8 form (an unpaired surrogate): a text that nothing matches.
+        fReadable = false;
     }
 }
 

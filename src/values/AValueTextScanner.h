@@ -11,6 +11,8 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 class AValueTextScanner {
 public:
+    // A text without a UTF-8 form (an unpaired surrogate) matches no step and is never at
+    // its end.
     explicit AValueTextScanner(AQWString const& text);
 
     // Each step answers false, and leaves the position where it was, when the text there
@@ -21,7 +23,7 @@ public:
     // Optional white space and a decimal number as strtod reads one in the C locale (no
     // hexadecimal form, no infinities, no NaN), finite.
     bool Double(double& out);
-    bool AtEnd() const { return fPosition >= fText.size(); }
+    bool AtEnd() const { return fReadable && fPosition >= fText.size(); }
 
 private:
     // Moves past white space and a sign; answers whether the sign was "-".
@@ -29,6 +31,7 @@ private:
 
     std::string fText;
     std::size_t fPosition = 0;
+    bool fReadable = true;
 };
 
 // The whole part of a double as a 32-bit integer: cut toward zero, saturating at the ends of

@@ -4,7 +4,9 @@
 #include <CoreFoundation/Testing.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,44 @@ std::vector<std::string> Describe(AAttribute const& root) {
 // Trees read into an arena answer as trees on the heap do; nodes of both kinds are deleted
 // alike, also when a merge moved heap nodes into an arena tree, and every reference the nodes
 // held is given back before the arena goes.
+std::string EmptyElements(std::size_t count) {
+    std::string xml = "<r>";
+    xml.reserve(4 * count + 7);
+    for (std::size_t i = 0; i < count; ++i) xml += "<a/>";
+    return xml + "</r>";
+}
+
+TEST(XMLReader, ElementsBeyondWhatTheBytesAllowAreRefused) {
+    // An empty element is 4 bytes of XML and a whole node of the tree: a file holds the
+    // allowance and one element per kBytesPerElement bytes, its root included.
+    auto fitsIn = [](std::size_t count) {
+        return count + 1 <= AAttribXMLParser::MaxElements(4 * count + 7);
+    };
+    std::size_t most = AAttribXMLParser::kElementAllowance;
+    while (fitsIn(most + 1)) ++most;
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    std::string const largest = EmptyElements(most);
+    {
+        ANodeArena arena;
+        auto tree = ParseInto(&arena, largest, mgr, policy);
+        EXPECT_EQ(most, tree->GetNamedChild(Str("r"), false)->GetNumChildren(false));
+        // The tree stays within 6.7 times the bytes beyond the allowance's nodes.
+        EXPECT_LE(arena.Reserved(), 6.7 * largest.size() +
+                                        180.0 * AAttribXMLParser::kElementAllowance +
+                                        (2u << 20));  // one block of the arena
+    }
+    EXPECT_THROW(ParseXML(EmptyElements(most + 1), mgr, policy), AQWInternalException);
+    // 20 MB of them stood for a gigabyte; the kept input of the reader's fuzz target too.
+    EXPECT_THROW(ParseXML(EmptyElements(5000000), mgr, policy), AQWInternalException);
+    std::ifstream in(std::string(QW_SOURCE_DIR) +
+                     "/fuzz/regressions/attribute_xml/hundred-thousand-empty-elements.xml");
+    std::stringstream kept;
+    kept << in.rdbuf();
+    ASSERT_GT(kept.str().size(), 400000u);
+    EXPECT_THROW(ParseXML(kept.str(), mgr, policy), AQWInternalException);
+}
+
 TEST(XMLReader, ArenaTreesAnswerAndEndAsHeapTrees) {
     FakeAttributeMgr mgr;
     KeepAllPolicy policy;

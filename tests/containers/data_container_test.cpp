@@ -1,12 +1,16 @@
 // The byte stores: memory, file and the zlib frame.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -304,4 +308,97 @@ TEST(DataContainerTest, GettersAndCounts) {
     EXPECT_EQ(memory.get()->GetRetainCount(), 2u);
     EXPECT_EQ(memory.get()->Retain(), 3u);
     EXPECT_EQ(memory.get()->Release(), 2u);
+}
+
+namespace {
+
+// A zlib stream of `size` zero bytes, made without holding them.
+std::vector<UInt8> Zeros(std::size_t size) {
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::vector<UInt8> const chunk(64 * 1024, 0);
+    std::vector<UInt8> out;
+    UInt8 buffer[64 * 1024];
+    for (std::size_t done = 0;;) {
+        std::size_t const now = std::min(chunk.size(), size - done);
+        z.next_in = const_cast<Bytef*>(chunk.data());
+        z.avail_in = static_cast<uInt>(now);
+        done += now;
+        int const flush = done == size ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            z.next_out = buffer;
+            z.avail_out = sizeof buffer;
+            status = deflate(&z, flush);
+            out.insert(out.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+        if (status == Z_STREAM_END) break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+long PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+TEST(DataContainerTest, HostileFramesAreRefusedWithoutTheirStatedMemory) {
+    std::vector<UInt8> noise(1 << 20);
+    std::uint32_t seed = 37;
+    for (UInt8& byte : noise) byte = static_cast<UInt8>((seed = seed * 1103515245u + 12345u) >> 24);
+    std::vector<UInt8> shortened = Zeros(8u << 20);
+    shortened.resize(shortened.size() - 40);
+    struct Case {
+        char const* name;
+        std::vector<UInt8> frame;
+    } const cases[] = {
+        // 1 MiB of noise stating 1 GiB, and a real stream of 64 MiB: above what a frame holds.
+        {"noise stating 1 GiB", Frame(1u << 30, noise)},
+        {"64 MiB stated", Frame(64u << 20, Zeros(64u << 20))},
+        // Within the cap: the buffer grows only with the output.
+        {"noise stating 16 MiB", Frame(16u << 20, noise)},
+        {"4 MiB stated as 1 MiB", Frame(1u << 20, Zeros(4u << 20))},
+        {"stream ending early", Frame(8u << 20, shortened)},
+    };
+    static_assert(AArchiveDataContainer::kMaxFrameBlockLength < (64u << 20), "64 MiB is refused");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContainerOwner memory(ADataContainer::CreateInstance(Bytes(c.frame).get()));
+        ContainerOwner archive(AArchiveDataContainer::CreateInstance(memory.get()));
+        EXPECT_THROW(CF_auto_ptr<CFDataRef>(archive.get()->Pop()), AQWInternalException);
+    }
+    // The kept inputs of the stored-job target are refused alike.
+    for (char const* name :
+         {"frame-states-more-than-a-frame-may-hold", "frame-inflates-past-its-stated-length",
+          "frame-of-noise-stating-sixteen-mib", "frame-whose-stream-ends-early"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(QW_SOURCE_DIR) + "/fuzz/regressions/stored_job/" + name,
+                         std::ios::binary);
+        std::vector<UInt8> const frame((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+        ASSERT_GT(frame.size(), 4u);
+        ContainerOwner memory(ADataContainer::CreateInstance(Bytes(frame).get()));
+        ContainerOwner archive(AArchiveDataContainer::CreateInstance(memory.get()));
+        EXPECT_THROW(CF_auto_ptr<CFDataRef>(archive.get()->Pop()), AQWInternalException);
+    }
+    // Sanitizers keep freed memory aside, so the peak is measured without them.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(PeakMiB(), 100);
+#else
+    (void)PeakMiB;
+#endif
+}
+
+TEST(DataContainerTest, AFrameAtTheCapPopsWhole) {
+    std::uint32_t const n = AArchiveDataContainer::kMaxFrameBlockLength;
+    ContainerOwner memory(ADataContainer::CreateInstance(Bytes(Frame(n, Zeros(n))).get()));
+    ContainerOwner archive(AArchiveDataContainer::CreateInstance(memory.get()));
+    CF_auto_ptr<CFDataRef> block(archive.get()->Pop());
+    ASSERT_EQ(static_cast<CFIndex>(n), CFDataGetLength(block.get()));
+    std::vector<UInt8> const bytes = Vector(block.get());
+    EXPECT_EQ(bytes.end(), std::find_if(bytes.begin(), bytes.end(), [](UInt8 b) { return b; }));
 }

@@ -217,6 +217,40 @@ TEST_F(RichJob, FailuresOfCraftedStoredJobs) {
         };
     };
     CF_auto_ptr<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &(int const&)1));
+    // The setting's default pick (or its first conditional one) replaced by this pick form.
+    auto pickOf = [](char const* setting, char const* key, int preferred,
+                     std::vector<int> const& references) {
+        return [=](ADictionary& d) {
+            ADictionary data;
+            d.GetData(AQWString(setting) + ".OstrelSettingData", &data);
+            AArray pick;
+            pick.Append(CFSTR("ValuePick"));
+            pick.Append(ToCFType(preferred).get());
+            AArray refs;
+            for (int reference : references) refs.Append(ToCFType(reference).get());
+            pick.Append(refs.Get());
+            if (std::string(key) == ASettingDictionaryStorage::kDefaultValidValuesKey) {
+                data.SetData(AQWString(key), pick.Get());
+            } else {
+                AArray entries;
+                data.GetData(AQWString(key), &entries);
+                AArray entry(static_cast<CFArrayRef>(entries.GetValue(0)));
+                entry.SetValue(pick.Get(), 1);
+                entries.SetValue(entry.Get(), 0);
+                data.SetData(AQWString(key), entries.Get());
+            }
+            d.SetData(AQWString(setting) + ".OstrelSettingData", data.GetCFDictionary());
+        };
+    };
+    auto companion = [](char const* setting, char const* named) {
+        return [=](ADictionary& d) {
+            ADictionary data;
+            d.GetData(AQWString(setting) + ".OstrelSettingData", &data);
+            data.SetData(AQWString(ASettingDictionaryStorage::kEnabledSettingKey),
+                         AQWString(named));
+            d.SetData(AQWString(setting) + ".OstrelSettingData", data.GetCFDictionary());
+        };
+    };
     Failure const cases[] = {
         {"names absent", [](ADictionary& d) { d.RemoveItem(AQWString(kSettingListKey)); }, -43,
          0, 0},
@@ -246,6 +280,21 @@ TEST_F(RichJob, FailuresOfCraftedStoredJobs) {
                              AQWString("QWNoSuchSetting"));
          },
          -43, 5, 0},
+        // What the stored form can name but the job cannot use fails the restore itself.
+        {"a default pick naming a value the setting lacks",
+         pickOf("QWPrintQuality", ASettingDictionaryStorage::kDefaultValidValuesKey, 2, {2, 9}),
+         -50, 5, 0},
+        {"a default naming a value the setting lacks",
+         pickOf("QWPrintQuality", ASettingDictionaryStorage::kDefaultValidValuesKey, 9, {2}), -50,
+         5, 0},
+        {"a conditional pick naming a value the setting lacks",
+         pickOf("QWPrintQuality", ASettingDictionaryStorage::kValidValuesKey, 0, {4, 5}), -50, 5,
+         0},
+        {"a companion that is an ordinary setting", companion("QWDuplex", "QWPaperType"), -50, 5,
+         0},
+        {"a setting its own companion", companion("QWDuplex", "QWDuplex"), -50, 5, 0},
+        {"another setting's companion", companion("QWPaperType", "QWDuplexEnabledState"), -50, 5,
+         0},
         {"heuristics absent", [](ADictionary& d) { d.RemoveItem(AQWString(kHeuristicListKey)); },
          -43, 5, 0},
         {"heuristics of another kind", setKey(kHeuristicListKey, CFSTR("x")), -50, 5, 0},

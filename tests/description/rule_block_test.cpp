@@ -105,12 +105,29 @@ TEST(RuleBlocks, RulesTakeDensePositionsInReadingOrder) {
     }
 }
 
-TEST(RuleBlocks, EachValueParsesItsOwnRule) {
-    BlockFixture block;
-    block.Read(kValid, "a,c: not false.");
-    EXPECT_NE(block.rules["a"].GetTree().get(), block.rules["c"].GetTree().get());
-    EXPECT_EQ(&block.fixture.parser, block.rules["a"].GetParser());
-    EXPECT_EQ("not false", block.rules["c"].GetText());
+TEST(RuleBlocks, TheValuesOfOneEntryShareItsTextAndTree) {
+    struct Sharing {
+        char const* text;
+        bool sharedTree;
+    };
+    const Sharing cases[] = {
+        {"a,b,c: not false.", true},
+        {"*: not false.", true},
+        {"*: * in {a}.", true},  // the "*" outside quotes is read at evaluation
+        {"*: Printer has attribute \"v *\".", false},
+    };
+    for (Sharing const& c : cases) {
+        BlockFixture block;
+        block.Read(kValid, c.text);
+        ASSERT_EQ(3u, block.rules.size()) << c.text;
+        AJSRule const& a = block.rules["a"];
+        for (char const* name : {"b", "c"}) {
+            AJSRule const& other = block.rules[name];
+            EXPECT_EQ(&a.GetText(), &other.GetText()) << c.text;
+            EXPECT_EQ(c.sharedTree, a.GetTree() == other.GetTree()) << c.text;
+            EXPECT_EQ(&block.fixture.parser, other.GetParser());
+        }
+    }
 }
 
 struct BlockFailure {

@@ -204,6 +204,21 @@ TEST(CFNumber, DescriptionIsShortestRoundTrip) {
     }
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(CFData, ALengthThatCannotBeHadLeavesTheDataUnchanged) {
+    const UInt8 bytes[] = {1, 2, 3};
+    CFDataRef data = CFDataCreate(nullptr, bytes, 3);
+    CFMutableDataRef growing = CFDataCreateMutableCopy(nullptr, 0, data);
+    for (CFIndex length : {CFIndex(1) << 45, std::numeric_limits<CFIndex>::max()}) {
+        CFDataSetLength(growing, length);
+        ASSERT_EQ(3, CFDataGetLength(growing)) << length;
+        EXPECT_TRUE(CFEqual(data, growing));
+    }
+    CFRelease(growing);
+    CFRelease(data);
+}
+#endif
+
 TEST(CFData, CopiesBytesAndGrowsZeroFilled) {
     const long live = qwplatform::testing::LiveObjectCount();
     UInt8 bytes[] = {1, 2, 3};

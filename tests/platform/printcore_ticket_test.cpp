@@ -527,6 +527,42 @@ std::string Plist(const std::string& body) {
            "</plist>";
 }
 
+TEST(PrintCoreTicket, StringsTheXMLFormCannotHoldAreRefusedWhenSet) {
+    // U+0000 and unpaired surrogates, as values, inside arrays and dictionaries, and as keys;
+    // each is refused with paramErr, and the ticket stays writable.
+    auto text = [](std::u16string const& units) {
+        std::vector<UniChar> const copy(units.begin(), units.end());
+        return CFOwned<CFStringRef>(
+            CFStringCreateWithCharacters(nullptr, copy.data(), static_cast<CFIndex>(copy.size())));
+    };
+    std::u16string const bad[] = {std::u16string(u"a\0b", 3), u"\xD800", u"x\xDC00",
+                                  std::u16string(u"\xD800") + u"y"};
+    ATicketOwner ticket = NewTicket(kPMPrintSettingsTicket);
+    ASSERT_EQ(noErr, PMTicketSetCFString(ticket.get(), kClient, kKey, CFSTR("kept"), false));
+    for (std::u16string const& units : bad) {
+        CFOwned<CFStringRef> string = text(units);
+        EXPECT_EQ(paramErr, PMTicketSetCFString(ticket.get(), kClient, kKey, string.get(), false));
+        EXPECT_EQ(paramErr,
+                  PMTicketSetCFString(ticket.get(), kClient, string.get(), CFSTR("v"), false));
+        CFTypeRef one[] = {string.get()};
+        CFOwned<CFArrayRef> array(CFArrayCreate(nullptr, one, 1, &kCFTypeArrayCallBacks));
+        EXPECT_EQ(paramErr, PMTicketSetItem(ticket.get(), kClient, kKey, array.get(), false));
+        CFOwned<CFDictionaryRef> keyed(
+            CFDictionaryCreate(nullptr, reinterpret_cast<const void**>(one),
+                               reinterpret_cast<const void**>(one), 1,
+                               &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        EXPECT_EQ(paramErr, PMTicketSetItem(ticket.get(), kClient, kKey, keyed.get(), false));
+    }
+    // A surrogate pair is a character like any other.
+    CFOwned<CFStringRef> paired = text(u"\xD83D\xDE00");
+    EXPECT_EQ(noErr, PMTicketSetCFString(ticket.get(), kClient, CFSTR("pair"), paired.get(), false));
+    CFOwned<CFDataRef> xml = TicketXML(ticket.get());
+    ASSERT_TRUE(xml);
+    CFStringRef kept = nullptr;
+    ASSERT_EQ(noErr, PMTicketGetCFString(ticket.get(), 0, 0, kKey, &kept));
+    EXPECT_TRUE(CFEqual(kept, CFSTR("kept")));
+}
+
 TEST(PrintCoreTicket, MalformedFormsAreRefusedWithParamErr) {
     const std::string kType = "<key>TicketType</key><string>T</string>";
     const std::vector<std::pair<const char*, std::string>> cases = {

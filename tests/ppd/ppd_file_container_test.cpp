@@ -118,6 +118,24 @@ TEST(PPDFileContainer, BooleanChoices) {
     }
 }
 
+TEST(PPDFileContainer, ADefaultChoiceThatIsNotUTF8MatchesNothing) {
+    // A PPD in ISOLatin1 whose four installable defaults hold a Latin-1 byte each: no match,
+    // the value passed in stays, and nothing is raised.
+    APPD ppd = Open("qw-latin1-defaults.ppd");
+    ASSERT_TRUE(ppd);
+    auto container = Adopt(APPDFileSettingsContainer::Create(ppd.get()));
+    AInstallableJob job;
+    for (ASetting* setting : {job.lower, job.duplexer, job.roll, job.pens}) {
+        SCOPED_TRACE(setting->GetCodeName().GetCString());
+        ASettingValueResource kept = Named<ASettingValue>("kept");
+        bool answer = true;
+        EXPECT_NO_THROW(answer = container->ReadSettingValue(*setting, kept));
+        EXPECT_FALSE(answer);
+        EXPECT_EQ("kept", Code(kept));
+        EXPECT_TRUE(container->IsSettingPresent(*setting));
+    }
+}
+
 TEST(PPDFileContainer, PresenceAndRefusedWrites) {
     APPD ppd = Open("qw-sample.ppd");
     ASSERT_TRUE(ppd);

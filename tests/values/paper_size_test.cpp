@@ -167,6 +167,18 @@ TEST(PaperSizeTest, CustomUniqueNames) {
         ExpectRect(value_cast<APaperSize>(custom)->GetPaperRect(), expected);
         ExpectRect(value_cast<APaperSize>(custom)->GetPageRect(), expected);
     }
+    // A name with an unpaired surrogate does not scan: nothing changes, nothing is raised.
+    for (std::u16string const& name : {std::u16string(u"custom.612x\xDB00"
+                                                      u"792"),
+                                       std::u16string(u"custom.612x792\xDC00"),
+                                       std::u16string(u"\xD800"
+                                                      u"custom.612x792")}) {
+        std::vector<UniChar> const units(name.begin(), name.end());
+        ASettingValueResource custom = NewSize("custom", PMRect{1, 2, 3, 4}, PMRect{1, 2, 3, 4});
+        EXPECT_NO_THROW(custom.get()->FinalizeFromUniqueName(
+            AQWString(units.data(), static_cast<unsigned int>(units.size()))));
+        ExpectRect(value_cast<APaperSize>(custom)->GetPaperRect(), PMRect{1, 2, 3, 4});
+    }
     // Only the value named "custom" takes a size.
     ASettingValueResource letter = NewSize("letter", PMRect{1, 2, 3, 4}, PMRect{1, 2, 3, 4});
     letter.get()->FinalizeFromUniqueName(AQWString("custom.612x792"));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "ValueTestSupport.h"
 #include "foundation/ADictionary.h"
@@ -200,6 +201,31 @@ TEST(ScalarValuesTest, FinalisingTakesNumbersAndTextFromTheFirstPiece) {
     text.get()->FinalizeFromUniqueName(AQWString("two+three"));
     EXPECT_EQ(Text(value_cast<AStringValue>(text)->GetValue()), "two");
     EXPECT_EQ(Text(text.ToUserString()), "two");
+}
+
+// A name of UTF-16 units, one of them maybe an unpaired surrogate.
+AQWString Units(std::u16string const& units) {
+    std::vector<UniChar> const copy(units.begin(), units.end());
+    return AQWString(copy.data(), static_cast<unsigned int>(copy.size()));
+}
+
+TEST(ScalarValuesTest, UniqueNamesWithAnUnpairedSurrogateChangeNothing) {
+    const std::u16string names[] = {u"i5\xD800",
+                                    u"\xDC00"
+                                    u"i5",
+                                    u"i\xD800"
+                                    u"5",
+                                    u"i600x\xDB00"
+                                    u"300"};
+    for (std::u16string const& name : names) {
+        ASettingValueResource integer(AIntegerValue::CreateFromParameters(1));
+        ASettingValueResource resolution(AResolutionValue::CreateFromParameters({1, 1}));
+        for (ASettingValueResource* value : {&integer, &resolution}) {
+            EXPECT_NO_THROW(value->get()->FinalizeFromUniqueName(Units(name)));
+        }
+        EXPECT_EQ(1, value_cast<AIntegerValue>(integer)->GetValue());
+        EXPECT_EQ(Text(resolution.ToCodeString()), "i1x1");
+    }
 }
 
 TEST(ScalarValuesTest, QueriesAnswerTheirTagsExactly) {

@@ -27,7 +27,8 @@ const UInt8* CFDataGetBytePtr(CFDataRef theData) QWCF_NOTHROW;
 UInt8* CFDataGetMutableBytePtr(CFMutableDataRef theData) QWCF_NOTHROW;
 void CFDataGetBytes(CFDataRef theData, CFRange range, UInt8* buffer) QWCF_NOTHROW;
 
-/* Growth is zero-filled. */
+/* Growth is zero-filled. A length whose memory cannot be had leaves the data unchanged, so
+   the caller tells failure by the length. */
 void CFDataSetLength(CFMutableDataRef theData, CFIndex length) QWCF_NOTHROW;
 void CFDataIncreaseLength(CFMutableDataRef theData, CFIndex extraLength) QWCF_NOTHROW;
 void CFDataAppendBytes(CFMutableDataRef theData, const UInt8* bytes, CFIndex length) QWCF_NOTHROW;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "CoreFoundation/CFRuntime-private.h"
@@ -142,7 +144,8 @@ void CFDataSetLength(CFMutableDataRef theData, CFIndex length) noexcept {
     try {
         bytes.resize(static_cast<size_t>(length), 0);
     } catch (const std::bad_alloc&) {
-        Abort("CFDataSetLength", "out of memory");
+        // A length that cannot be had leaves the data as it was; the caller sees the length.
+    } catch (const std::length_error&) {
     }
 }
 

@@ -17,6 +17,55 @@ namespace {
 
 constexpr size_t kMaxTicketDepth = 64;
 
+// Whether the ticket's XML form can hold these units: no U+0000 and no unpaired surrogate.
+bool XMLWritableUnits(std::u16string_view units) noexcept {
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit == 0) return false;
+        if (unit < 0xD800 || unit > 0xDFFF) continue;
+        if (unit >= 0xDC00 || i + 1 >= units.size()) return false;
+        if (units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+        ++i;
+    }
+    return true;
+}
+
+// The same for every string of a property-list value, keys included.
+bool XMLWritable(CFTypeRef value, size_t depth = 0) noexcept {
+    if (value == nullptr || depth > kMaxTicketDepth) return false;
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFStringGetTypeID()) {
+        return XMLWritableUnits(StringUnits(static_cast<CFStringRef>(value), "PMTicket"));
+    }
+    if (type == CFArrayGetTypeID()) {
+        const CFArrayRef array = static_cast<CFArrayRef>(value);
+        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+            if (!XMLWritable(CFArrayGetValueAtIndex(array, i), depth + 1)) return false;
+        }
+        return true;
+    }
+    if (type == CFDictionaryGetTypeID()) {
+        const CFDictionaryRef dictionary = static_cast<CFDictionaryRef>(value);
+        const CFIndex count = CFDictionaryGetCount(dictionary);
+        std::vector<const void*> keys;
+        std::vector<const void*> values;
+        try {
+            keys.resize(static_cast<size_t>(count));
+            values.resize(static_cast<size_t>(count));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!XMLWritable(static_cast<CFTypeRef>(keys[i]), depth + 1) ||
+                !XMLWritable(static_cast<CFTypeRef>(values[i]), depth + 1)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool KeyUnits(CFStringRef key, std::u16string& out) noexcept {
@@ -60,6 +109,8 @@ OSStatus StoreItem(PMTicketRef ref, CFStringRef client, CFStringRef key, CFTypeR
     if (ticket == nullptr || !KeyUnits(key, units)) return paramErr;
     if (client != nullptr && CFGetTypeID(client) != CFStringGetTypeID()) return paramErr;
     if (!value) return paramErr;
+    // What the ticket takes it can always write.
+    if (!XMLWritableUnits(units) || !XMLWritable(value.get())) return paramErr;
     if (const OSStatus injected = TakeInjectedFailure(ACall::kTicketSetItem)) return injected;
     try {
         ATicketItem item;
