@@ -27,6 +27,7 @@ class AJobSettingsStorageBase;
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+class AComponentModel;
 class ISettingsContainer;
 
 class AJobSettings {
@@ -227,8 +228,10 @@ public:
     typedef std::function<bool(AGraphVertex const*)> VertexPredicate;
 
     // The attempts (one order of a subset's defaults, tried and checked) each cycle may spend
-    // in one FindValidSolution, all walks together. When they run out, the cycle's search
-    // answers the lightest subset found so far, else raises AQWNotFoundException; later
+    // in one FindValidSolution, all walks together. Each search of the cycle gets half of
+    // what is left (rounded up), and gives back what it did not use, so that no walk is
+    // starved by an earlier one. When a search's share runs out it answers the lightest
+    // subset found so far, else raises AQWNotFoundException; once nothing is left, later
     // searches of that cycle in the same call raise at once.
     static constexpr unsigned long kComponentAttemptBudget = 3500;
 
@@ -305,6 +308,19 @@ private:
 
     void ClearAllTempValues() const;
     bool WalkComponents(std::size_t start, Solution& candidate, bool force);
+    // Whether some setting of the job has a GetValue heuristic.
+    bool JobHasValueHeuristics() const;
+    // The cycle searches: every subset in turn and every order of its defaults, or the same
+    // subsets and orders with those the model of the cycle rules out left untried.
+    void SearchComponentPlainly(AFilterGraph* view, std::vector<AGraphVertex*> const& candidates,
+                                ComponentSolution& result);
+    void SearchComponentWithModel(AFilterGraph* view, AComponentModel const& model,
+                                  std::vector<AGraphVertex*> const& candidates,
+                                  ComponentSolution& result);
+    bool TrySubsetWithModel(AFilterGraph* view, AComponentModel const& model,
+                            std::vector<AGraphVertex*> const& subset,
+                            std::vector<int> const& members, ComponentSolution& found,
+                            std::function<void(unsigned long)> const& work) const;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3
