@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <set>
 #include <unordered_map>
 
 #include "engine/AComponentModel.h"
@@ -116,6 +117,54 @@ private:
     bool fOwn;
 };
 
+// The components in an order where each comes after the components it depends on, ties
+// (components free at the same time) going to the smallest code name among the members, so
+// that the order does not depend on the order in which the settings entered the job. A cycle
+// among components (a companion depending on its base's component) is broken at its
+// smallest name.
+std::vector<AGraphVertex*> CodeNameTopologicalOrder(AAdjacencyListGraph& graph) {
+    const std::vector<AGraphVertex*> components = graph.GetVertices();
+    std::unordered_map<AGraphVertex const*, std::size_t> position;
+    std::vector<AQWString> keys(components.size());
+    std::vector<std::size_t> waiting(components.size(), 0);
+    for (std::size_t c = 0; c < components.size(); ++c) {
+        position.emplace(components[c], c);
+        for (AGraphVertex* member : MemberList(components[c])) {
+            const AQWString name = AJobSettings::SettingFromVertex(member)->GetCodeName();
+            if (keys[c].IsEmpty() || name < keys[c]) keys[c] = name;
+        }
+    }
+    for (AGraphVertex* component : components) {
+        for (AGraphEdge* edge : component->GetOutEdges()) {
+            if (edge->GetTarget() != component) ++waiting[position.at(edge->GetTarget())];
+        }
+    }
+    auto byKey = [&keys](std::size_t a, std::size_t b) {
+        return keys[a] < keys[b] || (!(keys[b] < keys[a]) && a < b);
+    };
+    std::set<std::size_t, decltype(byKey)> ready(byKey);
+    std::set<std::size_t, decltype(byKey)> left(byKey);
+    for (std::size_t c = 0; c < components.size(); ++c) {
+        left.insert(c);
+        if (waiting[c] == 0) ready.insert(c);
+    }
+    std::vector<AGraphVertex*> order;
+    order.reserve(components.size());
+    while (!left.empty()) {
+        if (ready.empty()) ready.insert(*left.begin());
+        const std::size_t c = *ready.begin();
+        ready.erase(ready.begin());
+        left.erase(c);
+        order.push_back(components[c]);
+        for (AGraphEdge* edge : components[c]->GetOutEdges()) {
+            const std::size_t target = position.at(edge->GetTarget());
+            if (target == c || left.count(target) == 0) continue;
+            if (waiting[target] > 0 && --waiting[target] == 0) ready.insert(target);
+        }
+    }
+    return order;
+}
+
 }  // namespace
 
 bool AJobSettings::VertexCodeNameOrder::operator()(AGraphVertex const* a,
@@ -165,7 +214,7 @@ void AJobSettings::ComputeValidationMap() {
                 }
             }
         }
-        map.fOrder = map.fComponentGraph.TopologicalSort();
+        map.fOrder = CodeNameTopologicalOrder(map.fComponentGraph);
     } catch (std::exception const&) {
         DiscardValidationMap();
         throw;

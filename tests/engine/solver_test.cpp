@@ -437,6 +437,28 @@ TEST(SolverWalks, NoTemporaryValueStaysWhenAHeuristicThrows) {
     Hooks().getValidValues = nullptr;
 }
 
+TEST(SolverWalks, EquallyLightRepairsGoToTheSmallestCodeNameWhateverTheEntryOrder) {
+    // A and B, each valid only when its index equals the other's; A holds a1, B b0: either
+    // one alone repairs at the same weight, and the smaller name wins in the job and its copy
+    // (which enters its settings in code-name order).
+    for (bool bFirst : {false, true}) {
+        SCOPED_TRACE(bFirst ? "B entered first" : "A entered first");
+        AJobSettings job(false);
+        ASetting* a = nullptr;
+        ASetting* b = nullptr;
+        if (bFirst) b = AddSetting(job, "B", {"b0", "b1"});
+        a = AddSetting(job, "A", {"a0", "a1"});
+        if (!bFirst) b = AddSetting(job, "B", {"b0", "b1"});
+        auto same = [](std::vector<int> const& key) { return Allowed({key[0]}, key[0]); };
+        Condition(job, a, {b}, same);
+        Condition(job, b, {a}, same);
+        SetCurrent(a, "a1");
+        AJobSettings copy(job);
+        EXPECT_EQ("A=a0", Describe(job.FindValidSolution(false)));
+        EXPECT_EQ("A=a0", Describe(copy.FindValidSolution(false)));
+    }
+}
+
 // --- the two-constraint case
 
 TEST(SolverTwoConstraints, ChangesBAloneWhereAGreedyResolverMayChangeMore) {

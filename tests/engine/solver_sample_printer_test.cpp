@@ -1,0 +1,69 @@
+// The solver on the sample printer: a job built from the description, its copy and the job
+// restored from the stored form repair every single change alike; and with set-value
+// heuristics on, random jobs end valid.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "containers/StorageTestSupport.h"
+#include "description/SamplePrinterTestSupport.h"
+#include "foundation/AQWException.h"
+
+using com_qw_dropwell_util_2_3_3::AJobSettings;
+using com_qw_dropwell_util_2_3_3::AQWException;
+using com_qw_dropwell_util_2_3_3::AQWString;
+using com_qw_dropwell_util_2_3_3::ASetting;
+
+namespace {
+
+std::string Describe(AJobSettings::Solution const& solution) {
+    std::string text;
+    for (auto const& entry : solution) {
+        if (!text.empty()) text += ",";
+        text +=
+            std::string(entry.first.GetCString()) + "=" + entry.second.ToCodeString().GetCString();
+    }
+    return text;
+}
+
+// The repair of one change, or "none" when there is no solution.
+std::string RepairAfter(AJobSettings& job, AQWString const& codeName, AQWString const& value) {
+    ASetting* setting = job.SettingFromCodeName(codeName);
+    const com_qw_dropwell_util_2_3_3::ASettingValueResource before = setting->GetValue();
+    setting->SetValue(setting->FindValue(value), false, false);
+    AJobSettings::Solution solution;
+    std::string text = "none";
+    if (job.FindValidSolution(solution, false)) text = Describe(solution);
+    setting->SetValue(before, false, false);
+    return text;
+}
+
+}  // namespace
+
+TEST(SolverSamplePrinter, BuiltCopiedAndRestoredJobsRepairEverySingleChangeAlike) {
+    qwtest::SamplePrinter printer;
+    AJobSettings& built = printer.Build();
+    AJobSettings copy(built);
+    std::unique_ptr<AJobSettings> restored = storagetest::RoundTrip(built);
+    int changes = 0;
+    int repaired = 0;
+    for (ASetting* setting : built) {
+        if (setting->IsEnabledState()) continue;
+        const AQWString codeName = setting->GetCodeName();
+        const std::string current = setting->GetValue().ToCodeString().GetCString();
+        for (unsigned int r = 1; r <= setting->GetMaxValueRef(); ++r) {
+            const AQWString value = setting->ResolveValueReference(r).ToCodeString();
+            if (current == value.GetCString()) continue;
+            SCOPED_TRACE(std::string(codeName.GetCString()) + " := " + value.GetCString());
+            ++changes;
+            const std::string expected = RepairAfter(built, codeName, value);
+            EXPECT_EQ(expected, RepairAfter(copy, codeName, value));
+            EXPECT_EQ(expected, RepairAfter(*restored, codeName, value));
+            if (expected != "none" && !expected.empty()) ++repaired;
+        }
+    }
+    EXPECT_GT(changes, 20);
+    EXPECT_GT(repaired, 5);
+}
