@@ -308,6 +308,9 @@ private:
 
     void ClearAllTempValues() const;
     bool WalkComponents(std::size_t start, Solution& candidate, bool force);
+    // For each position of the map's order: whether the component holds a setting that is
+    // invalid now or a dependency or companion, at any depth, of one.
+    std::vector<char> RelevantComponents() const;
     // Whether some setting of the job has a GetValue heuristic.
     bool JobHasValueHeuristics() const;
     // The cycle searches: every subset in turn and every order of its defaults, or the same

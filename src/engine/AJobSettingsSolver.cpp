@@ -261,9 +261,39 @@ bool AJobSettings::WalkComponents(std::size_t start, Solution& candidate, bool f
     return true;
 }
 
+std::vector<char> AJobSettings::RelevantComponents() const {
+    std::vector<AGraphVertex*> const& order = fValidationMap->fOrder;
+    std::unordered_map<AGraphVertex const*, std::size_t> position;
+    for (std::size_t p = 0; p < order.size(); ++p) position.emplace(order[p], p);
+    std::vector<char> relevant(order.size(), 0);
+    std::vector<std::size_t> pending;
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        for (AGraphVertex* member : MemberList(order[p])) {
+            if (!SettingFromVertex(member)->IsValid()) {
+                relevant[p] = 1;
+                pending.push_back(p);
+                break;
+            }
+        }
+    }
+    // Dependencies and companions, followed back from the invalid settings.
+    while (!pending.empty()) {
+        const std::size_t p = pending.back();
+        pending.pop_back();
+        for (AGraphEdge* edge : order[p]->GetInEdges()) {
+            const auto found = position.find(edge->GetSource());
+            if (found == position.end() || relevant[found->second] != 0) continue;
+            relevant[found->second] = 1;
+            pending.push_back(found->second);
+        }
+    }
+    return relevant;
+}
+
 bool AJobSettings::FindValidSolution(Solution& solution, bool force) {
     solution.clear();
     std::size_t first = 0;
+    std::vector<char> relevant;
     try {
         if (IsValid()) return true;
         if (!fImmutable || fValidationMap->fOrder.empty()) ComputeValidationMap();
@@ -278,6 +308,7 @@ bool AJobSettings::FindValidSolution(Solution& solution, bool force) {
                 }
             }
         }
+        relevant = RelevantComponents();
     } catch (...) {
         solution.clear();
         return false;
@@ -293,6 +324,18 @@ bool AJobSettings::FindValidSolution(Solution& solution, bool force) {
                 complete = WalkComponents(start, candidate, force);
             } catch (AQWNotFoundException const&) {
                 complete = false;
+            }
+            // A walk changes later settings only where they are invalid when reached; the
+            // setting it starts at it resets even when valid, and that change counts only
+            // when the setting can bear on an invalid one.
+            if (complete && relevant[start] == 0) {
+                std::vector<AGraphVertex*> const& members =
+                    MemberList(fValidationMap->fOrder[start]);
+                for (AGraphVertex* member : members) {
+                    if (candidate.count(SettingFromVertex(member)->GetCodeName()) != 0) {
+                        complete = false;
+                    }
+                }
             }
             const unsigned long weight = complete ? SolutionWeight(candidate) : 0;
             ClearAllTempValues();

@@ -252,6 +252,36 @@ TEST(SolverWalks, UnchangedDefaultLeavesTheJobInvalid) {
     }
 }
 
+TEST(SolverWalks, ValidSettingUnrelatedToTheFaultIsNeverReset) {
+    // P valid at the user's p1 (default p0); R invalid and unrepairable (its default is its
+    // invalid value) and independent of P. The walk that starts at P would reset it and leave
+    // R invalid: it does not count, so there is no solution and P keeps p1, whichever name
+    // comes first.
+    for (auto const& names : {std::make_pair("P", "R"), std::make_pair("S", "A")}) {
+        SCOPED_TRACE(std::string(names.first) + " " + names.second);
+        AJobSettings job(false);
+        ASetting* p = AddSetting(job, names.first, {"p0", "p1"});
+        ASetting* r = AddSetting(job, names.second, {"r0", "r1"});
+        SetCurrent(p, "p1");
+        r->SetDefaultValidValues(Pick({"r1"}, "r0"));
+        AJobSettings::Solution solution;
+        EXPECT_FALSE(job.FindValidSolution(solution, false)) << Describe(solution);
+        EXPECT_THROW(job.MakeValid(false, false), AQWNotFoundException);
+        EXPECT_EQ("p1", Current(p));
+        // P a dependency of R: resetting P is a repair again.
+        AJobSettings linked(false);
+        ASetting* lp = AddSetting(linked, names.first, {"p0", "p1"});
+        ASetting* lr = AddSetting(linked, names.second, {"r0", "r1"});
+        SetCurrent(lp, "p1");
+        Condition(linked, lr, {lp}, [](std::vector<int> const& k) {
+            return k[0] == 0 ? Allowed({0, 1}, 0) : Allowed({1}, 0);
+        });
+        linked.MakeValid(false, false);
+        EXPECT_EQ("p0", Current(lp));
+        EXPECT_TRUE(linked.IsValid());
+    }
+}
+
 TEST(SolverWalks, CycleWhoseOnlyInvalidMemberIsLockedTriesItsMutableMembers) {
     for (bool helpful : {true, false}) {
         SCOPED_TRACE(helpful ? "helpful" : "unhelpful");
