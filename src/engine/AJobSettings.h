@@ -248,8 +248,13 @@ public:
     void ApplySolution(Solution const& solution, bool runHeuristics, bool force);
     // FindValidSolution(force), then ApplySolution. The changed settings take their defaults;
     // the walk applied is the lightest complete one, which may leave a setting invalid whose
-    // default equals its invalid value: the job is then not valid afterwards.
+    // default equals its invalid value: the job is then not valid afterwards. With
+    // runHeuristics the set-value heuristics run as the solution is applied; the search then
+    // runs again on what they leave, at most kMaxRepairRounds more times, until the job is
+    // valid or a round changes nothing. A job left with an invalid setting whose default
+    // differs from its value raises AQWNotFoundException (the changes made stay).
     void MakeValid(bool runHeuristics, bool force);
+    static constexpr unsigned int kMaxRepairRounds = 8;
     // The cheapest subset of one invalid cycle whose defaults make it valid; sets the
     // result's temporary values. None: AQWNotFoundException.
     ComponentSolution FindComponentSolution(AFilterGraph* view);
@@ -308,6 +313,8 @@ private:
 
     void ClearAllTempValues() const;
     bool WalkComponents(std::size_t start, Solution& candidate, bool force);
+    // Whether every invalid setting's default equals its value (no reset can change it).
+    bool OnlyUnchangeableInvalidSettings() const;
     // For each position of the map's order: whether the component holds a setting that is
     // invalid now or a dependency or companion, at any depth, of one.
     std::vector<char> RelevantComponents() const;

@@ -374,9 +374,32 @@ void AJobSettings::ApplySolution(Solution const& solution, bool runHeuristics, b
     }
 }
 
+bool AJobSettings::OnlyUnchangeableInvalidSettings() const {
+    for (auto const& entry : fIndex) {
+        ASetting const* setting = SettingFromVertex(entry.second);
+        if (!setting->IsValid() && setting->GetDefaultValue() != setting->GetValue()) return false;
+    }
+    return true;
+}
+
 void AJobSettings::MakeValid(bool runHeuristics, bool force) {
     const Solution solution = FindValidSolution(force);
     ApplySolution(solution, runHeuristics, force);
+    if (!runHeuristics) return;
+    // The set-value heuristics ran as the solution was applied and may have moved settings
+    // the search had settled: search again from where they left the job, a bounded number of
+    // rounds, until it is valid or a round changes nothing.
+    for (unsigned int round = 0; round < kMaxRepairRounds && !IsValid(); ++round) {
+        Solution next;
+        if (!FindValidSolution(next, force)) break;
+        std::map<AQWString, AQWString> before;
+        SaveJobSettingsState(before);
+        ApplySolution(next, true, force);
+        std::map<AQWString, AQWString> after;
+        SaveJobSettingsState(after);
+        if (after == before) break;
+    }
+    if (!IsValid() && !OnlyUnchangeableInvalidSettings()) throw AQWNotFoundException();
 }
 
 // --- searching one cycle

@@ -67,3 +67,40 @@ TEST(SolverSamplePrinter, BuiltCopiedAndRestoredJobsRepairEverySingleChangeAlike
     EXPECT_GT(changes, 20);
     EXPECT_GT(repaired, 5);
 }
+
+TEST(SolverSamplePrinter, RandomJobsRepairedWithHeuristicsOnEndValid) {
+    qwtest::SamplePrinter printer;
+    AJobSettings& built = printer.Build();
+    int repairedWithChanges = 0;
+    int unrepaired = 0;
+    for (bool heuristics : {false, true}) {
+        for (unsigned seed = 1; seed <= 200; ++seed) {
+            SCOPED_TRACE(std::string(heuristics ? "heuristics on, " : "heuristics off, ") +
+                         "seed " + std::to_string(seed));
+            AJobSettings job(built);
+            std::mt19937 random(seed);
+            for (ASetting* setting : job) {
+                if (setting->IsEnabledState() || setting->GetMaxValueRef() == 0) continue;
+                const unsigned int r = 1 + random() % setting->GetMaxValueRef();
+                setting->SetValue(setting->ResolveValueReference(r), false, false);
+            }
+            const bool invalid = !job.IsValid();
+            try {
+                job.MakeValid(heuristics, false);
+            } catch (AQWException const&) {
+                ++unrepaired;
+                continue;
+            }
+            if (invalid) ++repairedWithChanges;
+            // A normal return: valid, or only settings left whose default is their value.
+            for (ASetting* setting : job) {
+                if (setting->IsValid()) continue;
+                EXPECT_EQ(setting->GetDefaultValue().ToCodeString(),
+                          setting->GetValue().ToCodeString())
+                    << setting->GetCodeName().GetCString();
+            }
+        }
+    }
+    EXPECT_GT(repairedWithChanges, 200);
+    EXPECT_LT(unrepaired, 40) << unrepaired;
+}
