@@ -329,6 +329,41 @@ void BM_ComputeValidationMap(benchmark::State& state) {
     state.SetComplexityN(static_cast<int64_t>(job.GetDependencyGraph().NumVertices()));
 }
 
+// FindSolution for a value only the default pick holds, on a setting of six dependencies of
+// ten values whose one conditional entry of 55 combinations covers the current combination
+// and every one-change one (target: within 50 ms).
+void BM_FindSolutionSixDependencies(benchmark::State& state) {
+    AJobSettings job(false);
+    std::vector<ASetting*> dependencies;
+    for (int d = 0; d < 6; ++d) {
+        ASetting* dependency = Add(job, "D" + std::to_string(d), 10);
+        dependency->SetValue(dependency->ResolveValueReference(4), false, false);
+        dependencies.push_back(dependency);
+    }
+    ASetting* t = Add(job, "T", 2);
+    for (ASetting* d : dependencies) job.AddDependency(d, t);
+    ValueRefSet base;
+    for (ASetting* d : dependencies) base.emplace(d, 4);
+    t->SetValidValues(base, Pick("T_", {0}, 0));
+    for (ASetting* d : dependencies) {
+        for (unsigned int r = 1; r <= 10; ++r) {
+            if (r == 4) continue;
+            ValueRefSet set = base;
+            set[d] = r;
+            t->SetValidValues(set, Pick("T_", {0}, 0));
+        }
+    }
+    const ASettingValueResource wanted = t->FindValue(AQWString("T_1"));
+    std::size_t changed = 0;
+    for (auto _ : state) {
+        ASetting::VariantValueSet changes;
+        ASetting::GetValidValuesHeuristics heuristics;
+        t->FindSolution(wanted, changes, heuristics);
+        changed = changes.size();
+    }
+    state.counters["changes"] = static_cast<double>(changed);
+}
+
 std::string Name(char const* function, std::tuple<int, int, int> const& key) {
     return std::string(function) + "/" + std::to_string(std::get<0>(key)) + "/" +
            std::to_string(std::get<1>(key)) + "/" + std::to_string(std::get<2>(key));
@@ -341,6 +376,7 @@ BENCHMARK(BM_CupsResolver)->Apply(Problems);
 BENCHMARK(BM_CupsResolverMarking)->Apply(Problems);
 BENCHMARK(BM_MakeValid_OneChange)->Apply(Sizes);
 BENCHMARK(BM_MakeValid_NoRepair)->Apply(Sizes);
+BENCHMARK(BM_FindSolutionSixDependencies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputeValidationMap)
     ->RangeMultiplier(2)
     ->Range(125, 8000)

@@ -335,9 +335,8 @@ ValuePick<unsigned int> ReferencePick(ValuePick<ASettingValueResource> const& pi
 
 ValuePick<unsigned int> ASetting::MakeValueReferencePickAdd(
     ValuePick<ASettingValueResource> const& pick) {
-    return ReferencePick(pick, [this](ASettingValueResource const& value) {
-        return MakeValueReferenceAdd(value);
-    });
+    return ReferencePick(
+        pick, [this](ASettingValueResource const& value) { return MakeValueReferenceAdd(value); });
 }
 
 ValuePick<unsigned int> ASetting::MakeValueReferencePickNoAdd(
@@ -585,6 +584,8 @@ ASetting* ASetting::GetEnabledStateSetting(bool create) {
     // A refused companion (its code name taken) is deleted and never linked.
     fJobSettings->AddSettingImp(companion.get());
     fEnabledStateLink = companion.release();
+    // The solver's map has no place for the new setting, also in an immutable job.
+    fJobSettings->DiscardValidationMap();
     return fEnabledStateLink;
 }
 

@@ -407,6 +407,36 @@ TEST(SolverWalks, ImmutableJobBuildsItsMapOnceAndCopiesStartWithoutOne) {
     EXPECT_EQ("P=p0", Describe(copied.FindValidSolution(false)));
 }
 
+TEST(SolverWalks, CompanionCreatedAfterTheMapIsWalkedAlsoInAnImmutableJob) {
+    for (bool immutable : {false, true}) {
+        SCOPED_TRACE(immutable ? "immutable" : "mutable");
+        AJobSettings job(false);
+        AddSetting(job, "Q", {"q0"});
+        if (immutable) job.SetImmutable();
+        std::unique_ptr<ASetting> owned(new ASetting(AQWString("S"), AQWString("S"), false));
+        owned->SetDefaultValidValues(Pick({"s0", "s1"}));
+        job.AddSyntheticSetting(owned.get());
+        ASetting* s = owned.release();
+        s->SetDefaultValidValues(Pick({"s0"}));
+        SetCurrent(s, "s1");
+        // The first search builds the map.
+        ASSERT_EQ("S=s0", Describe(job.FindValidSolution(false)));
+        ASSERT_FALSE(job.GetValidationMap().fOrder.empty());
+        // The companion comes later: not applicable, which it may not stay.
+        ASetting* companion = s->GetEnabledStateSetting(true);
+        EXPECT_TRUE(job.GetValidationMap().fOrder.empty());
+        ValuePick<ASettingValueResource> states;
+        states.values().push_back(StateValue(kMutableEnabledState));
+        states.values().push_back(StateValue(kNotApplicableHiddenState));
+        states.defaultVal() = StateValue(kMutableEnabledState);
+        companion->SetDefaultValidValues(states);
+        companion->SetValue(StateValue(kNotApplicableHiddenState), false, false);
+        states.values().pop_back();
+        companion->SetDefaultValidValues(states);
+        EXPECT_EQ("S=s0,SEnabledState=mutable-enabled", Describe(job.FindValidSolution(false)));
+    }
+}
+
 TEST(SolverWalks, CompanionEdgesPutCompanionsBeforeTheirSettings) {
     AJobSettings job(false);
     // The setting enters the job before its companion, and nothing else links them.
