@@ -316,8 +316,9 @@ private:
     // Whether every invalid setting's default equals its value (no reset can change it).
     bool OnlyUnchangeableInvalidSettings() const;
     // For each position of the map's order: whether the component holds a setting that is
-    // invalid now or a dependency or companion, at any depth, of one.
-    std::vector<char> RelevantComponents() const;
+    // invalid now or a dependency or companion, at any depth, of one; first becomes the
+    // position of the first component holding an invalid setting (the size when none).
+    std::vector<char> RelevantComponents(std::size_t& first) const;
     // Whether some setting of the job has a GetValue heuristic.
     bool JobHasValueHeuristics() const;
     // The cycle searches: every subset in turn and every order of its defaults, or the same

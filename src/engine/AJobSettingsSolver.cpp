@@ -124,42 +124,56 @@ private:
 // smallest name.
 std::vector<AGraphVertex*> CodeNameTopologicalOrder(AAdjacencyListGraph& graph) {
     const std::vector<AGraphVertex*> components = graph.GetVertices();
-    std::unordered_map<AGraphVertex const*, std::size_t> position;
-    std::vector<AQWString> keys(components.size());
-    std::vector<std::size_t> waiting(components.size(), 0);
-    for (std::size_t c = 0; c < components.size(); ++c) {
-        position.emplace(components[c], c);
+    const std::size_t count = components.size();
+    // Component vertices are numbered 1 .. count in the order they were added.
+    auto positionOf = [count](AGraphVertex const* vertex) {
+        const unsigned long id = vertex->GetID();
+        if (id == 0 || id > count) throw AQWInternalException();
+        return static_cast<std::size_t>(id - 1);
+    };
+    std::vector<AQWString> keys(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        if (positionOf(components[c]) != c) throw AQWInternalException();
         for (AGraphVertex* member : MemberList(components[c])) {
             const AQWString name = AJobSettings::SettingFromVertex(member)->GetCodeName();
             if (keys[c].IsEmpty() || name < keys[c]) keys[c] = name;
         }
     }
+    // Ranks by name, so that the queue compares numbers.
+    std::vector<std::size_t> byName(count);
+    for (std::size_t c = 0; c < count; ++c) byName[c] = c;
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::size_t> rank(count);
+    for (std::size_t r = 0; r < count; ++r) rank[byName[r]] = r;
+    std::vector<std::size_t> waiting(count, 0);
     for (AGraphVertex* component : components) {
         for (AGraphEdge* edge : component->GetOutEdges()) {
-            if (edge->GetTarget() != component) ++waiting[position.at(edge->GetTarget())];
+            if (edge->GetTarget() != component) ++waiting[positionOf(edge->GetTarget())];
         }
     }
-    auto byKey = [&keys](std::size_t a, std::size_t b) {
-        return keys[a] < keys[b] || (!(keys[b] < keys[a]) && a < b);
-    };
-    std::set<std::size_t, decltype(byKey)> ready(byKey);
-    std::set<std::size_t, decltype(byKey)> left(byKey);
-    for (std::size_t c = 0; c < components.size(); ++c) {
-        left.insert(c);
-        if (waiting[c] == 0) ready.insert(c);
+    std::set<std::size_t> ready;  // ranks
+    std::vector<char> done(count, 0);
+    for (std::size_t c = 0; c < count; ++c) {
+        if (waiting[c] == 0) ready.insert(rank[c]);
     }
     std::vector<AGraphVertex*> order;
-    order.reserve(components.size());
-    while (!left.empty()) {
-        if (ready.empty()) ready.insert(*left.begin());
-        const std::size_t c = *ready.begin();
+    order.reserve(count);
+    std::size_t nextLeft = 0;  // the smallest rank that may still be left
+    while (order.size() < count) {
+        if (ready.empty()) {
+            while (done[byName[nextLeft]] != 0) ++nextLeft;
+            ready.insert(nextLeft);
+        }
+        const std::size_t c = byName[*ready.begin()];
         ready.erase(ready.begin());
-        left.erase(c);
+        if (done[c] != 0) continue;
+        done[c] = 1;
         order.push_back(components[c]);
         for (AGraphEdge* edge : components[c]->GetOutEdges()) {
-            const std::size_t target = position.at(edge->GetTarget());
-            if (target == c || left.count(target) == 0) continue;
-            if (waiting[target] > 0 && --waiting[target] == 0) ready.insert(target);
+            const std::size_t target = positionOf(edge->GetTarget());
+            if (target == c || done[target] != 0) continue;
+            if (waiting[target] > 0 && --waiting[target] == 0) ready.insert(rank[target]);
         }
     }
     return order;
@@ -261,17 +275,24 @@ bool AJobSettings::WalkComponents(std::size_t start, Solution& candidate, bool f
     return true;
 }
 
-std::vector<char> AJobSettings::RelevantComponents() const {
+std::vector<char> AJobSettings::RelevantComponents(std::size_t& first) const {
     std::vector<AGraphVertex*> const& order = fValidationMap->fOrder;
-    std::unordered_map<AGraphVertex const*, std::size_t> position;
-    for (std::size_t p = 0; p < order.size(); ++p) position.emplace(order[p], p);
+    // Component vertices are numbered 1 .. size in the order they were added.
+    std::vector<std::size_t> position(order.size(), 0);
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        const unsigned long id = order[p]->GetID();
+        if (id == 0 || id > order.size()) throw AQWInternalException();
+        position[id - 1] = p;
+    }
     std::vector<char> relevant(order.size(), 0);
     std::vector<std::size_t> pending;
+    first = order.size();
     for (std::size_t p = 0; p < order.size(); ++p) {
         for (AGraphVertex* member : MemberList(order[p])) {
             if (!SettingFromVertex(member)->IsValid()) {
                 relevant[p] = 1;
                 pending.push_back(p);
+                if (first == order.size()) first = p;
                 break;
             }
         }
@@ -281,10 +302,12 @@ std::vector<char> AJobSettings::RelevantComponents() const {
         const std::size_t p = pending.back();
         pending.pop_back();
         for (AGraphEdge* edge : order[p]->GetInEdges()) {
-            const auto found = position.find(edge->GetSource());
-            if (found == position.end() || relevant[found->second] != 0) continue;
-            relevant[found->second] = 1;
-            pending.push_back(found->second);
+            const unsigned long id = edge->GetSource()->GetID();
+            if (id == 0 || id > order.size()) throw AQWInternalException();
+            const std::size_t source = position[id - 1];
+            if (relevant[source] != 0) continue;
+            relevant[source] = 1;
+            pending.push_back(source);
         }
     }
     return relevant;
@@ -297,18 +320,7 @@ bool AJobSettings::FindValidSolution(Solution& solution, bool force) {
     try {
         if (IsValid()) return true;
         if (!fImmutable || fValidationMap->fOrder.empty()) ComputeValidationMap();
-        std::vector<AGraphVertex*> const& order = fValidationMap->fOrder;
-        first = order.size();
-        for (std::size_t position = 0; position < order.size() && first == order.size();
-             ++position) {
-            for (AGraphVertex* member : MemberList(order[position])) {
-                if (!SettingFromVertex(member)->IsValid()) {
-                    first = position;
-                    break;
-                }
-            }
-        }
-        relevant = RelevantComponents();
+        relevant = RelevantComponents(first);
     } catch (...) {
         solution.clear();
         return false;

@@ -150,6 +150,8 @@ void ASetting::swap(ASetting& other) {
     for (ValueRefMapPick& entry : other.fConditionalPicks) entry.first.fParent = &other;
     ClearValidRefsCache();
     other.ClearValidRefsCache();
+    ForgetValueRef();
+    other.ForgetValueRef();
     ResetDependencyCaches();
 }
 
@@ -236,7 +238,11 @@ ASettingValueResource ASetting::ResolveValueReference(unsigned int reference) co
 
 void ASetting::SetValue(ASettingValueResource const& value, bool runHeuristics, bool skipIfEqual) {
     if (skipIfEqual && fValue == value) return;
-    if (!fValueTable.empty()) MakeValueReferenceNoAdd(value);
+    if (!fValueTable.empty()) {
+        const unsigned int reference = MakeValueReferenceNoAdd(value);
+        fRefValues[0] = value;
+        fRefs[0] = reference;
+    }
     ASettingValueResource old(fValue);
     fValue = value;
     // The set-value heuristics live in the job; a setting without one has none to run.
@@ -252,7 +258,30 @@ ASettingValueResource ASetting::GetValue() const {
 }
 
 unsigned int ASetting::GetValueRef() const {
-    return MakeValueReferenceNoAdd(GetValue());
+    if (!fGetValueHeuristics.empty()) return MakeValueReferenceNoAdd(GetValue());
+    return CachedValueRef(!fTempValue.empty() ? fTempValue : fValue);
+}
+
+unsigned int ASetting::CachedValueRef(ASettingValueResource const& value) const {
+    // The value objects looked up are held, so their addresses cannot come back as another's.
+    // Two entries: the stored value and the temporary ones the solver sets over it.
+    if (!value.empty()) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (value.get() == fRefValues[i].get()) return fRefs[i];
+        }
+    }
+    const unsigned int reference = MakeValueReferenceNoAdd(value);
+    const std::size_t slot = &value == &fValue ? 0 : 1;
+    fRefValues[slot] = value;
+    fRefs[slot] = reference;
+    return reference;
+}
+
+void ASetting::ForgetValueRef() const {
+    for (std::size_t i = 0; i < 2; ++i) {
+        fRefValues[i] = ASettingValueResource();
+        fRefs[i] = kEmptyReference;
+    }
 }
 
 void ASetting::SetTempValue(ASettingValueResource const& value) const {
@@ -389,27 +418,22 @@ void ASetting::SetValidValues(ValuePick<ASettingValueResource> const& pick) {
     SetValidValues(GetCurrentValueRefSet(), pick);
 }
 
-ValuePick<unsigned int> ASetting::GetValidValueRefs(ValueRefSet const& set,
-                                                    bool runHeuristics) const {
-    ValuePick<unsigned int> result;
-    bool found = false;
+ValuePick<unsigned int> const& ASetting::MatchedPick(ValueRefSet const& set) const {
     if (fImmutable) {
         const ValidRefsCache::const_iterator cached = fValidRefsCache.find(set);
-        if (cached != fValidRefsCache.end()) {
-            result = cached->second;
-            found = true;
-        }
+        if (cached != fValidRefsCache.end()) return cached->second;
     }
-    if (!found) {
-        for (ValueRefMapPick const& entry : fConditionalPicks) {
-            if (!entry.first.Match(set)) continue;
-            result = entry.second;
-            if (fImmutable) fValidRefsCache.emplace(set, entry.second);
-            found = true;
-            break;
-        }
+    for (ValueRefMapPick const& entry : fConditionalPicks) {
+        if (!entry.first.Match(set)) continue;
+        if (fImmutable) return fValidRefsCache.emplace(set, entry.second).first->second;
+        return entry.second;
     }
-    if (!found) result = fDefaultPick;
+    return fDefaultPick;
+}
+
+ValuePick<unsigned int> ASetting::GetValidValueRefs(ValueRefSet const& set,
+                                                    bool runHeuristics) const {
+    ValuePick<unsigned int> result = MatchedPick(set);
     if (runHeuristics) {
         for (auto const& heuristic : fGetValidValuesHeuristics) heuristic.get()->Execute(result);
     }
@@ -440,6 +464,12 @@ ValuePick<unsigned int> ASetting::GetValidValues(VariantValueSet const& values) 
 
 ASettingValueResource ASetting::GetDefaultValue() const {
     if (IsUnconstrained()) return GetValue();
+    if (fGetValidValuesHeuristics.empty()) {
+        // No heuristic to hand a copy to: the matched pick is read in place.
+        ValuePick<unsigned int> const& pick = MatchedPick(GetCurrentValueRefSet());
+        if (pick.empty()) return ASettingValueResource();
+        return ResolveValueReference(pick.defaultVal());
+    }
     const ValuePick<unsigned int> pick = GetValidValueRefs();
     if (pick.empty()) return ASettingValueResource();
     return ResolveValueReference(pick.defaultVal());
@@ -455,6 +485,20 @@ bool ASetting::IsValid() const {
     if (!fIsEnabledState && fEnabledStateLink != nullptr &&
         (GetEnabledState() & kEnabledStateNotApplicableBit) != 0) {
         return true;
+    }
+    if (fGetValueHeuristics.empty() && fGetValidValuesHeuristics.empty()) {
+        // The value and the matched pick are read in place, the reference from the cache.
+        ASettingValueResource const& value = !fTempValue.empty() ? fTempValue : fValue;
+        if (value.empty()) return false;
+        if (IsUnconstrained()) return true;
+        unsigned int reference = kEmptyReference;
+        try {
+            reference = CachedValueRef(value);
+        } catch (AQWNotFoundException const&) {
+            return false;
+        }
+        ValuePick<unsigned int> const& valid = MatchedPick(GetCurrentValueRefSet());
+        return valid.find(reference) != valid.end();
     }
     const ASettingValueResource value = GetValue();
     if (value.empty()) return false;
@@ -534,6 +578,7 @@ void ASetting::StoreValidValues(bool withDependents) {
 }
 
 void ASetting::RestoreValidValues(bool withDependents) {
+    ForgetValueRef();
     if (!fSavedValueTable.empty()) {
         fValueTable.swap(fSavedValueTable);
         fSavedValueTable.clear();

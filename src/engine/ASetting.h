@@ -339,6 +339,12 @@ private:
     template <class List>
     void CloneHeuristics(List& target, List const& source, AJobSettings* job);
     void ClearValidRefsCache() const { fValidRefsCache.clear(); }
+    // The pick the set matches (a conditional one, else the default one), before heuristics.
+    ValuePick<unsigned int> const& MatchedPick(ValueRefSet const& set) const;
+    // The reference of value (the temporary or the stored value), remembered for the value
+    // object last looked up; forgotten when the value table may have changed.
+    unsigned int CachedValueRef(ASettingValueResource const& value) const;
+    void ForgetValueRef() const;
 
     AQWString fCodeName;
     AQWString fUserName;
@@ -378,6 +384,10 @@ private:
     // while the name is that text. Neither copied nor swapped.
     AGraphVertex* fIndexedVertex = nullptr;
     CFStringRef fIndexedName = nullptr;
+    // Value objects whose references were looked up (the stored value's, the last temporary
+    // one's), and those references.
+    mutable ASettingValueResource fRefValues[2];
+    mutable unsigned int fRefs[2] = {0, 0};
 };
 
 namespace FindSolutionUtils {
