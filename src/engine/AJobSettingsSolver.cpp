@@ -252,13 +252,13 @@ bool AJobSettings::WalkComponents(std::size_t start, Solution& candidate, bool f
             ASetting* setting = SettingFromVertex(members.front());
             const uint32_t state = setting->GetEnabledState();
             if ((state & kEnabledStateNotApplicableBit) != 0) continue;
-            const bool valid = setting->IsValid();
+            ASettingValueResource value;
+            const bool valid = setting->ValidityAndDefault(value);
             if (valid && position != start) continue;
             if ((state & kEnabledStateLockedBit) != 0 && !force) {
                 if (valid) continue;
                 return false;
             }
-            const ASettingValueResource value = setting->GetDefaultValue();
             if (value.empty()) return false;
             if (value != setting->GetValue()) {
                 candidate[setting->GetCodeName()] = value;

@@ -513,6 +513,31 @@ bool ASetting::IsValid() const {
     return valid.find(reference) != valid.end();
 }
 
+bool ASetting::ValidityAndDefault(ASettingValueResource& defaultValue) const {
+    const bool plain = fGetValueHeuristics.empty() && fGetValidValuesHeuristics.empty() &&
+                       !IsUnconstrained() &&
+                       !(!fIsEnabledState && fEnabledStateLink != nullptr &&
+                         (GetEnabledState() & kEnabledStateNotApplicableBit) != 0);
+    if (!plain) {
+        const bool valid = IsValid();
+        defaultValue = GetDefaultValue();
+        return valid;
+    }
+    // One reading of the dependencies serves both answers.
+    ValuePick<unsigned int> const& pick = MatchedPick(GetCurrentValueRefSet());
+    defaultValue =
+        pick.empty() ? ASettingValueResource() : ResolveValueReference(pick.defaultVal());
+    ASettingValueResource const& value = !fTempValue.empty() ? fTempValue : fValue;
+    if (value.empty()) return false;
+    unsigned int reference = kEmptyReference;
+    try {
+        reference = CachedValueRef(value);
+    } catch (AQWNotFoundException const&) {
+        return false;
+    }
+    return pick.find(reference) != pick.end();
+}
+
 bool ASetting::IsValueValid(ASettingValueResource const& value) const {
     SetTempValue(value);
     bool valid = false;

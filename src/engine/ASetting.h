@@ -345,6 +345,8 @@ private:
     // object last looked up; forgotten when the value table may have changed.
     unsigned int CachedValueRef(ASettingValueResource const& value) const;
     void ForgetValueRef() const;
+    // IsValid(), with GetDefaultValue() into defaultValue, reading the dependencies once.
+    bool ValidityAndDefault(ASettingValueResource& defaultValue) const;
 
     AQWString fCodeName;
     AQWString fUserName;
