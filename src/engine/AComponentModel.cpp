@@ -130,6 +130,7 @@ bool AComponentModel::ForEachCombination(std::vector<uint64_t> const& masks,
         if (count == 0) return true;
         if (count > kMaxCombinations) return false;
     }
+    fWork += count;
     std::vector<std::size_t> digits(masks.size(), 0);
     std::vector<unsigned int> reads(masks.size());
     while (true) {

@@ -64,7 +64,8 @@ public:
     // others their current ones.
     unsigned int DefaultNow(int i, State const& state) const;
 
-    // Evaluations of a member's pick not found in the memo: the work the model did.
+    // The combinations of values the model went through and the evaluations of a member's
+    // pick it could not take from its memo: the work it did.
     unsigned long Work() const { return fWork; }
 
 private:

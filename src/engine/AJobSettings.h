@@ -237,7 +237,10 @@ public:
 
     void ComputeValidationMap();
     // The lightest change set among the walks, each starting at one component at or before
-    // the first invalid one and resetting settings to their defaults. True for a job that is
+    // the first invalid one and resetting settings to their defaults (equal weights: the walk
+    // starting last; components ordered by dependency, then by code name). A walk whose start
+    // resets a valid setting that is neither invalid nor a dependency or companion (at any
+    // depth) of an invalid one does not count. True for a job that is
     // already valid (empty solution) or when a solution was found. Stored values do not
     // change and no temporary value stays set.
     bool FindValidSolution(Solution& solution, bool force);
@@ -256,7 +259,12 @@ public:
     void MakeValid(bool runHeuristics, bool force);
     static constexpr unsigned int kMaxRepairRounds = 8;
     // The cheapest subset of one invalid cycle whose defaults make it valid; sets the
-    // result's temporary values. None: AQWNotFoundException.
+    // result's temporary values. None: AQWNotFoundException. Subsets come by size, then in
+    // lexicographic order of their members' code names; each subset's orders of defaults
+    // part by part (the parts by their smallest name), each part's in lexicographic order of
+    // names. Where the model of the cycle stands for its settings, subsets and orders it
+    // proves useless, and subsets that cannot beat the best found, are not tried: the answer
+    // is the same, in far fewer attempts.
     ComponentSolution FindComponentSolution(AFilterGraph* view);
     bool FindComponentSubsetSolution(AFilterGraph* view, std::vector<AGraphVertex*> subset,
                                      ComponentSolution& found) const;
