@@ -25,8 +25,9 @@ std::atomic<unsigned long> gAttemptCount{0};
 // Set by a test hook: search cycles without the model, trying every order of every subset.
 std::atomic<bool> gPlainSearch{false};
 
-// The model's work a search may spend per attempt of its share.
+// The model's work a search may spend per attempt of its share (at least kMinWorkShare).
 constexpr unsigned long kWorkPerAttempt = 256;
+constexpr unsigned long kMinWorkShare = 256;
 
 // Raised inside a cycle's search when its attempts are spent; never leaves the search.
 struct ABudgetSpent {};
@@ -471,9 +472,12 @@ AJobSettings::ComponentSolution AJobSettings::FindComponentSolution(AFilterGraph
     // walk still finds attempts and all of them together stay within the budget.
     SolverBudgets::Search search;
     search.fLeft = budget.fPool - budget.fPool / 2;
-    search.fWorkLimit = search.fLeft > std::numeric_limits<unsigned long>::max() / kWorkPerAttempt
+    // The model's work scales with the share, with a floor so that a small share still
+    // leaves room to weigh the first subsets.
+    const unsigned long workShare = std::max(search.fLeft, kMinWorkShare);
+    search.fWorkLimit = workShare > std::numeric_limits<unsigned long>::max() / kWorkPerAttempt
                             ? std::numeric_limits<unsigned long>::max()
-                            : search.fLeft * kWorkPerAttempt;
+                            : workShare * kWorkPerAttempt;
     const unsigned long share = search.fLeft;
 
     // The settings that may change, in code-name order: equally light subsets are chosen by
