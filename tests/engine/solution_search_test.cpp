@@ -263,10 +263,12 @@ std::string OdometerDefaultPass(ASetting const& t) {
     std::vector<std::vector<long> > combinations;
     for (auto const& entry : t.GetConditionalValidValues()) {
         for (auto c = entry.first.begin(); c != entry.first.end(); ++c) {
+            const ValueRefSet combination = *c;  // the iterator hands out copies
             std::vector<long> wanted;
             for (ASetting* key : keys) {
-                const auto found = (*c).find(key);
-                wanted.push_back(found == (*c).end() ? -1 : static_cast<long>(found->second));
+                const auto found = combination.find(key);
+                wanted.push_back(found == combination.end() ? -1
+                                                            : static_cast<long>(found->second));
             }
             combinations.push_back(wanted);
         }
