@@ -3,6 +3,7 @@
 // heuristics on, random jobs end valid.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +67,44 @@ TEST(SolverSamplePrinter, BuiltCopiedAndRestoredJobsRepairEverySingleChangeAlike
     }
     EXPECT_GT(changes, 20);
     EXPECT_GT(repaired, 5);
+}
+
+TEST(SolverSamplePrinter, BuiltCopiedAndRestoredJobsRepairRandomJobsAlike) {
+    qwtest::SamplePrinter printer;
+    AJobSettings& built = printer.Build();
+    AJobSettings copy(built);
+    std::unique_ptr<AJobSettings> restored = storagetest::RoundTrip(built);
+    int repaired = 0;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        // The same random values in all three jobs, by name.
+        std::mt19937 random(seed);
+        std::vector<std::pair<AQWString, AQWString> > values;
+        for (ASetting* setting : built) {
+            if (setting->IsEnabledState() || setting->GetMaxValueRef() == 0) continue;
+            const unsigned int r = 1 + random() % setting->GetMaxValueRef();
+            values.emplace_back(setting->GetCodeName(),
+                                setting->ResolveValueReference(r).ToCodeString());
+        }
+        std::vector<std::string> answers;
+        for (AJobSettings* job : {&built, &copy, restored.get()}) {
+            std::vector<std::pair<ASetting*, com_qw_dropwell_util_2_3_3::ASettingValueResource> >
+                before;
+            for (ASetting* setting : *job) before.emplace_back(setting, setting->GetValue());
+            for (auto const& entry : values) {
+                ASetting* setting = job->SettingFromCodeName(entry.first);
+                setting->SetValue(setting->FindValue(entry.second), false, false);
+            }
+            AJobSettings::Solution solution;
+            answers.push_back(job->FindValidSolution(solution, false) ? Describe(solution)
+                                                                      : "none");
+            for (auto const& entry : before) entry.first->SetValue(entry.second, false, false);
+        }
+        EXPECT_EQ(answers[0], answers[1]);
+        EXPECT_EQ(answers[0], answers[2]);
+        if (answers[0] != "none" && !answers[0].empty()) ++repaired;
+    }
+    EXPECT_GT(repaired, 100);
 }
 
 TEST(SolverSamplePrinter, RandomJobsRepairedWithHeuristicsOnEndValid) {
