@@ -156,6 +156,11 @@ public:
     // AQWBadParameterException.
     void AddDependency(ASetting const* dependency, ASetting const* dependent);
     void AddDependencyImp(ASetting const* dependency, ASetting const* dependent);
+    // The setting's vertex in the dependency graph; a setting the job does not hold raises
+    // AQWBadParameterException.
+    AGraphVertex const* DependencyVertex(ASetting const* setting) const {
+        return IndexedVertex(setting);
+    }
     // In the order of the graph's edge ids.
     void GetDependencies(ASetting const* setting, std::vector<ASetting*>& out) const;
     std::vector<ASetting*> GetDependencies(ASetting const* setting) const;

@@ -789,11 +789,25 @@ void ASetting::ResetDependencyCaches() const {
 
 ValueRefSet ASetting::GetCurrentValueRefSet() const {
     ValueRefSet set;
-    const SettingList dependencies = GetDependencies();
-    for (ASetting* dependency : *dependencies) {
-        if ((dependency->GetEnabledState() & kEnabledStateNotApplicableBit) != 0) continue;
+    auto enter = [&set](ASetting* dependency) {
+        if ((dependency->GetEnabledState() & kEnabledStateNotApplicableBit) != 0) return;
         set.emplace(dependency, dependency->GetValueRef());
+    };
+    if (!fDependenciesCache && fJobSettings != nullptr) {
+        // Read from the graph in place: no list is built for a mutable job.
+        AGraphVertex const* vertex = nullptr;
+        try {
+            vertex = fJobSettings->DependencyVertex(this);
+        } catch (std::exception const&) {
+            return set;
+        }
+        for (AGraphEdge* edge : vertex->GetInEdges()) {
+            enter(AJobSettings::SettingFromVertex(edge->GetSource()));
+        }
+        return set;
     }
+    const SettingList dependencies = GetDependencies();
+    for (ASetting* dependency : *dependencies) enter(dependency);
     return set;
 }
 
