@@ -237,9 +237,11 @@ ASettingValueResource ASetting::ResolveValueReference(unsigned int reference) co
 }
 
 void ASetting::SetValue(ASettingValueResource const& value, bool runHeuristics, bool skipIfEqual) {
-    if (skipIfEqual && fValue == value) return;
+    // The very same object is equal without a comparison.
+    if (skipIfEqual && (fValue.get() == value.get() || fValue == value)) return;
     if (!fValueTable.empty()) {
-        const unsigned int reference = MakeValueReferenceNoAdd(value);
+        // A value object looked up before (a default the solver set) needs no second lookup.
+        const unsigned int reference = CachedValueRef(value);
         fRefValues[0] = value;
         fRefs[0] = reference;
     }
