@@ -27,6 +27,7 @@ class AJobSettingsStorageBase;
 
 namespace com_qw_dropwell_util_2_3_3 {
 
+class AComponentModel;
 class ISettingsContainer;
 
 class AJobSettings {
@@ -157,6 +158,11 @@ public:
     // AQWBadParameterException.
     void AddDependency(ASetting const* dependency, ASetting const* dependent);
     void AddDependencyImp(ASetting const* dependency, ASetting const* dependent);
+    // The setting's vertex in the dependency graph; a setting the job does not hold raises
+    // AQWBadParameterException.
+    AGraphVertex const* DependencyVertex(ASetting const* setting) const {
+        return IndexedVertex(setting);
+    }
     // In the order of the graph's edge ids.
     void GetDependencies(ASetting const* setting, std::vector<ASetting*>& out) const;
     std::vector<ASetting*> GetDependencies(ASetting const* setting) const;
@@ -229,14 +235,19 @@ public:
     typedef std::function<bool(AGraphVertex const*)> VertexPredicate;
 
     // The attempts (one order of a subset's defaults, tried and checked) each cycle may spend
-    // in one FindValidSolution, all walks together. When they run out, the cycle's search
-    // answers the lightest subset found so far, else raises AQWNotFoundException; later
+    // in one FindValidSolution, all walks together. Each search of the cycle gets half of
+    // what is left (rounded up), and gives back what it did not use, so that no walk is
+    // starved by an earlier one. When a search's share runs out it answers the lightest
+    // subset found so far, else raises AQWNotFoundException; once nothing is left, later
     // searches of that cycle in the same call raise at once.
     static constexpr unsigned long kComponentAttemptBudget = 3500;
 
     void ComputeValidationMap();
     // The lightest change set among the walks, each starting at one component at or before
-    // the first invalid one and resetting settings to their defaults. True for a job that is
+    // the first invalid one and resetting settings to their defaults (equal weights: the walk
+    // starting last; components ordered by dependency, then by code name). A walk whose start
+    // resets a valid setting that is neither invalid nor a dependency or companion (at any
+    // depth) of an invalid one does not count. True for a job that is
     // already valid (empty solution) or when a solution was found. Stored values do not
     // change and no temporary value stays set.
     bool FindValidSolution(Solution& solution, bool force);
@@ -249,10 +260,20 @@ public:
     // (-43), a locked or not-applicable setting in the way AQWNotReadyException (-30896). The
     // changed settings take their defaults;
     // the walk applied is the lightest complete one, which may leave a setting invalid whose
-    // default equals its invalid value: the job is then not valid afterwards.
+    // default equals its invalid value: the job is then not valid afterwards. With
+    // runHeuristics the set-value heuristics run as the solution is applied; the search then
+    // runs again on what they leave, at most kMaxRepairRounds more times, until the job is
+    // valid or a round changes nothing. A job left with an invalid setting whose default
+    // differs from its value raises AQWNotFoundException (the changes made stay).
     void MakeValid(bool runHeuristics, bool force);
+    static constexpr unsigned int kMaxRepairRounds = 8;
     // The cheapest subset of one invalid cycle whose defaults make it valid; sets the
-    // result's temporary values. None: AQWNotFoundException.
+    // result's temporary values. None: AQWNotFoundException. Subsets come by size, then in
+    // lexicographic order of their members' code names; each subset's orders of defaults
+    // part by part (the parts by their smallest name), each part's in lexicographic order of
+    // names. Where the model of the cycle stands for its settings, subsets and orders it
+    // proves useless, and subsets that cannot beat the best found, are not tried: the answer
+    // is the same, in far fewer attempts.
     ComponentSolution FindComponentSolution(AFilterGraph* view);
     bool FindComponentSubsetSolution(AFilterGraph* view, std::vector<AGraphVertex*> subset,
                                      ComponentSolution& found) const;
@@ -309,6 +330,25 @@ private:
 
     void ClearAllTempValues() const;
     bool WalkComponents(std::size_t start, Solution& candidate, bool force);
+    // Whether every invalid setting's default equals its value (no reset can change it).
+    bool OnlyUnchangeableInvalidSettings() const;
+    // For each position of the map's order: whether the component holds a setting that is
+    // invalid now or a dependency or companion, at any depth, of one; first becomes the
+    // position of the first component holding an invalid setting (the size when none).
+    std::vector<char> RelevantComponents(std::size_t& first) const;
+    // Whether some setting of the job has a GetValue heuristic.
+    bool JobHasValueHeuristics() const;
+    // The cycle searches: every subset in turn and every order of its defaults, or the same
+    // subsets and orders with those the model of the cycle rules out left untried.
+    void SearchComponentPlainly(AFilterGraph* view, std::vector<AGraphVertex*> const& candidates,
+                                ComponentSolution& result);
+    void SearchComponentWithModel(AFilterGraph* view, AComponentModel const& model,
+                                  std::vector<AGraphVertex*> const& candidates,
+                                  ComponentSolution& result);
+    bool TrySubsetWithModel(AFilterGraph* view, AComponentModel const& model,
+                            std::vector<AGraphVertex*> const& subset,
+                            std::vector<int> const& members, ComponentSolution& found,
+                            std::function<void(unsigned long)> const& work) const;
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

@@ -3,9 +3,13 @@
 // attempts.
 #include <algorithm>
 #include <any>
+#include <atomic>
+#include <functional>
 #include <limits>
+#include <set>
 #include <unordered_map>
 
+#include "engine/AComponentModel.h"
 #include "engine/AJobSettings.h"
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWInternalException.h"
@@ -16,8 +20,14 @@ namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
 
-unsigned long gAttemptBudget = AJobSettings::kComponentAttemptBudget;
-unsigned long gAttemptCount = 0;
+std::atomic<unsigned long> gAttemptBudget{AJobSettings::kComponentAttemptBudget};
+std::atomic<unsigned long> gAttemptCount{0};
+// Set by a test hook: search cycles without the model, trying every order of every subset.
+std::atomic<bool> gPlainSearch{false};
+
+// The model's work a search may spend per attempt of its share (at least kMinWorkShare).
+constexpr unsigned long kWorkPerAttempt = 256;
+constexpr unsigned long kMinWorkShare = 256;
 
 // Raised inside a cycle's search when its attempts are spent; never leaves the search.
 struct ABudgetSpent {};
@@ -63,21 +73,28 @@ std::vector<AGraphVertex*> SubsetAt(std::vector<AGraphVertex*> const& candidates
 
 }  // namespace
 
-// The attempts left per cycle (keyed by the lowest vertex id of the cycle) in one search.
+// The attempts each cycle (keyed by the lowest vertex id of the cycle) has left in one
+// search, and the share of the search of the cycle under way.
 struct AJobSettings::SolverBudgets {
     struct Entry {
-        unsigned long fLeft;
-        bool fSpent;
+        unsigned long fPool;
+    };
+    struct Search {
+        unsigned long fLeft = 0;
+        // The model's evaluations and the subsets and prefixes it weighs, bounded so that
+        // rejecting without attempts never runs unbounded.
+        unsigned long fWorkLimit = 0;
     };
     Entry& For(unsigned long key) {
         auto found = fEntries.find(key);
         if (found == fEntries.end())
-            found = fEntries.emplace(key, Entry{gAttemptBudget, false}).first;
+            found =
+                fEntries.emplace(key, Entry{gAttemptBudget.load(std::memory_order_relaxed)}).first;
         return found->second;
     }
     std::map<unsigned long, Entry> fEntries;
-    // The cycle whose subsets are being tried.
-    Entry* fCurrent = nullptr;
+    // The search of a cycle under way.
+    Search* fCurrent = nullptr;
 };
 
 namespace {
@@ -100,6 +117,68 @@ private:
     Table fTable;
     bool fOwn;
 };
+
+// The components in an order where each comes after the components it depends on, ties
+// (components free at the same time) going to the smallest code name among the members, so
+// that the order does not depend on the order in which the settings entered the job. A cycle
+// among components (a companion depending on its base's component) is broken at its
+// smallest name.
+std::vector<AGraphVertex*> CodeNameTopologicalOrder(AAdjacencyListGraph& graph) {
+    const std::vector<AGraphVertex*> components = graph.GetVertices();
+    const std::size_t count = components.size();
+    // Component vertices are numbered 1 .. count in the order they were added.
+    auto positionOf = [count](AGraphVertex const* vertex) {
+        const unsigned long id = vertex->GetID();
+        if (id == 0 || id > count) throw AQWInternalException();
+        return static_cast<std::size_t>(id - 1);
+    };
+    std::vector<AQWString> keys(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        if (positionOf(components[c]) != c) throw AQWInternalException();
+        for (AGraphVertex* member : MemberList(components[c])) {
+            const AQWString name = AJobSettings::SettingFromVertex(member)->GetCodeName();
+            if (keys[c].IsEmpty() || name < keys[c]) keys[c] = name;
+        }
+    }
+    // Ranks by name, so that the queue compares numbers.
+    std::vector<std::size_t> byName(count);
+    for (std::size_t c = 0; c < count; ++c) byName[c] = c;
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::size_t> rank(count);
+    for (std::size_t r = 0; r < count; ++r) rank[byName[r]] = r;
+    std::vector<std::size_t> waiting(count, 0);
+    for (AGraphVertex* component : components) {
+        for (AGraphEdge* edge : component->GetOutEdges()) {
+            if (edge->GetTarget() != component) ++waiting[positionOf(edge->GetTarget())];
+        }
+    }
+    std::set<std::size_t> ready;  // ranks
+    std::vector<char> done(count, 0);
+    for (std::size_t c = 0; c < count; ++c) {
+        if (waiting[c] == 0) ready.insert(rank[c]);
+    }
+    std::vector<AGraphVertex*> order;
+    order.reserve(count);
+    std::size_t nextLeft = 0;  // the smallest rank that may still be left
+    while (order.size() < count) {
+        if (ready.empty()) {
+            while (done[byName[nextLeft]] != 0) ++nextLeft;
+            ready.insert(nextLeft);
+        }
+        const std::size_t c = byName[*ready.begin()];
+        ready.erase(ready.begin());
+        if (done[c] != 0) continue;
+        done[c] = 1;
+        order.push_back(components[c]);
+        for (AGraphEdge* edge : components[c]->GetOutEdges()) {
+            const std::size_t target = positionOf(edge->GetTarget());
+            if (target == c || done[target] != 0) continue;
+            if (waiting[target] > 0 && --waiting[target] == 0) ready.insert(rank[target]);
+        }
+    }
+    return order;
+}
 
 }  // namespace
 
@@ -150,7 +229,7 @@ void AJobSettings::ComputeValidationMap() {
                 }
             }
         }
-        map.fOrder = map.fComponentGraph.TopologicalSort();
+        map.fOrder = CodeNameTopologicalOrder(map.fComponentGraph);
     } catch (std::exception const&) {
         DiscardValidationMap();
         throw;
@@ -174,13 +253,13 @@ bool AJobSettings::WalkComponents(std::size_t start, Solution& candidate, bool f
             ASetting* setting = SettingFromVertex(members.front());
             const uint32_t state = setting->GetEnabledState();
             if ((state & kEnabledStateNotApplicableBit) != 0) continue;
-            const bool valid = setting->IsValid();
+            ASettingValueResource value;
+            const bool valid = setting->ValidityAndDefault(value);
             if (valid && position != start) continue;
             if ((state & kEnabledStateLockedBit) != 0 && !force) {
                 if (valid) continue;
                 return false;
             }
-            const ASettingValueResource value = setting->GetDefaultValue();
             if (value.empty()) return false;
             if (value != setting->GetValue()) {
                 candidate[setting->GetCodeName()] = value;
@@ -197,23 +276,52 @@ bool AJobSettings::WalkComponents(std::size_t start, Solution& candidate, bool f
     return true;
 }
 
+std::vector<char> AJobSettings::RelevantComponents(std::size_t& first) const {
+    std::vector<AGraphVertex*> const& order = fValidationMap->fOrder;
+    // Component vertices are numbered 1 .. size in the order they were added.
+    std::vector<std::size_t> position(order.size(), 0);
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        const unsigned long id = order[p]->GetID();
+        if (id == 0 || id > order.size()) throw AQWInternalException();
+        position[id - 1] = p;
+    }
+    std::vector<char> relevant(order.size(), 0);
+    std::vector<std::size_t> pending;
+    first = order.size();
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        for (AGraphVertex* member : MemberList(order[p])) {
+            if (!SettingFromVertex(member)->IsValid()) {
+                relevant[p] = 1;
+                pending.push_back(p);
+                if (first == order.size()) first = p;
+                break;
+            }
+        }
+    }
+    // Dependencies and companions, followed back from the invalid settings.
+    while (!pending.empty()) {
+        const std::size_t p = pending.back();
+        pending.pop_back();
+        for (AGraphEdge* edge : order[p]->GetInEdges()) {
+            const unsigned long id = edge->GetSource()->GetID();
+            if (id == 0 || id > order.size()) throw AQWInternalException();
+            const std::size_t source = position[id - 1];
+            if (relevant[source] != 0) continue;
+            relevant[source] = 1;
+            pending.push_back(source);
+        }
+    }
+    return relevant;
+}
+
 bool AJobSettings::FindValidSolution(Solution& solution, bool force) {
     solution.clear();
     std::size_t first = 0;
+    std::vector<char> relevant;
     try {
         if (IsValid()) return true;
         if (!fImmutable || fValidationMap->fOrder.empty()) ComputeValidationMap();
-        std::vector<AGraphVertex*> const& order = fValidationMap->fOrder;
-        first = order.size();
-        for (std::size_t position = 0; position < order.size() && first == order.size();
-             ++position) {
-            for (AGraphVertex* member : MemberList(order[position])) {
-                if (!SettingFromVertex(member)->IsValid()) {
-                    first = position;
-                    break;
-                }
-            }
-        }
+        relevant = RelevantComponents(first);
     } catch (...) {
         solution.clear();
         return false;
@@ -229,6 +337,18 @@ bool AJobSettings::FindValidSolution(Solution& solution, bool force) {
                 complete = WalkComponents(start, candidate, force);
             } catch (AQWNotFoundException const&) {
                 complete = false;
+            }
+            // A walk changes later settings only where they are invalid when reached; the
+            // setting it starts at it resets even when valid, and that change counts only
+            // when the setting can bear on an invalid one.
+            if (complete && relevant[start] == 0) {
+                std::vector<AGraphVertex*> const& members =
+                    MemberList(fValidationMap->fOrder[start]);
+                for (AGraphVertex* member : members) {
+                    if (candidate.count(SettingFromVertex(member)->GetCodeName()) != 0) {
+                        complete = false;
+                    }
+                }
             }
             const unsigned long weight = complete ? SolutionWeight(candidate) : 0;
             ClearAllTempValues();
@@ -267,12 +387,79 @@ void AJobSettings::ApplySolution(Solution const& solution, bool runHeuristics, b
     }
 }
 
+bool AJobSettings::OnlyUnchangeableInvalidSettings() const {
+    for (auto const& entry : fIndex) {
+        ASetting const* setting = SettingFromVertex(entry.second);
+        if (!setting->IsValid() && setting->GetDefaultValue() != setting->GetValue()) return false;
+    }
+    return true;
+}
+
 void AJobSettings::MakeValid(bool runHeuristics, bool force) {
     const Solution solution = FindValidSolution(force);
     ApplySolution(solution, runHeuristics, force);
+    if (!runHeuristics) return;
+    // The set-value heuristics ran as the solution was applied and may have moved settings
+    // the search had settled: search again from where they left the job, a bounded number of
+    // rounds, until it is valid or a round changes nothing.
+    for (unsigned int round = 0; round < kMaxRepairRounds && !IsValid(); ++round) {
+        Solution next;
+        if (!FindValidSolution(next, force)) break;
+        std::map<AQWString, AQWString> before;
+        SaveJobSettingsState(before);
+        ApplySolution(next, true, force);
+        std::map<AQWString, AQWString> after;
+        SaveJobSettingsState(after);
+        if (after == before) break;
+    }
+    if (!IsValid() && !OnlyUnchangeableInvalidSettings()) throw AQWNotFoundException();
 }
 
 // --- searching one cycle
+
+namespace {
+
+// Charges one attempt to the search under way (if any) and counts it.
+template <class Search>
+void ChargeAttempt(Search* search) {
+    if (search != nullptr) {
+        if (search->fLeft == 0) throw ABudgetSpent();
+        --search->fLeft;
+    }
+    gAttemptCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Clears the temporary values of a subset's settings when it goes out of scope.
+class ATempValuesGuard {
+public:
+    explicit ATempValuesGuard(std::vector<AGraphVertex*> const& vertices) : fVertices(vertices) {
+        Clear();
+    }
+    ~ATempValuesGuard() {
+        try {
+            Clear();
+        } catch (...) {
+        }
+    }
+    ATempValuesGuard(ATempValuesGuard const&) = delete;
+    ATempValuesGuard& operator=(ATempValuesGuard const&) = delete;
+    void Clear() {
+        for (AGraphVertex* vertex : fVertices)
+            AJobSettings::SettingFromVertex(vertex)->ClearTempValue();
+    }
+
+private:
+    std::vector<AGraphVertex*> const& fVertices;
+};
+
+}  // namespace
+
+bool AJobSettings::JobHasValueHeuristics() const {
+    for (auto const& entry : fIndex) {
+        if (!SettingFromVertex(entry.second)->GetGetValueHeuristics().empty()) return true;
+    }
+    return false;
+}
 
 AJobSettings::ComponentSolution AJobSettings::FindComponentSolution(AFilterGraph* view) {
     if (view == nullptr) throw AQWBadParameterException();
@@ -280,42 +467,256 @@ AJobSettings::ComponentSolution AJobSettings::FindComponentSolution(AFilterGraph
     const std::vector<AGraphVertex*> vertices = view->GetVertices();
     if (vertices.empty()) throw AQWNotFoundException();
     SolverBudgets::Entry& budget = fSolverBudgets->For(vertices.front()->GetID());
-    if (budget.fSpent) throw AQWNotFoundException();
+    if (budget.fPool == 0) throw AQWNotFoundException();
+    // This search's share of what the cycle has left: half, rounded up, so that every later
+    // walk still finds attempts and all of them together stay within the budget.
+    SolverBudgets::Search search;
+    search.fLeft = budget.fPool - budget.fPool / 2;
+    // The model's work scales with the share, with a floor so that a small share still
+    // leaves room to weigh the first subsets.
+    const unsigned long workShare = std::max(search.fLeft, kMinWorkShare);
+    search.fWorkLimit = workShare > std::numeric_limits<unsigned long>::max() / kWorkPerAttempt
+                            ? std::numeric_limits<unsigned long>::max()
+                            : workShare * kWorkPerAttempt;
+    const unsigned long share = search.fLeft;
+
+    // The settings that may change, in code-name order: equally light subsets are chosen by
+    // their members' names, whatever order the settings entered the job in.
+    const enabled_state_filter filter(this, true, true, true, false, false, false, false, false);
+    std::vector<AGraphVertex*> candidates;
+    for (AGraphVertex* vertex : vertices) {
+        if (filter(vertex)) candidates.push_back(vertex);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), VertexCodeNameOrder());
 
     ComponentSolution result;
-    unsigned long best = std::numeric_limits<unsigned long>::max();
-    const enabled_state_filter filter(this, true, true, true, false, false, false, false, false);
-    fSolverBudgets->fCurrent = &budget;
+    fSolverBudgets->fCurrent = &search;
     try {
-        for (unsigned long k = 1; k <= view->NumVertices() && best > k; ++k) {
-            std::vector<AGraphVertex*> candidates;
-            for (AGraphVertex* vertex : vertices) {
-                if (filter(vertex)) candidates.push_back(vertex);
+        bool searched = false;
+        if (!gPlainSearch.load(std::memory_order_relaxed)) {
+            std::vector<ASetting*> members;
+            members.reserve(vertices.size());
+            for (AGraphVertex* vertex : vertices) members.push_back(SettingFromVertex(vertex));
+            AComponentModel model(members, JobHasValueHeuristics());
+            if (model.Usable()) {
+                SearchComponentWithModel(view, model, candidates, result);
+                searched = true;
             }
-            if (k > candidates.size()) break;
-            std::vector<std::size_t> positions(k);
-            for (std::size_t i = 0; i < k; ++i) positions[i] = i;
-            do {
-                std::vector<AGraphVertex*> subset = SubsetAt(candidates, positions);
-                ComponentSolution found;
-                if (!FindComponentSubsetSolution(view, subset, found)) continue;
-                const unsigned long weight = VertexSetWeight(subset);
-                if (weight >= best) continue;
-                result.swap(found);
-                best = weight;
-                if (weight <= k) break;
-            } while (NextCombination(positions, candidates.size()));
         }
+        if (!searched) SearchComponentPlainly(view, candidates, result);
     } catch (ABudgetSpent const&) {
-        budget.fSpent = true;
     } catch (...) {
         fSolverBudgets->fCurrent = nullptr;
+        budget.fPool -= share - search.fLeft;
         throw;
     }
     fSolverBudgets->fCurrent = nullptr;
+    budget.fPool -= share - search.fLeft;
     if (result.empty()) throw AQWNotFoundException();
     for (auto const& entry : result) SettingFromVertex(entry.first)->SetTempValue(entry.second);
     return result;
+}
+
+void AJobSettings::SearchComponentPlainly(AFilterGraph* view,
+                                          std::vector<AGraphVertex*> const& candidates,
+                                          ComponentSolution& result) {
+    unsigned long best = std::numeric_limits<unsigned long>::max();
+    for (unsigned long k = 1; k <= view->NumVertices() && best > k; ++k) {
+        if (k > candidates.size()) break;
+        std::vector<std::size_t> positions(k);
+        for (std::size_t i = 0; i < k; ++i) positions[i] = i;
+        do {
+            std::vector<AGraphVertex*> subset = SubsetAt(candidates, positions);
+            ComponentSolution found;
+            if (!FindComponentSubsetSolution(view, subset, found)) continue;
+            const unsigned long weight = VertexSetWeight(subset);
+            if (weight >= best) continue;
+            result.swap(found);
+            best = weight;
+            if (weight <= k) return;
+        } while (NextCombination(positions, candidates.size()));
+    }
+}
+
+void AJobSettings::SearchComponentWithModel(AFilterGraph* view, AComponentModel const& model,
+                                            std::vector<AGraphVertex*> const& candidates,
+                                            ComponentSolution& result) {
+    SolverBudgets::Search& search = *fSolverBudgets->fCurrent;
+    unsigned long steps = 0;
+    auto work = [&](unsigned long more) {
+        steps = SaturatingAdd(steps, more);
+        if (SaturatingAdd(steps, model.Work()) > search.fWorkLimit) throw ABudgetSpent();
+    };
+    const std::size_t count = candidates.size();
+    std::vector<int> index(count);
+    std::vector<unsigned long> weights(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        index[c] = model.IndexOf(SettingFromVertex(candidates[c]));
+        if (index[c] < 0) throw AQWInternalException();
+        weights[c] = SettingFromVertex(candidates[c])->GetWeight();
+    }
+
+    unsigned long best = std::numeric_limits<unsigned long>::max();
+    // For the best weight found so far: the candidates every lighter repair must reset (the
+    // model proves they cannot stay) and those no lighter repair can hold (too heavy alone).
+    std::vector<char> required(count, 0);
+    std::vector<char> excluded(count, 0);
+    auto bound = [&]() {
+        AComponentModel::State state = model.Start();
+        for (std::size_t c = 0; c < count; ++c) {
+            excluded[c] = weights[c] >= best ? 1 : 0;
+            state.fMembership[index[c]] =
+                excluded[c] != 0 ? AComponentModel::kKept : AComponentModel::kOpen;
+        }
+        if (!model.Propagate(state)) return false;
+        for (std::size_t c = 0; c < count; ++c) {
+            required[c] = state.fMembership[index[c]] == AComponentModel::kReset ? 1 : 0;
+        }
+        return true;
+    };
+    if (!bound()) return;
+
+    std::vector<char> inSubset(count, 0);
+    for (unsigned long k = 1; k <= view->NumVertices() && best > k; ++k) {
+        if (k > count) break;
+        // Lexicographic order of the subsets that hold every required candidate is that of
+        // their other members: enumerate those among the candidates still free.
+        std::vector<std::size_t> fixed;
+        std::vector<std::size_t> free;
+        for (std::size_t c = 0; c < count; ++c) {
+            if (required[c] != 0) {
+                fixed.push_back(c);
+            } else if (excluded[c] == 0) {
+                free.push_back(c);
+            }
+        }
+        if (fixed.size() > k || k - fixed.size() > free.size()) continue;
+        const std::size_t need = k - fixed.size();
+        std::vector<std::size_t> positions(need);
+        for (std::size_t i = 0; i < need; ++i) positions[i] = i;
+        do {
+            work(1);
+            std::vector<std::size_t> members;
+            members.reserve(k);
+            std::size_t a = 0;
+            std::size_t b = 0;
+            while (a < fixed.size() || b < need) {
+                if (b == need || (a < fixed.size() && fixed[a] < free[positions[b]])) {
+                    members.push_back(fixed[a++]);
+                } else {
+                    members.push_back(free[positions[b++]]);
+                }
+            }
+            // The bounds may have tightened since this size began.
+            unsigned long weight = 0;
+            bool admissible = true;
+            for (std::size_t c : members) {
+                inSubset[c] = 1;
+                weight = SaturatingAdd(weight, weights[c]);
+                if (excluded[c] != 0) admissible = false;
+            }
+            for (std::size_t c = 0; c < count && admissible; ++c) {
+                if (required[c] != 0 && inSubset[c] == 0) admissible = false;
+            }
+            for (std::size_t c : members) inSubset[c] = 0;
+            // Weighed before it is tried: a subset that cannot beat the best is never tried.
+            if (!admissible || weight >= best) continue;
+            std::vector<AGraphVertex*> subset;
+            std::vector<int> modelSubset;
+            for (std::size_t c : members) {
+                subset.push_back(candidates[c]);
+                modelSubset.push_back(index[c]);
+            }
+            ComponentSolution found;
+            if (!TrySubsetWithModel(view, model, subset, modelSubset, found, work)) continue;
+            result.swap(found);
+            best = weight;
+            if (weight <= k) return;
+            if (!bound()) return;
+        } while (NextCombination(positions, free.size()));
+    }
+}
+
+bool AJobSettings::TrySubsetWithModel(AFilterGraph* view, AComponentModel const& model,
+                                      std::vector<AGraphVertex*> const& subset,
+                                      std::vector<int> const& members, ComponentSolution& found,
+                                      std::function<void(unsigned long)> const& work) const {
+    AComponentModel::State start = model.Start();
+    for (int i : members) start.fMembership[i] = AComponentModel::kReset;
+    // Rejected before any order: no outcome of this subset leaves the cycle valid.
+    if (!model.Propagate(start)) return false;
+
+    // The parts: members linked by a dependency inside the subset, each in code-name order
+    // (members come in that order), the parts by their first member's name.
+    std::vector<int> root(model.Size(), -1);
+    for (int i : members) root[i] = i;
+    auto find = [&root](int i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    for (int i : members) {
+        for (int d : model.Inside(i)) {
+            if (root[d] >= 0) root[find(d)] = find(i);
+        }
+    }
+    std::vector<int> partOf(model.Size(), -1);
+    std::vector<std::vector<int> > parts;
+    for (int i : members) {
+        const int r = find(i);
+        if (partOf[r] < 0) {
+            partOf[r] = static_cast<int>(parts.size());
+            parts.emplace_back();
+        }
+        parts[partOf[r]].push_back(i);
+    }
+
+    std::vector<ASetting*> settings(model.Size(), nullptr);
+    for (std::size_t t = 0; t < members.size(); ++t) {
+        settings[members[t]] = SettingFromVertex(subset[t]);
+    }
+    ATempValuesGuard guard(subset);
+    std::vector<int> order;
+    order.reserve(members.size());
+    // Depth first over the orders in the order the plain search tries them (the parts in
+    // turn, each part's orders in lexicographic order of names), dropping a prefix as soon as
+    // the model proves that no completion leaves the cycle valid. Every complete order is an
+    // attempt, applied to the settings and checked.
+    std::function<bool(AComponentModel::State const&, std::size_t)> descend =
+        [&](AComponentModel::State const& state, std::size_t part) -> bool {
+        while (part < parts.size()) {
+            bool open = false;
+            for (int i : parts[part]) open = open || state.fPlaced[i] == 0;
+            if (open) break;
+            ++part;
+        }
+        if (part == parts.size()) {
+            ChargeAttempt(fSolverBudgets != nullptr ? fSolverBudgets->fCurrent : nullptr);
+            guard.Clear();
+            for (int i : order) settings[i]->SetTempValue(settings[i]->GetDefaultValue());
+            if (IsValid(view)) {
+                std::vector<AGraphVertex*> chosen(subset);
+                found = MakeVertexSolution(chosen);
+                return true;
+            }
+            return false;
+        }
+        for (int i : parts[part]) {
+            if (state.fPlaced[i] != 0) continue;
+            const unsigned int value = model.DefaultNow(i, state);
+            if ((state.fDomain[i] & (uint64_t(1) << value)) == 0) continue;
+            work(1);
+            AComponentModel::State next = state;
+            next.fPlaced[i] = 1;
+            next.fFinal[i] = value;
+            next.fDomain[i] = uint64_t(1) << value;
+            if (!model.Propagate(next)) continue;
+            order.push_back(i);
+            if (descend(next, part)) return true;
+            order.pop_back();
+        }
+        return false;
+    };
+    return descend(start, 0);
 }
 
 bool AJobSettings::FindComponentSubsetSolution(AFilterGraph* view,
@@ -327,8 +728,25 @@ bool AJobSettings::FindComponentSubsetSolution(AFilterGraph* view,
         AFilterGraph restricted(view, subset);
         AAdjacencyListGraph copy(restricted);
         copy.ConvertToUndirected(false);
-        solved = FindComponentSubsetPartitionSolution(view, subset, copy.ConnectedComponents(), 0,
-                                                      found);
+        std::vector<std::vector<AGraphVertex*> > parts = copy.ConnectedComponents();
+        // The parts by the smallest code name among their members, whatever order the
+        // settings entered the job in.
+        std::vector<std::pair<AQWString, std::size_t> > keys;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            AQWString smallest;
+            for (AGraphVertex* vertex : parts[p]) {
+                const AQWString name = SettingFromVertex(vertex)->GetCodeName();
+                if (smallest.IsEmpty() || name < smallest) smallest = name;
+            }
+            keys.emplace_back(smallest, p);
+        }
+        std::sort(keys.begin(), keys.end(),
+                  [](std::pair<AQWString, std::size_t> const& a,
+                     std::pair<AQWString, std::size_t> const& b) { return a.first < b.first; });
+        std::vector<std::vector<AGraphVertex*> > sorted;
+        sorted.reserve(parts.size());
+        for (auto const& key : keys) sorted.push_back(std::move(parts[key.second]));
+        solved = FindComponentSubsetPartitionSolution(view, subset, sorted, 0, found);
     } catch (...) {
         for (AGraphVertex* vertex : subset) SettingFromVertex(vertex)->ClearTempValue();
         throw;
@@ -361,12 +779,7 @@ bool AJobSettings::FindComponentSubsetPartitionSolution(
             }
             continue;
         }
-        if (fSolverBudgets != nullptr && fSolverBudgets->fCurrent != nullptr) {
-            SolverBudgets::Entry& budget = *fSolverBudgets->fCurrent;
-            if (budget.fLeft == 0) throw ABudgetSpent();
-            --budget.fLeft;
-        }
-        ++gAttemptCount;
+        ChargeAttempt(fSolverBudgets != nullptr ? fSolverBudgets->fCurrent : nullptr);
         if (IsValid(view)) {
             found = MakeVertexSolution(subset);
             return true;
@@ -421,24 +834,28 @@ unsigned long AJobSettings::SolutionWeight(Solution const& solution) const {
 namespace qwengine::testing {
 
 void SetComponentAttemptBudget(unsigned long attempts) {
-    com_qw_dropwell_util_2_3_3::gAttemptBudget = attempts;
+    com_qw_dropwell_util_2_3_3::gAttemptBudget.store(attempts);
 }
 
 void ResetComponentAttemptBudget() {
-    com_qw_dropwell_util_2_3_3::gAttemptBudget =
-        com_qw_dropwell_util_2_3_3::AJobSettings::kComponentAttemptBudget;
+    com_qw_dropwell_util_2_3_3::gAttemptBudget.store(
+        com_qw_dropwell_util_2_3_3::AJobSettings::kComponentAttemptBudget);
 }
 
 unsigned long ComponentAttemptBudget() {
-    return com_qw_dropwell_util_2_3_3::gAttemptBudget;
+    return com_qw_dropwell_util_2_3_3::gAttemptBudget.load();
 }
 
 unsigned long ComponentAttemptCount() {
-    return com_qw_dropwell_util_2_3_3::gAttemptCount;
+    return com_qw_dropwell_util_2_3_3::gAttemptCount.load();
 }
 
 void ResetComponentAttemptCount() {
-    com_qw_dropwell_util_2_3_3::gAttemptCount = 0;
+    com_qw_dropwell_util_2_3_3::gAttemptCount.store(0);
+}
+
+void SetPlainComponentSearch(bool plain) {
+    com_qw_dropwell_util_2_3_3::gPlainSearch.store(plain);
 }
 
 }  // namespace qwengine::testing

@@ -150,6 +150,8 @@ void ASetting::swap(ASetting& other) {
     for (ValueRefMapPick& entry : other.fConditionalPicks) entry.first.fParent = &other;
     ClearValidRefsCache();
     other.ClearValidRefsCache();
+    ForgetValueRef();
+    other.ForgetValueRef();
     ResetDependencyCaches();
 }
 
@@ -235,8 +237,14 @@ ASettingValueResource ASetting::ResolveValueReference(unsigned int reference) co
 }
 
 void ASetting::SetValue(ASettingValueResource const& value, bool runHeuristics, bool skipIfEqual) {
-    if (skipIfEqual && fValue == value) return;
-    if (!fValueTable.empty()) MakeValueReferenceNoAdd(value);
+    // The very same object is equal without a comparison.
+    if (skipIfEqual && (fValue.get() == value.get() || fValue == value)) return;
+    if (!fValueTable.empty()) {
+        // A value object looked up before (a default the solver set) needs no second lookup.
+        const unsigned int reference = CachedValueRef(value);
+        fRefValues[0] = value;
+        fRefs[0] = reference;
+    }
     ASettingValueResource old(fValue);
     fValue = value;
     // The set-value heuristics live in the job; a setting without one has none to run.
@@ -252,7 +260,30 @@ ASettingValueResource ASetting::GetValue() const {
 }
 
 unsigned int ASetting::GetValueRef() const {
-    return MakeValueReferenceNoAdd(GetValue());
+    if (!fGetValueHeuristics.empty()) return MakeValueReferenceNoAdd(GetValue());
+    return CachedValueRef(!fTempValue.empty() ? fTempValue : fValue);
+}
+
+unsigned int ASetting::CachedValueRef(ASettingValueResource const& value) const {
+    // The value objects looked up are held, so their addresses cannot come back as another's.
+    // Two entries: the stored value and the temporary ones the solver sets over it.
+    if (!value.empty()) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (value.get() == fRefValues[i].get()) return fRefs[i];
+        }
+    }
+    const unsigned int reference = MakeValueReferenceNoAdd(value);
+    const std::size_t slot = &value == &fValue ? 0 : 1;
+    fRefValues[slot] = value;
+    fRefs[slot] = reference;
+    return reference;
+}
+
+void ASetting::ForgetValueRef() const {
+    for (std::size_t i = 0; i < 2; ++i) {
+        fRefValues[i] = ASettingValueResource();
+        fRefs[i] = kEmptyReference;
+    }
 }
 
 void ASetting::SetTempValue(ASettingValueResource const& value) const {
@@ -335,9 +366,8 @@ ValuePick<unsigned int> ReferencePick(ValuePick<ASettingValueResource> const& pi
 
 ValuePick<unsigned int> ASetting::MakeValueReferencePickAdd(
     ValuePick<ASettingValueResource> const& pick) {
-    return ReferencePick(pick, [this](ASettingValueResource const& value) {
-        return MakeValueReferenceAdd(value);
-    });
+    return ReferencePick(
+        pick, [this](ASettingValueResource const& value) { return MakeValueReferenceAdd(value); });
 }
 
 ValuePick<unsigned int> ASetting::MakeValueReferencePickNoAdd(
@@ -405,27 +435,25 @@ bool NamesAMissingValue(ValueRefSet const& set) {
 
 }  // namespace
 
-ValuePick<unsigned int> ASetting::GetValidValueRefs(ValueRefSet const& set,
-                                                    bool runHeuristics) const {
-    ValuePick<unsigned int> result;
-    bool found = false;
+ValuePick<unsigned int> const& ASetting::MatchedPick(ValueRefSet const& set) const {
     if (fImmutable) {
         const ValidRefsCache::const_iterator cached = fValidRefsCache.find(set);
-        if (cached != fValidRefsCache.end()) {
-            result = cached->second;
-            found = true;
-        }
+        if (cached != fValidRefsCache.end()) return cached->second;
     }
-    if (!found && !NamesAMissingValue(set)) {
-        for (ValueRefMapPick const& entry : fConditionalPicks) {
-            if (!entry.first.Match(set)) continue;
-            result = entry.second;
-            if (fImmutable) fValidRefsCache.emplace(set, entry.second);
-            found = true;
-            break;
-        }
+    // A dependency whose current value its table does not hold leaves this setting on its
+    // unconditional pick.
+    if (NamesAMissingValue(set)) return fDefaultPick;
+    for (ValueRefMapPick const& entry : fConditionalPicks) {
+        if (!entry.first.Match(set)) continue;
+        if (fImmutable) return fValidRefsCache.emplace(set, entry.second).first->second;
+        return entry.second;
     }
-    if (!found) result = fDefaultPick;
+    return fDefaultPick;
+}
+
+ValuePick<unsigned int> ASetting::GetValidValueRefs(ValueRefSet const& set,
+                                                    bool runHeuristics) const {
+    ValuePick<unsigned int> result = MatchedPick(set);
     if (runHeuristics) {
         for (auto const& heuristic : fGetValidValuesHeuristics) heuristic.get()->Execute(result);
     }
@@ -456,6 +484,12 @@ ValuePick<unsigned int> ASetting::GetValidValues(VariantValueSet const& values) 
 
 ASettingValueResource ASetting::GetDefaultValue() const {
     if (IsUnconstrained()) return GetValue();
+    if (fGetValidValuesHeuristics.empty()) {
+        // No heuristic to hand a copy to: the matched pick is read in place.
+        ValuePick<unsigned int> const& pick = MatchedPick(GetCurrentValueRefSet());
+        if (pick.empty()) return ASettingValueResource();
+        return ResolveValueReference(pick.defaultVal());
+    }
     const ValuePick<unsigned int> pick = GetValidValueRefs();
     if (pick.empty()) return ASettingValueResource();
     return ResolveValueReference(pick.defaultVal());
@@ -472,6 +506,20 @@ bool ASetting::IsValid() const {
         (GetEnabledState() & kEnabledStateNotApplicableBit) != 0) {
         return true;
     }
+    if (fGetValueHeuristics.empty() && fGetValidValuesHeuristics.empty()) {
+        // The value and the matched pick are read in place, the reference from the cache.
+        ASettingValueResource const& value = !fTempValue.empty() ? fTempValue : fValue;
+        if (value.empty()) return false;
+        if (IsUnconstrained()) return true;
+        unsigned int reference = kEmptyReference;
+        try {
+            reference = CachedValueRef(value);
+        } catch (AQWNotFoundException const&) {
+            return false;
+        }
+        ValuePick<unsigned int> const& valid = MatchedPick(GetCurrentValueRefSet());
+        return valid.find(reference) != valid.end();
+    }
     const ASettingValueResource value = GetValue();
     if (value.empty()) return false;
     if (IsUnconstrained()) return true;
@@ -483,6 +531,31 @@ bool ASetting::IsValid() const {
     }
     const ValuePick<unsigned int> valid = GetValidValueRefs();
     return valid.find(reference) != valid.end();
+}
+
+bool ASetting::ValidityAndDefault(ASettingValueResource& defaultValue) const {
+    const bool plain = fGetValueHeuristics.empty() && fGetValidValuesHeuristics.empty() &&
+                       !IsUnconstrained() &&
+                       !(!fIsEnabledState && fEnabledStateLink != nullptr &&
+                         (GetEnabledState() & kEnabledStateNotApplicableBit) != 0);
+    if (!plain) {
+        const bool valid = IsValid();
+        defaultValue = GetDefaultValue();
+        return valid;
+    }
+    // One reading of the dependencies serves both answers.
+    ValuePick<unsigned int> const& pick = MatchedPick(GetCurrentValueRefSet());
+    defaultValue =
+        pick.empty() ? ASettingValueResource() : ResolveValueReference(pick.defaultVal());
+    ASettingValueResource const& value = !fTempValue.empty() ? fTempValue : fValue;
+    if (value.empty()) return false;
+    unsigned int reference = kEmptyReference;
+    try {
+        reference = CachedValueRef(value);
+    } catch (AQWNotFoundException const&) {
+        return false;
+    }
+    return pick.find(reference) != pick.end();
 }
 
 bool ASetting::IsValueValid(ASettingValueResource const& value) const {
@@ -550,6 +623,7 @@ void ASetting::StoreValidValues(bool withDependents) {
 }
 
 void ASetting::RestoreValidValues(bool withDependents) {
+    ForgetValueRef();
     if (!fSavedValueTable.empty()) {
         fValueTable.swap(fSavedValueTable);
         fSavedValueTable.clear();
@@ -600,6 +674,8 @@ ASetting* ASetting::GetEnabledStateSetting(bool create) {
     // A refused companion (its code name taken) is deleted and never linked.
     fJobSettings->AddSettingImp(companion.get());
     fEnabledStateLink = companion.release();
+    // The solver's map has no place for the new setting, also in an immutable job.
+    fJobSettings->DiscardValidationMap();
     return fEnabledStateLink;
 }
 
@@ -733,9 +809,8 @@ void ASetting::ResetDependencyCaches() const {
 
 ValueRefSet ASetting::GetCurrentValueRefSet() const {
     ValueRefSet set;
-    const SettingList dependencies = GetDependencies();
-    for (ASetting* dependency : *dependencies) {
-        if ((dependency->GetEnabledState() & kEnabledStateNotApplicableBit) != 0) continue;
+    auto enter = [&set](ASetting* dependency) {
+        if ((dependency->GetEnabledState() & kEnabledStateNotApplicableBit) != 0) return;
         unsigned int reference = kMissingValueReference;
         try {
             reference = dependency->GetValueRef();
@@ -745,7 +820,22 @@ ValueRefSet ASetting::GetCurrentValueRefSet() const {
             // pick.
         }
         set.emplace(dependency, reference);
+    };
+    if (!fDependenciesCache && fJobSettings != nullptr) {
+        // Read from the graph in place: no list is built for a mutable job.
+        AGraphVertex const* vertex = nullptr;
+        try {
+            vertex = fJobSettings->DependencyVertex(this);
+        } catch (std::exception const&) {
+            return set;
+        }
+        for (AGraphEdge* edge : vertex->GetInEdges()) {
+            enter(AJobSettings::SettingFromVertex(edge->GetSource()));
+        }
+        return set;
     }
+    const SettingList dependencies = GetDependencies();
+    for (ASetting* dependency : *dependencies) enter(dependency);
     return set;
 }
 

@@ -299,9 +299,13 @@ public:
         ValueRefSet fSample;
     };
 
-    // The most combinations the default pass of FindSolutionInValidValues tries; it keeps the
-    // best change found among them.
+    // The default pass of FindSolutionInValidValues considers the first this many
+    // combinations of the odometer's walk, and stops after this many tests of a combination
+    // against a condition's, keeping the best change found by then. It tries the samples
+    // nearest the current combination first, so the bound on work falls only on searches
+    // whose nearest sample left to the default pick is many changes away.
     static constexpr uint64_t kMaxDefaultPassSamples = 1000000;
+    static constexpr uint64_t kMaxDefaultPassWork = 4000000;
 
     // What would have to change for value to be offered: changes names dependencies with
     // their new values, heuristics the GetValidValues heuristics that still take it away.
@@ -316,6 +320,10 @@ public:
                                    ValuePick<unsigned int>& pick, ValueRefSet& out) const;
     void FindSolutionInGetValidHeuristics(unsigned int const& ref,
                                           GetValidValuesHeuristics& out) const;
+    // The default pass: nearest samples first, or every sample in the odometer's order where
+    // a start reference lies outside its range.
+    void DefaultPass(ValueRefSet const& current, ValueRefSet& out) const;
+    void ExhaustiveDefaultPass(ValueRefSet const& current, ValueRefSet& out) const;
     // A value reference of pick that the heuristics take away (the first in pick order that
     // the first heuristic changing the pick removes); 0 when none.
     unsigned int FindSolutionInGetValidHeuristics(ValuePick<unsigned int> const& pick,
@@ -331,6 +339,14 @@ private:
     template <class List>
     void CloneHeuristics(List& target, List const& source, AJobSettings* job);
     void ClearValidRefsCache() const { fValidRefsCache.clear(); }
+    // The pick the set matches (a conditional one, else the default one), before heuristics.
+    ValuePick<unsigned int> const& MatchedPick(ValueRefSet const& set) const;
+    // The reference of value (the temporary or the stored value), remembered for the value
+    // object last looked up; forgotten when the value table may have changed.
+    unsigned int CachedValueRef(ASettingValueResource const& value) const;
+    void ForgetValueRef() const;
+    // IsValid(), with GetDefaultValue() into defaultValue, reading the dependencies once.
+    bool ValidityAndDefault(ASettingValueResource& defaultValue) const;
 
     AQWString fCodeName;
     AQWString fUserName;
@@ -370,6 +386,10 @@ private:
     // while the name is that text. Neither copied nor swapped.
     AGraphVertex* fIndexedVertex = nullptr;
     CFStringRef fIndexedName = nullptr;
+    // Value objects whose references were looked up (the stored value's, the last temporary
+    // one's), and those references.
+    mutable ASettingValueResource fRefValues[2];
+    mutable unsigned int fRefs[2] = {0, 0};
 };
 
 namespace FindSolutionUtils {

@@ -93,6 +93,123 @@ void ASetting::FindSolutionInValidValues(unsigned int ref, ValueRefSet const& cu
     }
     if (!out.empty() && !(Holds(fDefaultPick, ref) && !found)) return;
 
+    DefaultPass(current, out);
+}
+
+void ASetting::DefaultPass(ValueRefSet const& current, ValueRefSet& out) const {
+    AValueRefSetSample sample(current);
+    const uint64_t limit = std::min(sample.GetCountPossibleSamples(), kMaxDefaultPassSamples);
+    if (limit == 0) return;
+    // The pass keeps the sample the default pick applies to that changes fewest dependencies,
+    // the first in the odometer's order among those. The same sample is found by trying the
+    // samples nearest the current combination first (no change, then every one-change
+    // sample, then every two-change one, ...), and at each distance the one that comes first
+    // in the odometer's order: a sample's place there is its mixed-radix number of steps from
+    // the start, the first digit fastest.
+    const std::size_t digits = current.size();
+    std::vector<ASetting*> keys;
+    std::vector<unsigned int> start;
+    std::vector<unsigned int> maxima;
+    for (auto const& entry : current) {
+        keys.push_back(entry.first);
+        start.push_back(entry.second);
+        maxima.push_back(entry.first != nullptr ? entry.first->GetMaxValueRef() : 0);
+    }
+    for (std::size_t t = 0; t < digits; ++t) {
+        // A digit outside its range never carries: the odometer's walk is not a product.
+        if (start[t] == 0 || start[t] > maxima[t]) {
+            ExhaustiveDefaultPass(current, out);
+            return;
+        }
+    }
+    std::vector<uint64_t> radix(digits, 0);
+    uint64_t place = 1;
+    for (std::size_t t = 0; t < digits; ++t) {
+        radix[t] = place;  // 0 once beyond the limit: no such sample is tried
+        if (place != 0) place = place > limit / maxima[t] ? 0 : place * maxima[t];
+    }
+    // Every combination of every conditional entry, by digit: the reference it asks for, or
+    // -1 for a dependency it does not name.
+    std::vector<std::vector<long> > combinations;
+    for (ValueRefMapPick const& entry : fConditionalPicks) {
+        for (ValueRefMap::const_iterator c = entry.first.begin(); c != entry.first.end(); ++c) {
+            ValueRefSet const& combination = *c;
+            std::vector<long> wanted(digits, -1);
+            for (std::size_t t = 0; t < digits; ++t) {
+                const ValueRefSet::const_iterator found = combination.find(keys[t]);
+                if (found != combination.end()) wanted[t] = static_cast<long>(found->second);
+            }
+            combinations.push_back(std::move(wanted));
+        }
+    }
+    uint64_t work = 0;
+    std::vector<unsigned int> values(start);
+    auto covered = [&]() {
+        for (std::vector<long> const& wanted : combinations) {
+            ++work;
+            bool match = true;
+            for (std::size_t t = 0; t < digits && match; ++t) {
+                match = wanted[t] < 0 || static_cast<unsigned long>(wanted[t]) == values[t];
+            }
+            if (match) return true;
+        }
+        ++work;
+        return false;
+    };
+    std::vector<unsigned int> best;
+    bool found = false;
+    for (std::size_t distance = 0; distance <= digits && !found; ++distance) {
+        uint64_t bestPlace = std::numeric_limits<uint64_t>::max();
+        std::vector<std::size_t> changed(distance);
+        for (std::size_t i = 0; i < distance; ++i) changed[i] = i;
+        bool moreDigits = true;
+        while (moreDigits && work <= kMaxDefaultPassWork) {
+            bool reachable = true;
+            for (std::size_t t : changed) reachable = reachable && radix[t] != 0 && maxima[t] > 1;
+            // Each changed digit runs over its offsets 1 .. maximum - 1 from the start.
+            std::vector<unsigned int> offsets(distance, 1);
+            while (reachable && work <= kMaxDefaultPassWork) {
+                uint64_t at = 0;
+                bool inside = true;
+                for (std::size_t i = 0; i < distance && inside; ++i) {
+                    const std::size_t t = changed[i];
+                    values[t] = (start[t] - 1 + offsets[i]) % maxima[t] + 1;
+                    const uint64_t step = radix[t] * offsets[i];
+                    inside = offsets[i] <= (limit - 1) / radix[t] && at <= limit - 1 - step;
+                    at += inside ? step : 0;
+                }
+                if (inside && at < bestPlace && !covered()) {
+                    bestPlace = at;
+                    best = values;
+                    found = true;
+                }
+                for (std::size_t t : changed) values[t] = start[t];
+                std::size_t i = 0;
+                while (i < distance && ++offsets[i] == maxima[changed[i]]) offsets[i++] = 1;
+                if (i == distance) break;
+            }
+            // The next set of changed digits.
+            moreDigits = false;
+            for (std::size_t i = distance; i-- > 0;) {
+                if (changed[i] < digits - distance + i) {
+                    ++changed[i];
+                    for (std::size_t j = i + 1; j < distance; ++j) changed[j] = changed[j - 1] + 1;
+                    moreDigits = true;
+                    break;
+                }
+            }
+        }
+        if (work > kMaxDefaultPassWork) break;
+    }
+    if (!found) return;
+    ValueRefSet difference;
+    for (std::size_t t = 0; t < digits; ++t) {
+        if (best[t] != start[t]) difference.emplace(keys[t], best[t]);
+    }
+    out.swap(difference);
+}
+
+void ASetting::ExhaustiveDefaultPass(ValueRefSet const& current, ValueRefSet& out) const {
     AValueRefSetSample sample(current);
     const uint64_t count = std::min(sample.GetCountPossibleSamples(), kMaxDefaultPassSamples);
     std::size_t best2 = std::numeric_limits<std::size_t>::max();

@@ -14,6 +14,10 @@ unsigned long ComponentAttemptBudget();
 unsigned long ComponentAttemptCount();
 void ResetComponentAttemptCount();
 
+// With plain, cycles are searched without the model of their members: every subset in turn,
+// every order of its defaults, as the search was before the model. The answers are the same.
+void SetPlainComponentSearch(bool plain);
+
 }  // namespace qwengine::testing
 
 #endif

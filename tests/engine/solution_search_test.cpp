@@ -2,6 +2,10 @@
 // default pass, and the GetValidValues heuristics that take values away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <random>
+
 #include "SolverTestSupport.h"
 #include "foundation/ADictionary.h"
 
@@ -245,4 +249,140 @@ TEST(SolutionSearch, ValueTakenAwayIsTheFirstOfThePickThatTheHeuristicLacks) {
     ASetting::GetValidValuesHeuristics heuristics;
     EXPECT_TRUE(t->FindSolution(changes, heuristics).empty());
     EXPECT_TRUE(heuristics.empty());
+}
+
+namespace {
+
+// The default pass as the odometer walks it: every sample in turn up to the bound, the
+// first sample left to the default pick with the fewest changes kept, stopping at one change
+// or none. Coverage is tested on plain vectors so that a million samples stay quick.
+std::string OdometerDefaultPass(ASetting const& t) {
+    const ValueRefSet current = t.GetCurrentValueRefSet();
+    std::vector<ASetting*> keys;
+    for (auto const& entry : current) keys.push_back(entry.first);
+    std::vector<std::vector<long> > combinations;
+    for (auto const& entry : t.GetConditionalValidValues()) {
+        for (auto c = entry.first.begin(); c != entry.first.end(); ++c) {
+            const ValueRefSet combination = *c;  // the iterator hands out copies
+            std::vector<long> wanted;
+            for (ASetting* key : keys) {
+                const auto found = combination.find(key);
+                wanted.push_back(found == combination.end() ? -1
+                                                            : static_cast<long>(found->second));
+            }
+            combinations.push_back(wanted);
+        }
+    }
+    ASetting::AValueRefSetSample sample(current);
+    const uint64_t count =
+        std::min(sample.GetCountPossibleSamples(), ASetting::kMaxDefaultPassSamples);
+    ValueRefSet out;
+    std::size_t best = std::numeric_limits<std::size_t>::max();
+    for (uint64_t i = 0; i < count; ++i) {
+        std::vector<unsigned int> values;
+        for (auto const& entry : sample.Get()) values.push_back(entry.second);
+        bool covered = false;
+        for (auto const& wanted : combinations) {
+            bool match = true;
+            for (std::size_t d = 0; d < keys.size() && match; ++d) {
+                match = wanted[d] < 0 || static_cast<unsigned long>(wanted[d]) == values[d];
+            }
+            if ((covered = match)) break;
+        }
+        if (!covered) {
+            ValueRefSet difference;
+            FindSolutionUtils::GetValueRefSetsDifference(current, sample.Get(), difference);
+            if (difference.size() < best) {
+                out.swap(difference);
+                best = out.size();
+                if (best <= 1) break;
+            }
+        }
+        sample.Increment();
+    }
+    return Changes(t.ToVariantType(out));
+}
+
+}  // namespace
+
+TEST(SolutionSearch, DefaultPassNearestFirstGivesTheOdometersAnswer) {
+    int changed = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto uniform = [&random](int low, int high) {
+            return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
+        };
+        AJobSettings job(false);
+        std::vector<ASetting*> dependencies;
+        const int count = uniform(1, 4);
+        for (int d = 0; d < count; ++d) {
+            const std::string name = "D" + std::to_string(d);
+            const std::string prefix = "d" + std::to_string(d) + "v";
+            dependencies.push_back(
+                AddNamed(job, name.c_str(), Names(prefix.c_str(), uniform(1, 5))));
+            const unsigned int r = static_cast<unsigned int>(
+                uniform(1, static_cast<int>(dependencies.back()->GetMaxValueRef())));
+            dependencies.back()->SetValue(dependencies.back()->ResolveValueReference(r), false,
+                                          false);
+        }
+        ASetting* t = AddSetting(job, "T", {"t0", "t1"});
+        for (ASetting* d : dependencies) job.AddDependency(d, t);
+        t->SetDefaultValidValues(Pick({"t0", "t1"}));
+        const int entries = uniform(1, 3);
+        for (int e = 0; e < entries; ++e) {
+            const int combinations = uniform(1, 12);
+            for (int c = 0; c < combinations; ++c) {
+                ValueRefSet set;
+                for (ASetting* d : dependencies) {
+                    // Now and then any value of a dependency.
+                    set.emplace(d, uniform(0, 5) == 0
+                                       ? 0u
+                                       : static_cast<unsigned int>(
+                                             uniform(1, static_cast<int>(d->GetMaxValueRef()))));
+                }
+                t->SetValidValues(set, e == 0 ? Pick({"t0"}) : Pick({"t0"}, "t0"));
+            }
+        }
+        ASetting::VariantValueSet changes;
+        ASetting::GetValidValuesHeuristics heuristics;
+        t->FindSolution(Value("t1"), changes, heuristics);
+        EXPECT_EQ(OdometerDefaultPass(*t), Changes(changes));
+        if (!changes.empty()) ++changed;
+    }
+    EXPECT_GT(changed, 100);
+}
+
+TEST(SolutionSearch, DefaultPassOverSixDependenciesOfTenValuesEndsQuickly) {
+    // One conditional entry of 55 combinations covers the current combination and all 54
+    // one-change ones: the nearest sample left to the default pick changes two, and the
+    // odometer's walk would try all million samples looking for a closer one.
+    AJobSettings job(false);
+    std::vector<ASetting*> dependencies;
+    for (int d = 0; d < 6; ++d) {
+        const std::string name = "D" + std::to_string(d);
+        const std::string prefix = "d" + std::to_string(d) + "v";
+        dependencies.push_back(AddNamed(job, name.c_str(), Names(prefix.c_str(), 10)));
+        dependencies.back()->SetValue(dependencies.back()->ResolveValueReference(4), false, false);
+    }
+    ASetting* t = AddSetting(job, "T", {"t0", "t1"});
+    for (ASetting* d : dependencies) job.AddDependency(d, t);
+    t->SetDefaultValidValues(Pick({"t0", "t1"}));
+    ValueRefSet base;
+    for (ASetting* d : dependencies) base.emplace(d, 4);
+    t->SetValidValues(base, Pick({"t0"}));
+    for (ASetting* d : dependencies) {
+        for (unsigned int r = 1; r <= 10; ++r) {
+            if (r == 4) continue;
+            ValueRefSet set = base;
+            set[d] = r;
+            t->SetValidValues(set, Pick({"t0"}));
+        }
+    }
+    ASSERT_EQ(1u, t->GetConditionalValidValues().size());
+    ASetting::VariantValueSet changes;
+    ASetting::GetValidValuesHeuristics heuristics;
+    t->FindSolution(Value("t1"), changes, heuristics);
+    EXPECT_EQ(OdometerDefaultPass(*t), Changes(changes));
+    EXPECT_EQ(2u, changes.size());
 }

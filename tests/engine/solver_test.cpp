@@ -138,7 +138,10 @@ std::vector<ASetting*> BuildRepairableCycle(AJobSettings& job, int n) {
 class SolverBudgetTest : public ::testing::Test {
 protected:
     void SetUp() override { qwengine::testing::ResetComponentAttemptCount(); }
-    void TearDown() override { qwengine::testing::ResetComponentAttemptBudget(); }
+    void TearDown() override {
+        qwengine::testing::ResetComponentAttemptBudget();
+        qwengine::testing::SetPlainComponentSearch(false);
+    }
 };
 
 }  // namespace
@@ -246,6 +249,36 @@ TEST(SolverWalks, UnchangedDefaultLeavesTheJobInvalid) {
         EXPECT_EQ("r0", Current(r));
         EXPECT_FALSE(r->IsValid());
         EXPECT_FALSE(job.IsValid());
+    }
+}
+
+TEST(SolverWalks, ValidSettingUnrelatedToTheFaultIsNeverReset) {
+    // P valid at the user's p1 (default p0); R invalid and unrepairable (its default is its
+    // invalid value) and independent of P. The walk that starts at P would reset it and leave
+    // R invalid: it does not count, so there is no solution and P keeps p1, whichever name
+    // comes first.
+    for (auto const& names : {std::make_pair("P", "R"), std::make_pair("S", "A")}) {
+        SCOPED_TRACE(std::string(names.first) + " " + names.second);
+        AJobSettings job(false);
+        ASetting* p = AddSetting(job, names.first, {"p0", "p1"});
+        ASetting* r = AddSetting(job, names.second, {"r0", "r1"});
+        SetCurrent(p, "p1");
+        r->SetDefaultValidValues(Pick({"r1"}, "r0"));
+        AJobSettings::Solution solution;
+        EXPECT_FALSE(job.FindValidSolution(solution, false)) << Describe(solution);
+        EXPECT_THROW(job.MakeValid(false, false), AQWNotFoundException);
+        EXPECT_EQ("p1", Current(p));
+        // P a dependency of R: resetting P is a repair again.
+        AJobSettings linked(false);
+        ASetting* lp = AddSetting(linked, names.first, {"p0", "p1"});
+        ASetting* lr = AddSetting(linked, names.second, {"r0", "r1"});
+        SetCurrent(lp, "p1");
+        Condition(linked, lr, {lp}, [](std::vector<int> const& k) {
+            return k[0] == 0 ? Allowed({0, 1}, 0) : Allowed({1}, 0);
+        });
+        linked.MakeValid(false, false);
+        EXPECT_EQ("p0", Current(lp));
+        EXPECT_TRUE(linked.IsValid());
     }
 }
 
@@ -374,6 +407,36 @@ TEST(SolverWalks, ImmutableJobBuildsItsMapOnceAndCopiesStartWithoutOne) {
     EXPECT_EQ("P=p0", Describe(copied.FindValidSolution(false)));
 }
 
+TEST(SolverWalks, CompanionCreatedAfterTheMapIsWalkedAlsoInAnImmutableJob) {
+    for (bool immutable : {false, true}) {
+        SCOPED_TRACE(immutable ? "immutable" : "mutable");
+        AJobSettings job(false);
+        AddSetting(job, "Q", {"q0"});
+        if (immutable) job.SetImmutable();
+        std::unique_ptr<ASetting> owned(new ASetting(AQWString("S"), AQWString("S"), false));
+        owned->SetDefaultValidValues(Pick({"s0", "s1"}));
+        job.AddSyntheticSetting(owned.get());
+        ASetting* s = owned.release();
+        s->SetDefaultValidValues(Pick({"s0"}));
+        SetCurrent(s, "s1");
+        // The first search builds the map.
+        ASSERT_EQ("S=s0", Describe(job.FindValidSolution(false)));
+        ASSERT_FALSE(job.GetValidationMap().fOrder.empty());
+        // The companion comes later: not applicable, which it may not stay.
+        ASetting* companion = s->GetEnabledStateSetting(true);
+        EXPECT_TRUE(job.GetValidationMap().fOrder.empty());
+        ValuePick<ASettingValueResource> states;
+        states.values().push_back(StateValue(kMutableEnabledState));
+        states.values().push_back(StateValue(kNotApplicableHiddenState));
+        states.defaultVal() = StateValue(kMutableEnabledState);
+        companion->SetDefaultValidValues(states);
+        companion->SetValue(StateValue(kNotApplicableHiddenState), false, false);
+        states.values().pop_back();
+        companion->SetDefaultValidValues(states);
+        EXPECT_EQ("S=s0,SEnabledState=mutable-enabled", Describe(job.FindValidSolution(false)));
+    }
+}
+
 TEST(SolverWalks, CompanionEdgesPutCompanionsBeforeTheirSettings) {
     AJobSettings job(false);
     // The setting enters the job before its companion, and nothing else links them.
@@ -434,6 +497,28 @@ TEST(SolverWalks, NoTemporaryValueStaysWhenAHeuristicThrows) {
     Hooks().getValidValues = nullptr;
 }
 
+TEST(SolverWalks, EquallyLightRepairsGoToTheSmallestCodeNameWhateverTheEntryOrder) {
+    // A and B, each valid only when its index equals the other's; A holds a1, B b0: either
+    // one alone repairs at the same weight, and the smaller name wins in the job and its copy
+    // (which enters its settings in code-name order).
+    for (bool bFirst : {false, true}) {
+        SCOPED_TRACE(bFirst ? "B entered first" : "A entered first");
+        AJobSettings job(false);
+        ASetting* a = nullptr;
+        ASetting* b = nullptr;
+        if (bFirst) b = AddSetting(job, "B", {"b0", "b1"});
+        a = AddSetting(job, "A", {"a0", "a1"});
+        if (!bFirst) b = AddSetting(job, "B", {"b0", "b1"});
+        auto same = [](std::vector<int> const& key) { return Allowed({key[0]}, key[0]); };
+        Condition(job, a, {b}, same);
+        Condition(job, b, {a}, same);
+        SetCurrent(a, "a1");
+        AJobSettings copy(job);
+        EXPECT_EQ("A=a0", Describe(job.FindValidSolution(false)));
+        EXPECT_EQ("A=a0", Describe(copy.FindValidSolution(false)));
+    }
+}
+
 // --- the two-constraint case
 
 TEST(SolverTwoConstraints, ChangesBAloneWhereAGreedyResolverMayChangeMore) {
@@ -461,11 +546,22 @@ TEST(SolverTwoConstraints, ChangesBAloneWhereAGreedyResolverMayChangeMore) {
 
 TEST_F(SolverBudgetTest, HopelessCycleStopsAtTheBudgetAndLeavesNoTemporaryValue) {
     {
+        // The model of the cycle proves at once that no subset can work: no attempt at all.
         AJobSettings job(false);
         BuildHopelessCycle(job, 6);
         EXPECT_THROW(job.MakeValid(false, false), AQWNotFoundException);
-        // Every subset and every order: the sum over k of C(6, k) k!.
-        EXPECT_EQ(1956u, qwengine::testing::ComponentAttemptCount());
+        EXPECT_EQ(0u, qwengine::testing::ComponentAttemptCount());
+    }
+    qwengine::testing::SetPlainComponentSearch(true);
+    {
+        // Every subset and every order would be the sum over k of C(6, k) k! = 1956
+        // attempts; the first search of a cycle has half the budget.
+        qwengine::testing::ResetComponentAttemptCount();
+        AJobSettings job(false);
+        BuildHopelessCycle(job, 6);
+        EXPECT_THROW(job.MakeValid(false, false), AQWNotFoundException);
+        EXPECT_EQ(qwengine::testing::ComponentAttemptBudget() / 2,
+                  qwengine::testing::ComponentAttemptCount());
     }
     for (bool upstream : {false, true}) {
         SCOPED_TRACE(upstream ? "with upstream" : "alone");
@@ -474,15 +570,16 @@ TEST_F(SolverBudgetTest, HopelessCycleStopsAtTheBudgetAndLeavesNoTemporaryValue)
         AJobSettings job(false);
         std::vector<ASetting*> members = BuildHopelessCycle(job, 6);
         if (upstream) {
-            // A second start that walks into the cycle again.
+            // A second start that walks into the cycle again: it gets half of what is left.
             ASetting* u = AddSetting(job, "U", {"u0", "u1"});
             SetCurrent(u, "u1");
             for (ASetting* member : members) job.AddDependency(u, member);
         }
+        const unsigned long expected = upstream ? 25u + 13u : 25u;
         std::map<AQWString, AQWString> before;
         job.SaveJobSettingsState(before);
         EXPECT_THROW(job.MakeValid(false, false), AQWNotFoundException);
-        EXPECT_EQ(50u, qwengine::testing::ComponentAttemptCount());
+        EXPECT_EQ(expected, qwengine::testing::ComponentAttemptCount());
         EXPECT_TRUE(NoTemporaryValues(job));
         std::map<AQWString, AQWString> after;
         job.SaveJobSettingsState(after);
@@ -491,7 +588,7 @@ TEST_F(SolverBudgetTest, HopelessCycleStopsAtTheBudgetAndLeavesNoTemporaryValue)
         qwengine::testing::ResetComponentAttemptCount();
         AJobSettings::Solution solution;
         EXPECT_FALSE(job.FindValidSolution(solution, false));
-        EXPECT_EQ(50u, qwengine::testing::ComponentAttemptCount());
+        EXPECT_EQ(expected, qwengine::testing::ComponentAttemptCount());
     }
 }
 
@@ -519,6 +616,93 @@ TEST_F(SolverBudgetTest, RepairFoundBeforeTheBudgetRunsOutIsApplied) {
         AJobSettings::Solution solution;
         EXPECT_FALSE(job.FindValidSolution(solution, false));
     }
+}
+
+// n settings O0..O(n-1) of k values c0..c(k-1), all at c0; Oi = c1 leaves O(i+1) every value
+// but c0 (default c1, the first left), and with cycle >= 2 O(cycle-1) = c1 does the same to
+// O0, closing a cycle of that many settings at the front. The user then sets O0 to c1 at
+// weight 1000.
+std::vector<ASetting*> BuildChainedCycle(AJobSettings& job, int n, int k, int cycle) {
+    std::vector<ASetting*> settings;
+    std::vector<std::string> names;
+    for (int v = 0; v < k; ++v) names.push_back("c" + std::to_string(v));
+    std::vector<char const*> all;
+    for (auto const& name : names) all.push_back(name.c_str());
+    std::vector<char const*> left(all.begin() + 1, all.end());
+    for (int i = 0; i < n; ++i) {
+        settings.push_back(AddSetting(job, ("O" + std::to_string(i)).c_str(), all));
+    }
+    auto constrain = [&](ASetting* dependency, ASetting* dependent) {
+        job.AddDependency(dependency, dependent);
+        ValueRefSet set = {{dependency, 2}};
+        dependent->SetValidValues(set, Pick(left));
+    };
+    for (int i = 0; i + 1 < n; ++i) constrain(settings[i], settings[i + 1]);
+    if (cycle >= 2) constrain(settings[cycle - 1], settings[0]);
+    SetCurrent(settings[0], "c1");
+    settings[0]->SetWeight(1000);
+    return settings;
+}
+
+TEST_F(SolverBudgetTest, ChainedCycleIsRepairedKeepingTheUsersChangeInFewAttempts) {
+    for (int cycle : {2, 4, 6, 8, 10, 12, 16}) {
+        SCOPED_TRACE(cycle);
+        qwengine::testing::ResetComponentAttemptCount();
+        AJobSettings job(false);
+        std::vector<ASetting*> settings = BuildChainedCycle(job, 125, 3, cycle);
+        job.MakeValid(false, false);
+        EXPECT_TRUE(job.IsValid());
+        EXPECT_EQ("c1", Current(settings[0]));
+        // The change runs down the whole chain.
+        for (std::size_t i = 1; i < settings.size(); ++i) {
+            EXPECT_EQ("c1", Current(settings[i])) << i;
+        }
+        // A handful of tries: far from the budget, and not growing with the cycle.
+        EXPECT_LE(qwengine::testing::ComponentAttemptCount(), 4u);
+    }
+}
+
+TEST_F(SolverBudgetTest, LaterWalkFindsTheCheapRepairAfterAHopelessFirstWalk) {
+    // U = u1 (the user's) leaves the cycle hopeless: every member valid only at v1, default
+    // v0. Under u0, X0 alone repairs it. The walk starting at the cycle keeps u1 and spends
+    // its share on every subset and order; the walk starting at U resets it and needs one
+    // attempt. The plain search shows the shares: the model would prove the first walk
+    // hopeless without any attempt.
+    qwengine::testing::SetPlainComponentSearch(true);
+    AJobSettings job(false);
+    ASetting* u = AddSetting(job, "U", {"u0", "u1"});
+    SetCurrent(u, "u1");
+    u->SetWeight(3);
+    std::vector<ASetting*> members;
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = "X" + std::to_string(i);
+        const std::string v0 = "x" + std::to_string(i) + "v0";
+        const std::string v1 = "x" + std::to_string(i) + "v1";
+        members.push_back(AddSetting(job, name.c_str(), {v0.c_str(), v1.c_str()}));
+    }
+    for (int i = 0; i < 7; ++i) {
+        std::vector<ASetting*> dependencies;
+        for (int j = 0; j < 7; ++j) {
+            if (j != i) dependencies.push_back(members[j]);
+        }
+        dependencies.push_back(u);
+        Condition(job, members[i], dependencies, [i](std::vector<int> const& key) {
+            if (key.back() == 1) return Allowed({1}, 0);
+            if (i == 0) return Allowed({0, 1}, 1);
+            return key[0] == 1 ? Allowed({0, 1}, 0) : Allowed({1}, 0);
+        });
+    }
+    AJobSettings::Solution solution;
+    ASSERT_TRUE(job.FindValidSolution(solution, false));
+    EXPECT_EQ("U=u0,X0=x0v1", Describe(solution));
+    // The first walk had half the budget, the second half of the rest.
+    const unsigned long budget = qwengine::testing::ComponentAttemptBudget();
+    EXPECT_LE(qwengine::testing::ComponentAttemptCount(), budget);
+    EXPECT_GE(qwengine::testing::ComponentAttemptCount(), budget / 2);
+    qwengine::testing::SetPlainComponentSearch(false);
+    job.MakeValid(false, false);
+    EXPECT_TRUE(job.IsValid());
+    EXPECT_EQ("u0", Current(u));
 }
 
 // --- subsets
