@@ -64,12 +64,19 @@ AXMLAttributeFacts::~AXMLAttributeFacts() {
 AXMLAttributeFacts::AFacts AXMLAttributeFacts::Of(AXMLNode const& node) {
     CFDictionaryRef const attributes = node.GetXMLAttributes();
     if (attributes == nullptr) return AFacts{false, false};
-    if (AFacts const* found = fFacts.Find(attributes)) return *found;
+    if (attributes == fLastAttributes) return fLastFacts;
+    if (AFacts const* found = fFacts.Find(attributes)) {
+        fLastAttributes = attributes;
+        fLastFacts = *found;
+        return *found;
+    }
     CFStringRef const file = node.GetXMLAttributeProperty(kFileXMLAttr);
     const AFacts facts{Equals(node.GetXMLAttributeProperty(kAvailableXMLAttr), kAvailableNo),
                        file != nullptr && CFStringGetLength(file) > 0};
     fFacts.Add(attributes, facts);
     CFRetain(attributes);
+    fLastAttributes = attributes;
+    fLastFacts = facts;
     return facts;
 }
 

@@ -61,7 +61,7 @@ public:
     // from the heap, so a small tree costs only the pages it touches.
     static constexpr size_t kMinBlockSize = size_t(16) << 10;
     static constexpr size_t kMaxBlockSize = size_t(64) << 20;
-    static constexpr size_t kHugeBlockSize = size_t(8) << 20;
+    static constexpr size_t kHugeBlockSize = size_t(2) << 20;
 
 private:
     static constexpr size_t kAlignment = 16;
