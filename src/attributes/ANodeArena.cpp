@@ -50,9 +50,14 @@ void* MapAligned(size_t bytes) {
 }  // namespace
 
 ANodeArena::~ANodeArena() {
-    // The chunks live in the blocks: every reference goes before any block.
+    // The chunks live in the blocks: every reference goes before any block. The objects lie
+    // scattered over the heap: each is fetched a few releases ahead of its own.
+    constexpr size_t kAhead = 8;
     for (AHeldChunk* chunk = fHeld; chunk != nullptr; chunk = chunk->next) {
-        for (size_t i = 0; i < chunk->count; ++i) CFRelease(chunk->objects[i]);
+        for (size_t i = 0; i < chunk->count; ++i) {
+            if (i + kAhead < chunk->count) __builtin_prefetch(chunk->objects[i + kAhead], 1);
+            CFRelease(chunk->objects[i]);
+        }
     }
     for (ABlock const& block : fBlocks) {
         if (block.mapped) {
