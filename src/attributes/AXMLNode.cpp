@@ -147,6 +147,15 @@ void AXMLNode::AddDataString(CFXMLNodeTypeCode type, CFStringRef string) {
     }
 }
 
+void AXMLNode::AddHeldDataString(CFXMLNodeTypeCode type, CFStringRef string) {
+    if (string == nullptr) return;
+    if (fArena == nullptr) {  // not held for this node: it takes a reference of its own
+        AddDataString(type, static_cast<CFStringRef>(CFRetain(string)));
+        return;
+    }
+    fDataItems.push_back(fArena, ADataPiece{string, type});
+}
+
 CFStringRef AXMLNode::GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name) {
     if (name == nullptr) return nullptr;
     CFDictionaryRef attributes = LookupDictionary(node);

@@ -41,6 +41,9 @@ public:
     // Appends one piece of character data of that node type; takes over one reference to
     // `string` (released at once when it cannot be kept).
     void AddDataString(CFXMLNodeTypeCode type, CFStringRef string);
+    // The same for a string that this node's arena keeps already (ANodeArena::Hold); takes no
+    // reference. Only for a node in an arena.
+    void AddHeldDataString(CFXMLNodeTypeCode type, CFStringRef string);
 
     // The same lookup on a platform node.
     static CFStringRef GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name);

@@ -309,7 +309,7 @@ TEST(NodeArena, BlocksFollowTheInput) {
         arena.Expect(size_t(3) << 20);
         arena.Allocate(64);
         EXPECT_GE(arena.Reserved(), size_t(3) << 20);
-        EXPECT_LT(arena.Reserved(), size_t(4) << 20);
+        EXPECT_LE(arena.Reserved(), size_t(4) << 20);  // large blocks in whole large pages
     }
     ANodeArena arena;
     size_t asked = 0;
