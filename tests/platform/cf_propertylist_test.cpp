@@ -1551,6 +1551,22 @@ TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
         UInt8 rest[16];
         EXPECT_EQ(6, CFReadStreamRead(stream, rest, sizeof rest));
         CFRelease(stream);
+        // Asking for everything, or for more than is left, reads the stream to its end.
+        for (CFIndex asked : {CFIndex(0), length + 1}) {
+            Bytes exact = Write(tree.get(), format);
+            CFReadStreamRef whole = CFReadStreamCreateWithBytesNoCopy(
+                kCFAllocatorDefault, exact.data(), static_cast<CFIndex>(exact.size()),
+                kCFAllocatorNull);
+            ASSERT_TRUE(CFReadStreamOpen(whole));
+            CFPtr read(CFPropertyListCreateFromStream(kCFAllocatorDefault, whole, asked,
+                                                      kCFPropertyListImmutable, nullptr, nullptr));
+            EXPECT_TRUE(CFEqual(tree.get(), read.get()));
+            EXPECT_EQ(0, CFReadStreamRead(whole, rest, sizeof rest));
+            EXPECT_EQ(nullptr,
+                      CFPropertyListCreateFromStream(kCFAllocatorDefault, whole, 0,
+                                                     kCFPropertyListImmutable, nullptr, nullptr));
+            CFRelease(whole);
+        }
     }
     // Streams never opened can be neither written nor read.
     CFWriteStreamRef unopened =

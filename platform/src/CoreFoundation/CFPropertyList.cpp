@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CoreFoundation/CFStream-private.h"
 #include "CoreFoundation/CFString-private.h"
 #include "CoreFoundation/PropertyListInputCheck.h"
 
@@ -1394,35 +1395,16 @@ extern "C" CFPropertyListRef CFPropertyListCreateFromStream(CFAllocatorRef alloc
         } else if (!IsSupportedOption(mutabilityOption)) {
             error = "unsupported mutability option";
         } else {
-            // Read what was asked (0: everything) in chunks.
-            std::vector<UInt8> bytes;
-            constexpr size_t kChunk = 64 * 1024;
-            const size_t wanted = static_cast<size_t>(streamLength);
-            bool failed = false;
-            for (;;) {
-                size_t chunk = kChunk;
-                if (wanted != 0) {
-                    if (bytes.size() >= wanted) break;
-                    chunk = std::min(chunk, wanted - bytes.size());
-                }
-                const size_t old = bytes.size();
-                bytes.resize(old + chunk);
-                const CFIndex got =
-                    CFReadStreamRead(stream, bytes.data() + old, static_cast<CFIndex>(chunk));
-                if (got < 0) {
-                    failed = true;
-                    break;
-                }
-                bytes.resize(old + static_cast<size_t>(got));
-                if (got == 0) break;
-            }
-            if (failed) {
+            // What was asked (0: everything), read where the stream holds it: the binary
+            // form is read in place, the XML form from one copy with a terminator.
+            const UInt8* bytes = nullptr;
+            size_t length = 0;
+            if (!qwplatform::detail::TakeStreamBytes(stream, static_cast<size_t>(streamLength),
+                                                     &bytes, &length)) {
                 error = "stream could not be read";
             } else {
-                const size_t length = bytes.size();
-                bytes.push_back(0);
                 CFPropertyListRef result =
-                    ParseBytes(bytes.data(), length, true, mutabilityOption, format, error);
+                    ParseBytes(bytes, length, false, mutabilityOption, format, error);
                 if (result != nullptr) return result;
             }
         }
