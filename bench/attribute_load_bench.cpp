@@ -1,8 +1,8 @@
 // A generated driver bundle of about 10.5 MB of attribute XML over 248 files, loaded through
 // CreateAttributeMgr, beside the same files read and parsed by expat alone and by the
 // platform's XML parser alone, every baseline reading the files the same plain way; prints the
-// throughputs, the ratios to expat (min and median of the repetitions) and the memory used per
-// MB of XML.
+// throughputs, the ratios to expat (min and median of the repetitions), the memory used per
+// MB of XML, and the resident memory that one manager of the sample printer holds.
 #include <CoreFoundation/CoreFoundation.h>
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -49,6 +49,10 @@ std::vector<double> gReleaseSeconds;  // every release of a loaded manager
 long gRSSBeforeKB = 0;
 long gPeakRSSGrowthKB = 0;
 long gRetainedKB = 0;  // resident memory held by a loaded manager, at most
+
+// Managers of the sample printer held at once for the measure of one.
+constexpr int kSampleManagers = 8;
+const std::string kSampleBundle = QW_SOURCE_DIR "/tests/fixtures/bundles/QW9000Sample.bundle";
 
 void Media(std::ostringstream& out, int model, int index) {
     out << "      <media-" << index << " Platform=\"OSX GE 10." << (index % 3 + 3) << "\">\n"
@@ -124,15 +128,19 @@ void Generate() {
     }
 }
 
-CFBundleRef Bundle() {
-    CFStringRef path = CFStringCreateWithCString(kCFAllocatorDefault, gBundle.bundle.c_str(),
-                                                 kCFStringEncodingUTF8);
+CFBundleRef BundleAt(std::string const& folder) {
+    CFStringRef path =
+        CFStringCreateWithCString(kCFAllocatorDefault, folder.c_str(), kCFStringEncodingUTF8);
     CFURLRef url =
         CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = CFBundleCreate(kCFAllocatorDefault, url);
     CFRelease(url);
     CFRelease(path);
     return bundle;
+}
+
+CFBundleRef Bundle() {
+    return BundleAt(gBundle.bundle);
 }
 
 // The resident memory of the process now: the tree lives partly outside malloc's heap (its
@@ -151,6 +159,42 @@ long MaxRSSKB() {
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The XML bytes of the sample printer's bundle.
+size_t SampleXMLBytes() {
+    size_t bytes = 0;
+    for (auto const& entry :
+         std::filesystem::recursive_directory_iterator(kSampleBundle + "/Contents/Resources")) {
+        if (entry.is_regular_file() && entry.path().extension() == ".xml") {
+            bytes += static_cast<size_t>(entry.file_size());
+        }
+    }
+    return bytes;
+}
+
+// The resident memory that one attribute manager of the sample printer adds: the growth of
+// the process's resident memory over kSampleManagers managers loaded and held at once (one
+// warm-up load first, so that what the first load of a process sets up is not counted).
+double SampleManagerResidentKB() {
+    CFBundleRef bundle = BundleAt(kSampleBundle);
+    ATravineAttribLoadPolicy policy(ATravineAttribLoadPolicy::kOstrel, false);
+    AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, AQWString());
+    malloc_trim(0);
+    const long before = ResidentKB();
+    std::vector<decltype(AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy,
+                                                                AQWString()))>
+        managers;
+    for (int i = 0; i < kSampleManagers; ++i) {
+        managers.push_back(
+            AttributeMgrHelper::CreateAttributeMgr(bundle, kFullLoad, policy, AQWString()));
+        if (!managers.back()) std::abort();
+    }
+    const long after = ResidentKB();
+    managers.clear();
+    malloc_trim(0);
+    CFRelease(bundle);
+    return static_cast<double>(after - before) / kSampleManagers;
 }
 
 void BM_CreateAttributeMgr(benchmark::State& state) {
@@ -281,6 +325,7 @@ BENCHMARK(BM_PlatformParserAlone)
     ->Repetitions(qwbench::kRepetitions);
 
 int main(int argc, char** argv) {
+    const double sampleKB = SampleManagerResidentKB();
     Generate();
     gRSSBeforeKB = MaxRSSKB();  // the loads run first, so the peak they reach is theirs
     // Repetitions of the three benchmarks interleave, so that a change in the machine's load
@@ -315,13 +360,17 @@ int main(int argc, char** argv) {
             "no load ran: the filter must match BM_CreateAttributeMgr (for example "
             "\"CreateAttributeMgr|Alone\")\n");
     }
+    std::printf(
+        "resident memory of one attribute manager of the sample printer: %.0f KB (%.1f KB of "
+        "XML; %d held at once)\n",
+        sampleKB, SampleXMLBytes() / 1024.0, kSampleManagers);
     reporter.PrintRatio("CreateAttributeMgr / expat, same bytes", "BM_CreateAttributeMgr",
-                        "BM_ExpatAlone", "<= 2.5");
+                        "BM_ExpatAlone", "<= 2");
     reporter.PrintRatio("platform parser alone / expat", "BM_PlatformParserAlone", "BM_ExpatAlone",
                         "-");
     const double fastestLoad = qwbench::RatioReporter::Min(reporter.Times("BM_CreateAttributeMgr"));
     if (load > 0 && fastestLoad > 0) {
-        std::printf("ratio %-44s min %6.2f  median %6.2f  (%zu releases; target <= 0.10)\n",
+        std::printf("ratio %-44s min %6.2f  median %6.2f  (%zu releases; target <= 0.05)\n",
                     "freeing the tree / load",
                     qwbench::RatioReporter::Min(gReleaseSeconds) / fastestLoad, release / load,
                     gReleaseSeconds.size());

@@ -219,8 +219,14 @@ BENCHMARK(Libplist_Read)->Apply(Arguments);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Repetitions of every benchmark interleave, so that a change in the machine's load during
+    // the run falls on the stand-in and libplist alike; a flag given later still wins.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     for (int values : kSizes) {
         std::printf("sample: %d values, %ld bytes XML, %ld bytes binary\n", values,
                     CFDataGetLength(SampleBytes(kCFPropertyListXMLFormat_v1_0, values)),
@@ -234,8 +240,8 @@ int main(int argc, char** argv) {
         int binary;
         const char* target;
     } kRatios[] = {{"Write", 0, "<= 2"},
-                   {"Read", 1, "<= 2"},
-                   {"Read", 0, "no worse than 1.2-1.7"},
+                   {"Read", 1, "<= 1.5 at 100000 values"},
+                   {"Read", 0, "<= 1.7"},
                    {"Write", 1, "no worse than 1.2-1.7"},
                    {"WriteRead", 0, "-"},
                    {"WriteRead", 1, "-"}};

@@ -11,6 +11,7 @@
 #include "attributes/AAttribLoadPolicy.h"
 #include "attributes/AAttribute.h"
 #include "attributes/AAttributeLoadError.h"
+#include "attributes/ANodeArena.h"
 #include "attributes/AXMLItem.h"
 #include "attributes/AXMLNode.h"
 #include "attributes/IAttributeMgr.h"
@@ -80,12 +81,19 @@ AXMLAttributeFacts::~AXMLAttributeFacts() {
 AXMLAttributeFacts::AFacts AXMLAttributeFacts::Of(AXMLNode const& node) {
     CFDictionaryRef const attributes = node.GetXMLAttributes();
     if (attributes == nullptr) return AFacts{false, false};
-    if (AFacts const* found = fFacts.Find(attributes)) return *found;
+    if (attributes == fLastAttributes) return fLastFacts;
+    if (AFacts const* found = fFacts.Find(attributes)) {
+        fLastAttributes = attributes;
+        fLastFacts = *found;
+        return *found;
+    }
     CFStringRef const file = node.GetXMLAttributeProperty(kFileXMLAttr);
     const AFacts facts{Equals(node.GetXMLAttributeProperty(kAvailableXMLAttr), kAvailableNo),
                        file != nullptr && CFStringGetLength(file) > 0};
     fFacts.Add(attributes, facts);
     CFRetain(attributes);
+    fLastAttributes = attributes;
+    fLastFacts = facts;
     return facts;
 }
 
@@ -115,10 +123,12 @@ namespace {
 // for a piece that the parent keeps by value.
 struct APendingData {
     CFXMLNodeTypeCode type = 0;
-    CFStringRef string = nullptr;  // retained
+    CFStringRef string = nullptr;  // retained, unless the parse's arena keeps it
+    bool held = false;             // kept by the arena: the parent takes it without a reference
     void Clear() {
-        if (string != nullptr) CFRelease(string);
+        if (string != nullptr && !held) CFRelease(string);
         string = nullptr;
+        held = false;
     }
     ~APendingData() { Clear(); }
 };
@@ -203,7 +213,15 @@ void* AAttribXMLParser::XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef n
             if (string == nullptr) throw std::bad_alloc();
             c->data.Clear();
             c->data.type = type;
-            c->data.string = static_cast<CFStringRef>(CFRetain(string));
+            // A short text repeats through a file as one string, which the arena then keeps
+            // once, without a reference taken and given back per piece.
+            if (ANodeArena* arena = info->parser.GetArena()) {
+                arena->Hold(string);
+                c->data.held = true;
+                c->data.string = string;
+            } else {
+                c->data.string = static_cast<CFStringRef>(CFRetain(string));
+            }
             return &c->data;
         }
     } catch (abi::__forced_unwind&) {
@@ -219,9 +237,16 @@ void AAttribXMLParser::XMLAddChild(CFXMLParserRef parser, void* parent, void* ch
     auto* c = static_cast<ACallbackContext*>(context);
     if (child == &c->data) {
         CFStringRef string = c->data.string;
+        const bool held = c->data.held;
         c->data.string = nullptr;
+        c->data.held = false;
         try {
-            AsNode(static_cast<AXMLItem*>(parent))->AddDataString(c->data.type, string);
+            AXMLNode* node = AsNode(static_cast<AXMLItem*>(parent));
+            if (held) {
+                node->AddHeldDataString(c->data.type, string);
+            } else {
+                node->AddDataString(c->data.type, string);
+            }
         } catch (abi::__forced_unwind&) {
             throw;
         } catch (...) {

@@ -43,6 +43,10 @@ public:
 
 private:
     APointerMap<AFacts> fFacts;
+    // The answer given last: an element's facts are asked for when it is made and again
+    // when it is attached.
+    CFDictionaryRef fLastAttributes = nullptr;
+    AFacts fLastFacts{false, false};
 };
 
 // The context of one parse, given back to every callback.

@@ -117,11 +117,23 @@ CFURLRef CreatePathURL(CFURLRef root, CFStringRef path, bool isFolder) {
     return CFURLCreateWithString(kCFAllocatorDefault, relative.get(), nullptr);
 }
 
+// Deletes a tree: one made wholly of the arena's nodes goes with the arena's blocks and the
+// references it keeps, without a visit of every node.
+void DropTree(std::unique_ptr<AAttribute>& tree, ANodeArena const* arena) {
+    if (tree && arena != nullptr && tree->GetArenaPrivate() == arena && arena->HoldsWholeTrees()) {
+        (void)tree.release();  // its memory is the arena's
+        return;
+    }
+    tree.reset();
+}
+
 }  // namespace
 
 AAttributeMgr::AAttributeMgr() = default;
 
-AAttributeMgr::~AAttributeMgr() = default;
+AAttributeMgr::~AAttributeMgr() {
+    DropTree(fTree, fArena.get());
+}
 
 bool AAttributeMgr::IsXMLFile(AQWString const& name) {
     const unsigned int length = name.Length();
@@ -270,6 +282,11 @@ void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files
         std::string real;
         com_qw_dropwell_util_2_3_3::AAttributeLoadError::NoteFile(absolute.get());
         CF_auto_ptr<CFDataRef> data = ReadInRoot(absolute.get(), real);
+        // The file's size sizes the arena's next block.
+        if (ANodeArena* arena = reader.GetArena()) {
+            arena->Expect(static_cast<size_t>(CFDataGetLength(data.get())) *
+                          ANodeArena::kBytesPerXMLByte);
+        }
         std::list<AQWString> includeTexts;
         const unsigned int index = static_cast<unsigned int>(fFiles.size());
         std::unique_ptr<AAttribute> document(
@@ -298,7 +315,7 @@ void AAttributeMgr::MergeSubTrees(AAttribLoadPolicy const& policy, Documents& do
     std::unique_ptr<AAttribute> tree = std::move(documents.front());
     for (size_t i = 1; i < documents.size(); ++i) {
         tree->MergeWith(policy, *documents[i]);
-        documents[i].reset();
+        DropTree(documents[i], fArena.get());
     }
     fTree = std::move(tree);
 }
@@ -319,7 +336,7 @@ void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
     if (fRealRoot.empty() || fRealRoot.back() != '/') fRealRoot += '/';
 
     // 2. Reset.
-    fTree.reset();
+    DropTree(fTree, fArena.get());
     fArena.reset();
     fKeywords.reset();
     fFiles.clear();
@@ -356,7 +373,7 @@ void AAttributeMgr::Load(AQWString const& root, unsigned int loadType,
         ReadXMLFiles(files, reader, documents);
         MergeSubTrees(policy, documents);
     } catch (...) {
-        fTree.reset();
+        DropTree(fTree, fArena.get());
         fArena.reset();
         fFiles.clear();
         fFileTexts.clear();

@@ -48,10 +48,10 @@ void Apply(ANode::ANameEntry*& winner, ANode::ANameEntry& later) {
 
 NameMap::const_iterator FindSorted(NameMap const& map, uint32_t sorted, CFStringRef name) {
     auto end = map.begin() + sorted;
-    auto found = std::lower_bound(
-        map.begin(), end, name,
-        [](ANode::ANameEntry const& e, CFStringRef n) { return Less(e.name.get(), n); });
-    return found != end && Same(found->name.get(), name) ? found : map.end();
+    auto found =
+        std::lower_bound(map.begin(), end, name,
+                         [](ANode::ANameEntry const& e, CFStringRef n) { return Less(e.name, n); });
+    return found != end && Same(found->name, name) ? found : map.end();
 }
 
 }  // namespace
@@ -61,19 +61,33 @@ ANode::ANode(ANode* parent, ANodeArena* arena) : fParent(parent), fArena(arena),
 ANode::~ANode() {
     for (ANode* child : fChildren) delete child;
     fChildren.clear();
+    for (ANameEntry const& entry : fNameMap) DropName(entry.name);
     fNameMap.clear();
+}
+
+void ANode::KeepName(CFStringRef name) {
+    if (fArena != nullptr) {
+        fArena->Hold(name);
+    } else {
+        CFRetain(name);
+    }
+}
+
+void ANode::DropName(CFStringRef name) const noexcept {
+    if (fArena == nullptr) CFRelease(name);
 }
 
 uint32_t ANode::AddChild(ANode* child) {
     fChildren.push_back(fArena, child);
     child->fParent = this;
+    if (fArena != nullptr && child->fArena != fArena) fArena->NoteForeignNode();
     return static_cast<uint32_t>(fChildren.size() - 1);
 }
 
 void ANode::SortNameMap() const {
     if (fSortedCount == fNameMap.size()) return;
     auto const byName = [](ANameEntry const& a, ANameEntry const& b) {
-        return Less(a.name.get(), b.name.get());
+        return Less(a.name, b.name);
     };
     // Allocated before any entry moves, so a failed allocation leaves the map as it was.
     const size_t pending = fNameMap.size() - fSortedCount;
@@ -86,25 +100,30 @@ void ANode::SortNameMap() const {
     // One entry per pending name, or none when the name is already sorted (its entry then
     // takes the winner's child and index); the survivors are packed behind the sorted ones,
     // each with its place among the sorted entries, so that the merge below moves entries
-    // from the back without comparing names again.
+    // from the back without comparing names again. Entries dropped give their name's
+    // reference back; slots before the run being read hold nothing of their own.
     auto out = sortedEnd;
     size_t count = 0;
     for (auto run = sortedEnd; run != fNameMap.end();) {
         ANameEntry* winner = nullptr;
         auto next = run;
-        while (next != fNameMap.end() && Same(next->name.get(), run->name.get())) {
+        while (next != fNameMap.end() && Same(next->name, run->name)) {
             Apply(winner, *next);
             ++next;
         }
-        CFStringRef const name = run->name.get();
-        auto const place = std::lower_bound(
-            fNameMap.begin(), sortedEnd, name,
-            [](ANameEntry const& e, CFStringRef n) { return Less(e.name.get(), n); });
-        if (place != sortedEnd && Same(place->name.get(), name)) {
+        CFStringRef const name = run->name;
+        auto const place =
+            std::lower_bound(fNameMap.begin(), sortedEnd, name,
+                             [](ANameEntry const& e, CFStringRef n) { return Less(e.name, n); });
+        const bool known = place != sortedEnd && Same(place->name, name);
+        for (auto e = run; e != next; ++e) {
+            if (known || &*e != winner) DropName(e->name);
+        }
+        if (known) {
             if (winner->value.second < place->value.second) place->value = winner->value;
         } else {
             places[count++] = static_cast<size_t>(place - fNameMap.begin());
-            if (&*out != winner) *out = std::move(*winner);
+            if (&*out != winner) *out = *winner;
             ++out;
         }
         run = next;
@@ -121,8 +140,14 @@ void ANode::SortNameMap() const {
 }
 
 void ANode::AddChildToMapAtCFName(CFStringRef name, ANode* child, unsigned int index) {
-    fNameMap.push_back(fArena, ANameEntry{VectorElementResource<CFStringRef>(name, true),
-                                          std::make_pair(child, static_cast<uint32_t>(index))});
+    KeepName(name);
+    try {
+        fNameMap.push_back(fArena,
+                           ANameEntry{name, std::make_pair(child, static_cast<uint32_t>(index))});
+    } catch (...) {
+        DropName(name);
+        throw;
+    }
     // Bounds the pending entries (and so the duplicates they may hold) by the sorted ones.
     if (fNameMap.size() - fSortedCount > std::max<size_t>(kMinPendingEntries, fSortedCount)) {
         SortNameMap();
@@ -148,7 +173,7 @@ std::pair<ANode*, uint32_t> const* ANode::FindInMap(CFStringRef name) const {
                              ? &fNameMap[static_cast<size_t>(found - fNameMap.begin())]
                              : nullptr;
     for (size_t i = fSortedCount; i < fNameMap.size(); ++i) {
-        if (Same(fNameMap[i].name.get(), name)) Apply(winner, fNameMap[i]);
+        if (Same(fNameMap[i].name, name)) Apply(winner, fNameMap[i]);
     }
     return winner != nullptr ? &winner->value : nullptr;
 }
@@ -175,6 +200,7 @@ ANode* ANode::RemoveChildAtCFName(CFStringRef name) {
     auto found = FindSorted(fNameMap, fSortedCount, name);
     if (found == fNameMap.end()) return nullptr;
     ANode* child = found->value.first;
+    DropName(found->name);
     fNameMap.erase(found);
     --fSortedCount;
     return child;

@@ -22,9 +22,10 @@ public:
         bool operator()(CFStringRef a, VectorElementResource<CFStringRef> const& b) const;
         bool operator()(VectorElementResource<CFStringRef> const& a, CFStringRef b) const;
     };
-    // One entry of the name map: a retained name, its child and the child's index.
+    // One entry of the name map: a name, its child and the child's index. A node on the heap
+    // keeps one reference to the name per entry; in an arena the arena keeps it.
     struct ANameEntry {
-        VectorElementResource<CFStringRef> name;
+        CFStringRef name;
         std::pair<ANode*, uint32_t> value;
     };
     // The name map: entries [0, fSortedCount) are sorted by ALessAutoString with one entry per
@@ -42,12 +43,15 @@ public:
     ANode& operator=(ANode const&) = delete;
 
     void SetParentPrivate(ANode* parent) { fParent = parent; }
+    // The arena of the node's lists and references, or null.
+    ANodeArena* GetArenaPrivate() const { return fArena; }
     ANode* GetParentPrivate() const { return fParent; }
     unsigned int GetNumChildrenPrivate() const {
         return static_cast<unsigned int>(fChildren.size());
     }
 
     // Appends the child (this node then owns it) and answers its index; the map is untouched.
+    // A child from elsewhere than this node's arena marks the arena (NoteForeignNode).
     uint32_t AddChild(ANode* child);
 
     // Keeps, per name, the entry of the lowest index.
@@ -79,6 +83,10 @@ protected:
     mutable uint32_t fSortedCount;
 
 private:
+    // A name entered in the map: the entry's own reference on the heap, the arena's in one.
+    void KeepName(CFStringRef name);
+    void DropName(CFStringRef name) const noexcept;
+
     // Merges the pending additions into the sorted entries, keeping per name the entry of the
     // lowest index (the earliest of equal indexes).
     void SortNameMap() const;

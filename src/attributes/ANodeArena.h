@@ -1,7 +1,11 @@
 // ANodeArena: the memory of one loaded attribute tree: its nodes and their lists come from
-// large blocks that are given back all at once when the tree is gone.
+// blocks sized to the input and grown geometrically, and the references the nodes take are
+// kept by the arena, so that a tree of its own nodes goes by giving back the references and
+// the blocks, without a visit of every node.
 #ifndef QW_ATTRIBUTES_ANODEARENA_H
 #define QW_ATTRIBUTES_ANODEARENA_H
+
+#include <CoreFoundation/CoreFoundation.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +15,13 @@
 
 class ANodeArena {
 public:
+    // Bytes of the arena per byte of attribute XML read into it, about (the nodes, their
+    // lists and the references kept): what a reader passes to Expect for a file.
+    static constexpr size_t kBytesPerXMLByte = 3;
+
     ANodeArena() = default;
-    // Frees every block; nothing allocated here may be used afterwards.
+    // Releases the references kept, then frees every block; nothing allocated here may be
+    // used afterwards.
     ~ANodeArena();
 
     ANodeArena(ANodeArena const&) = delete;
@@ -26,12 +35,36 @@ public:
     // pieces stay unused until the arena goes.
     void Recycle(void* p, size_t bytes) noexcept;
 
+    // About `bytes` more are to be allocated soon (a reader's estimate for the file it reads
+    // next): the next block holds them at once, where it would otherwise be smaller.
+    void Expect(size_t bytes) noexcept;
+
+    // Keeps one reference to `object` (not null) until the arena goes, unless it keeps one
+    // already; answers the object. bad_alloc, retaining nothing, when no memory is left.
+    CFTypeRef Hold(CFTypeRef object);
+    // Takes over one reference to `object` (not null), released when the arena goes, or at
+    // once when the arena keeps one already. On bad_alloc the reference is released.
+    void Adopt(CFTypeRef object);
+
+    // A node that is not of this arena was attached to one of its nodes: trees of this arena
+    // must then be deleted node by node. Trees of its own nodes only (HoldsWholeTrees) may be
+    // dropped with the arena instead: their nodes keep nothing the arena does not.
+    void NoteForeignNode() noexcept { fForeign = true; }
+    bool HoldsWholeTrees() const { return !fForeign; }
+
     // The bytes taken from the system so far.
     size_t Reserved() const { return fReserved; }
 
+    // Blocks grow from kMinBlockSize by doubling the bytes reserved so far, up to
+    // kMaxBlockSize each; blocks of kHugeBlockSize and more are mapped where the system may
+    // back them with large pages (a large tree then faults in few pages), smaller ones come
+    // from the heap, so a small tree costs only the pages it touches.
+    static constexpr size_t kMinBlockSize = size_t(16) << 10;
+    static constexpr size_t kMaxBlockSize = size_t(64) << 20;
+    static constexpr size_t kHugeBlockSize = size_t(2) << 20;
+
 private:
     static constexpr size_t kAlignment = 16;
-    static constexpr size_t kBlockSize = size_t(2) << 20;
     static constexpr size_t kMaxRecycled = 16384;
     static constexpr size_t kClasses = kMaxRecycled / kAlignment + 1;  // one per rounded size
 
@@ -41,6 +74,25 @@ private:
 
     static size_t Rounded(size_t bytes) { return (bytes + kAlignment - 1) & ~(kAlignment - 1); }
     void* NewBlock(size_t bytes);
+    // The size of the next block for a request of `bytes`.
+    size_t NextBlockSize(size_t bytes) const;
+
+    // References kept, in chunks of the arena's own memory.
+    struct AHeldChunk {
+        static constexpr size_t kCapacity = 254;
+        AHeldChunk* next;
+        size_t count;
+        CFTypeRef objects[kCapacity];
+    };
+    // Room for one more reference; bad_alloc when none is left.
+    void ReserveHeld();
+    // A reference recently kept, by a hash of its address: a repeated Hold or Adopt of the
+    // same object (a tag name, a shared attribute set) keeps one reference, not one per node.
+    static constexpr size_t kRecentBits = 10;
+    static size_t RecentSlot(CFTypeRef object) {
+        const uint64_t bits = reinterpret_cast<uintptr_t>(object) >> 4;
+        return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ULL) >> (64 - kRecentBits));
+    }
 
     struct ABlock {
         void* start;
@@ -51,7 +103,11 @@ private:
     char* fNext = nullptr;
     char* fEnd = nullptr;
     size_t fReserved = 0;
+    size_t fExpected = 0;  // bytes expected beyond the current block
     AFree* fFree[kClasses] = {};
+    AHeldChunk* fHeld = nullptr;  // the newest chunk first
+    CFTypeRef fRecent[size_t(1) << kRecentBits] = {};
+    bool fForeign = false;
 };
 
 // A growable array in an arena's memory, or the heap's without an arena: the owner passes
@@ -114,7 +170,7 @@ private:
         if (fData != nullptr) {
             if (fOnHeap) {
                 ::operator delete(fData);
-            } else {
+            } else if (arena != nullptr) {
                 arena->Recycle(fData, fCapacity * sizeof(T));
             }
         }

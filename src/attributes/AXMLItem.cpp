@@ -7,17 +7,20 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
-AXMLItem::AXMLItem(CFXMLNodeRef node) : fString(nullptr), fType(0), fAvailable(true) {
+AXMLItem::AXMLItem(CFXMLNodeRef node) : AXMLItem(node, true) {}
+
+AXMLItem::AXMLItem(CFXMLNodeRef node, bool retainString)
+    : fString(nullptr), fType(0), fAvailable(true), fOwnsString(retainString) {
     // Platform XML nodes and their strings are immutable, so a reference to the string is as
     // private as a copy of the node.
     if (node == nullptr) throw std::bad_alloc();
     fType = static_cast<uint8_t>(CFXMLNodeGetTypeCode(node));
     fString = CFXMLNodeGetString(node);
-    if (fString != nullptr) CFRetain(fString);
+    if (fString != nullptr && fOwnsString) CFRetain(fString);
 }
 
 AXMLItem::~AXMLItem() {
-    if (fString != nullptr) CFRelease(fString);
+    if (fString != nullptr && fOwnsString) CFRelease(fString);
 }
 
 AQWString AXMLItem::GetName() const {

@@ -15,6 +15,9 @@ public:
     // Keeps the node's type code and its own reference to the node's (immutable) string;
     // bad_alloc for a null node.
     explicit AXMLItem(CFXMLNodeRef node);
+    // The same; with `retainString` false the item borrows the string instead, which someone
+    // else (the arena of an element node) keeps for the item's life.
+    AXMLItem(CFXMLNodeRef node, bool retainString);
     virtual ~AXMLItem();
 
     AXMLItem(AXMLItem const&) = delete;
@@ -32,9 +35,10 @@ public:
 protected:
     // Only the parts of the node that are read later are kept: the node object itself is
     // several times the size of an item and would be held once per item for the tree's life.
-    CFStringRef fString;  // retained, released by the destructor; null when the node had none
+    CFStringRef fString;  // null when the node had none
     uint8_t fType;        // the node's CFXMLNodeTypeCode
     bool fAvailable;
+    bool fOwnsString;  // fString retained here and released by the destructor
 };
 
 }  // namespace com_qw_dropwell_util_2_3_3

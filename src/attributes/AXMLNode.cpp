@@ -105,16 +105,25 @@ CFDictionaryRef LookupDictionary(CFXMLNodeRef node) {
 
 }  // namespace
 
+// In an arena the node's string, dictionary and data strings are kept by the arena, once per
+// object however many nodes share it; on the heap the node keeps its own references.
 AXMLNode::AXMLNode(CFXMLNodeRef node, ANodeArena* arena)
-    : AXMLItem(node), ANode(nullptr, arena), fAttributes(LookupDictionary(node)) {
-    if (fAttributes != nullptr) CFRetain(fAttributes);
+    : AXMLItem(node, arena == nullptr), ANode(nullptr, arena), fAttributes(LookupDictionary(node)) {
+    if (arena != nullptr) {
+        if (fString != nullptr) arena->Hold(fString);
+        if (fAttributes != nullptr) arena->Hold(fAttributes);
+    } else if (fAttributes != nullptr) {
+        CFRetain(fAttributes);
+    }
 }
 
 AXMLNode::~AXMLNode() {
-    for (ADataPiece const& piece : fDataItems) CFRelease(piece.string);
+    if (fArena == nullptr) {
+        for (ADataPiece const& piece : fDataItems) CFRelease(piece.string);
+    }
     fDataItems.clear();
     // The children (ANode) go after this body; they never read the parent's dictionary.
-    if (fAttributes != nullptr) CFRelease(fAttributes);
+    if (fAttributes != nullptr && fArena == nullptr) CFRelease(fAttributes);
 }
 
 void AXMLNode::AddDataItem(AXMLItem* item) {
@@ -125,12 +134,26 @@ void AXMLNode::AddDataItem(AXMLItem* item) {
 
 void AXMLNode::AddDataString(CFXMLNodeTypeCode type, CFStringRef string) {
     if (string == nullptr) return;
+    if (fArena != nullptr) {
+        fArena->Adopt(string);  // kept by the arena from here on, even if the append fails
+        fDataItems.push_back(fArena, ADataPiece{string, type});
+        return;
+    }
     try {
         fDataItems.push_back(fArena, ADataPiece{string, type});
     } catch (...) {
         CFRelease(string);
         throw;
     }
+}
+
+void AXMLNode::AddHeldDataString(CFXMLNodeTypeCode type, CFStringRef string) {
+    if (string == nullptr) return;
+    if (fArena == nullptr) {  // not held for this node: it takes a reference of its own
+        AddDataString(type, static_cast<CFStringRef>(CFRetain(string)));
+        return;
+    }
+    fDataItems.push_back(fArena, ADataPiece{string, type});
 }
 
 CFStringRef AXMLNode::GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name) {

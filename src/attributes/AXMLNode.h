@@ -14,9 +14,11 @@
 
 class AXMLNode : public com_qw_dropwell_util_2_3_3::AXMLItem, public ANode {
 public:
-    // The lists take their memory from `arena` when there is one (it must outlive the node).
+    // The lists take their memory from `arena` when there is one (it must outlive the node),
+    // and the arena keeps the references the node takes.
     explicit AXMLNode(CFXMLNodeRef node, ANodeArena* arena = nullptr);
-    // Deletes the data items, then the children, then releases the attributes and the string.
+    // Deletes the data items, then the children, then releases the attributes and the string
+    // (those of a node in an arena go with the arena).
     ~AXMLNode() override;
 
     // The XML file that this element includes, or the empty string.
@@ -39,6 +41,9 @@ public:
     // Appends one piece of character data of that node type; takes over one reference to
     // `string` (released at once when it cannot be kept).
     void AddDataString(CFXMLNodeTypeCode type, CFStringRef string);
+    // The same for a string that this node's arena keeps already (ANodeArena::Hold); takes no
+    // reference. Only for a node in an arena.
+    void AddHeldDataString(CFXMLNodeTypeCode type, CFStringRef string);
 
     // The same lookup on a platform node.
     static CFStringRef GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name);

@@ -331,3 +331,72 @@ TEST(XMLReader, ArenaTreesAnswerAndEndAsHeapTrees) {
 }
 
 }  // namespace
+
+// The arena's blocks follow the input: a small tree takes a small first block, an expected
+// input sizes the next block at once, and blocks grow geometrically, so the bytes reserved
+// stay within a small multiple of the bytes asked for.
+TEST(NodeArena, BlocksFollowTheInput) {
+    {
+        FakeAttributeMgr mgr;
+        KeepAllPolicy policy;
+        ANodeArena arena;
+        auto doc = ParseInto(&arena, WideDocument("r", 40), mgr, policy);
+        EXPECT_GT(arena.Reserved(), 0u);
+        EXPECT_LE(arena.Reserved(), 4 * ANodeArena::kMinBlockSize);
+    }
+    {
+        ANodeArena arena;
+        arena.Expect(size_t(3) << 20);
+        arena.Allocate(64);
+        EXPECT_GE(arena.Reserved(), size_t(3) << 20);
+        EXPECT_LE(arena.Reserved(), size_t(4) << 20);  // large blocks in whole large pages
+    }
+    ANodeArena arena;
+    size_t asked = 0;
+    for (size_t bytes : {size_t(48), size_t(1000), size_t(5000), size_t(24)}) {
+        for (int i = 0; i < 4000; ++i) {
+            arena.Allocate(bytes);
+            asked += bytes;
+            ASSERT_LE(arena.Reserved(), 3 * asked + ANodeArena::kMinBlockSize);
+        }
+    }
+    // A request larger than a quarter of the next block gets a block of its own.
+    const size_t before = arena.Reserved();
+    arena.Allocate(size_t(40) << 20);
+    EXPECT_EQ(before + (size_t(40) << 20), arena.Reserved());
+}
+
+// The arena keeps one reference per object however often it is held, takes adopted ones
+// over (one of them given back at once when it keeps the object already), and gives every
+// reference back when it goes, also for a tree dropped with it instead of deleted.
+TEST(NodeArena, KeepsReferencesUntilItGoes) {
+    CFStringRef text = CFStringCreateWithCString(nullptr, "shared", kCFStringEncodingUTF8);
+    {
+        ANodeArena arena;
+        EXPECT_EQ(text, arena.Hold(text));
+        arena.Hold(text);
+        EXPECT_EQ(2, CFGetRetainCount(text));
+        arena.Adopt(CFRetain(text));
+        EXPECT_EQ(2, CFGetRetainCount(text));
+    }
+    EXPECT_EQ(1, CFGetRetainCount(text));
+    CFRelease(text);
+
+    FakeAttributeMgr mgr;
+    KeepAllPolicy policy;
+    const long live = qwplatform::testing::LiveObjectCount();
+    {
+        ANodeArena arena;
+        auto doc = ParseInto(&arena, WideDocument("r", 200), mgr, policy);
+        EXPECT_TRUE(arena.HoldsWholeTrees());
+        (void)doc.release();  // its memory and references are the arena's
+    }
+    EXPECT_EQ(live, qwplatform::testing::LiveObjectCount());
+
+    // A heap node attached to an arena tree marks the arena: that tree is deleted node by node.
+    ANodeArena arena;
+    auto doc = ParseInto(&arena, WideDocument("r", 20), mgr, policy);
+    auto other = ParseInto(nullptr, WideDocument("r", 30), mgr, policy);
+    doc->MergeWith(policy, *other);
+    EXPECT_FALSE(arena.HoldsWholeTrees());
+}

@@ -3,6 +3,7 @@
 #include <CoreFoundation/Testing.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -284,6 +285,94 @@ TEST(CFDictionary, SetsAndRemovalsAroundTheIndexSizeMatchAPlainMap) {
         }
     }
     matches(dict, "end");
+    CFRelease(dict);
+    for (CFStringRef key : keys) CFRelease(key);
+}
+
+// Large dictionaries, against a plain map and a list of keys in insertion order: the index
+// grows, keeps removed entries' slots until the entries are compacted, and is rebuilt by
+// compaction and clearing; lookups, counts, order and copies (made by insertion and by
+// CFDictionaryCreate, repeated keys included) must agree with the reference throughout.
+TEST(CFDictionary, LargeDictionariesMatchAPlainMapAndTheInsertionOrder) {
+    constexpr int kKeys = 3000;
+    std::vector<CFStringRef> keys;
+    for (int k = 0; k < kKeys; ++k) {
+        keys.push_back(MakeString(("key-" + std::to_string(k * 7919 % 100003)).c_str()));
+    }
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    std::vector<SInt32> model(kKeys, -1);  // -1: absent
+    std::vector<int> order;                // present keys, first set first
+    auto matches = [&](CFDictionaryRef d, const std::string& when) {
+        for (int k = 0; k < kKeys; ++k) {
+            const void* value = nullptr;
+            const bool found = CFDictionaryGetValueIfPresent(d, keys[k], &value);
+            ASSERT_EQ(model[k] >= 0, found) << when << " key " << k;
+            if (!found) continue;
+            SInt32 stored = -1;
+            CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &stored);
+            ASSERT_EQ(model[k], stored) << when << " key " << k;
+        }
+        ASSERT_EQ(static_cast<CFIndex>(order.size()), CFDictionaryGetCount(d)) << when;
+        std::vector<std::string> expected;
+        for (int k : order) expected.push_back(Text(keys[k]));
+        ASSERT_EQ(expected, Keys(d)) << when;
+    };
+    uint32_t random = 777;
+    auto next = [&](uint32_t bound) {
+        random = random * 1103515245u + 12345u;
+        return (random >> 16) % bound;
+    };
+    for (SInt32 step = 0; step < 30000; ++step) {
+        // Phases that grow the dictionary, then shrink it (compacting it), then grow it again.
+        const bool shrinking = (step / 7500) % 2 == 1;
+        const int k = static_cast<int>(next(kKeys));
+        if (next(10) < (shrinking ? 7u : 2u)) {
+            CFDictionaryRemoveValue(dict, keys[k]);
+            if (model[k] >= 0) order.erase(std::find(order.begin(), order.end(), k));
+            model[k] = -1;
+        } else {
+            CFNumberRef value = MakeInt(step);
+            CFDictionarySetValue(dict, keys[k], value);
+            CFRelease(value);
+            if (model[k] < 0) order.push_back(k);
+            model[k] = step;
+        }
+        if (step % 1499 == 0) {
+            matches(dict, "step " + std::to_string(step));
+            CFDictionaryRef copy = CFDictionaryCreateCopy(nullptr, dict);
+            matches(copy, "copy at step " + std::to_string(step));
+            CFRelease(copy);
+        }
+        if (step == 20000) {
+            CFDictionaryRemoveAllValues(dict);
+            model.assign(kKeys, -1);
+            order.clear();
+            matches(dict, "cleared");
+        }
+    }
+    matches(dict, "end");
+
+    // Created at once from keys with repeats: the first place and the last value of a key.
+    std::vector<const void*> createKeys;
+    std::vector<const void*> createValues;
+    std::vector<CFNumberRef> numbers;
+    model.assign(kKeys, -1);
+    order.clear();
+    for (int i = 0; i < 2 * kKeys; ++i) {
+        const int k = static_cast<int>(next(kKeys));
+        numbers.push_back(MakeInt(i));
+        createKeys.push_back(keys[k]);
+        createValues.push_back(numbers.back());
+        if (model[k] < 0) order.push_back(k);
+        model[k] = i;
+    }
+    CFDictionaryRef created = CFDictionaryCreate(
+        nullptr, createKeys.data(), createValues.data(), static_cast<CFIndex>(createKeys.size()),
+        &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    matches(created, "created");
+    CFRelease(created);
+    for (CFNumberRef n : numbers) CFRelease(n);
     CFRelease(dict);
     for (CFStringRef key : keys) CFRelease(key);
 }

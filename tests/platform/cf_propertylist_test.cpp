@@ -1424,6 +1424,67 @@ TEST(CFPropertyList, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
     }
 }
 
+// The XML form is read through libplist's tree and converted here; the binary form is read
+// straight from its bytes by a reader of its own. Random trees, and a wide dictionary with
+// repeated keys, read from both forms under every option must answer the same content in the
+// same order (the XML written back from each read is byte for byte the same), and containers
+// (leaves too where asked) must take changes.
+TEST(CFPropertyList, XMLReadsAgreeWithBinaryReadsUnderEveryOption) {
+    std::mt19937_64 random(41);
+    std::vector<CFPtr> trees;
+    for (int i = 0; i < 60; ++i) trees.push_back(RandomTree(random, 4, false));
+    std::string wide = "<plist><dict>";
+    for (int i = 0; i < 400; ++i) {
+        wide += "<key>k" + std::to_string(i * 37 % 150) + "</key><array><integer>" +
+                std::to_string(i) + "</integer><string>s" + std::to_string(i) + "</string></array>";
+    }
+    wide += "</dict></plist>";
+    CFPtr wideTree = ReadData(Text(wide), kCFPropertyListImmutable);
+    ASSERT_TRUE(wideTree);
+    ASSERT_EQ(150, CFDictionaryGetCount(static_cast<CFDictionaryRef>(wideTree.get())));
+    SInt64 last = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(CFArrayGetValueAtIndex(
+                         static_cast<CFArrayRef>(Get(wideTree.get(), "k0")), 0)),
+                     kCFNumberSInt64Type, &last);
+    EXPECT_EQ(300, last);  // k0 is written at i = 0, 150 and 300: its last value
+    EXPECT_EQ("k0", Keys(wideTree.get())[0]);
+    trees.push_back(std::move(wideTree));
+    for (const CFPtr& tree : trees) {
+        const Bytes xml = Write(tree.get(), kCFPropertyListXMLFormat_v1_0);
+        const Bytes binary = Write(tree.get(), kCFPropertyListBinaryFormat_v1_0);
+        ASSERT_FALSE(xml.empty());
+        ASSERT_FALSE(binary.empty());
+        for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                                      kCFPropertyListMutableContainersAndLeaves}) {
+            SCOPED_TRACE(options);
+            CFPtr fromXML = ReadData(xml, options);
+            CFPtr fromBinary = ReadData(binary, options);
+            ASSERT_TRUE(fromXML);
+            ASSERT_TRUE(fromBinary);
+            EXPECT_TRUE(CFEqual(tree.get(), fromXML.get()));
+            EXPECT_TRUE(CFEqual(fromBinary.get(), fromXML.get()));
+            EXPECT_EQ(xml, Write(fromXML.get(), kCFPropertyListXMLFormat_v1_0));
+            EXPECT_EQ(xml, Write(fromBinary.get(), kCFPropertyListXMLFormat_v1_0));
+            if (options == kCFPropertyListImmutable) continue;
+            const CFTypeID type = CFGetTypeID(fromXML.get());
+            if (type == CFArrayGetTypeID()) {
+                auto array = static_cast<CFMutableArrayRef>(const_cast<void*>(fromXML.get()));
+                const CFIndex count = CFArrayGetCount(array);
+                CFArrayAppendValue(array, kCFBooleanTrue);
+                EXPECT_EQ(count + 1, CFArrayGetCount(array));
+            } else if (type == CFDictionaryGetTypeID()) {
+                auto dict = static_cast<CFMutableDictionaryRef>(const_cast<void*>(fromXML.get()));
+                CFDictionarySetValue(dict, CFSTR("added key"), kCFBooleanTrue);
+                EXPECT_EQ(kCFBooleanTrue, CFDictionaryGetValue(dict, CFSTR("added key")));
+            } else if (type == CFStringGetTypeID() &&
+                       options == kCFPropertyListMutableContainersAndLeaves) {
+                auto string = static_cast<CFMutableStringRef>(const_cast<void*>(fromXML.get()));
+                CFStringAppend(string, CFSTR("!"));
+            }
+        }
+    }
+}
+
 // Past a few dozen keys the dictionary finds its keys through an index: repeated keys found
 // there and before it keep the same first-place, last-value rule.
 TEST(CFPropertyList, RepeatedKeysInALargeBinaryDictionary) {
@@ -1457,13 +1518,12 @@ TEST(CFPropertyList, RepeatedKeysInALargeBinaryDictionary) {
         for (const auto& [key, want] : std::vector<std::pair<const char*, SInt64>>{
                  {"k00", 0}, {"k03", 41}, {"k34", 34}, {"k35", 40}, {"k39", 39}}) {
             SInt64 value = -1;
-            CFNumberGetValue(static_cast<CFNumberRef>(Get(plist.get(), key)),
-                             kCFNumberSInt64Type, &value);
+            CFNumberGetValue(static_cast<CFNumberRef>(Get(plist.get(), key)), kCFNumberSInt64Type,
+                             &value);
             EXPECT_EQ(want, value) << key;
         }
         if (options != kCFPropertyListImmutable) {
-            auto mutableDict =
-                static_cast<CFMutableDictionaryRef>(const_cast<void*>(plist.get()));
+            auto mutableDict = static_cast<CFMutableDictionaryRef>(const_cast<void*>(plist.get()));
             CFDictionarySetValue(mutableDict, CFSTR("k03"), kCFBooleanTrue);
             CFDictionarySetValue(mutableDict, CFSTR("new"), kCFBooleanTrue);
             EXPECT_EQ(keyCount + 1, CFDictionaryGetCount(mutableDict));
@@ -1491,6 +1551,22 @@ TEST(CFPropertyList, StreamLengthLimitsWhatIsRead) {
         UInt8 rest[16];
         EXPECT_EQ(6, CFReadStreamRead(stream, rest, sizeof rest));
         CFRelease(stream);
+        // Asking for everything, or for more than is left, reads the stream to its end.
+        for (CFIndex asked : {CFIndex(0), length + 1}) {
+            Bytes exact = Write(tree.get(), format);
+            CFReadStreamRef whole = CFReadStreamCreateWithBytesNoCopy(
+                kCFAllocatorDefault, exact.data(), static_cast<CFIndex>(exact.size()),
+                kCFAllocatorNull);
+            ASSERT_TRUE(CFReadStreamOpen(whole));
+            CFPtr read(CFPropertyListCreateFromStream(kCFAllocatorDefault, whole, asked,
+                                                      kCFPropertyListImmutable, nullptr, nullptr));
+            EXPECT_TRUE(CFEqual(tree.get(), read.get()));
+            EXPECT_EQ(0, CFReadStreamRead(whole, rest, sizeof rest));
+            EXPECT_EQ(nullptr,
+                      CFPropertyListCreateFromStream(kCFAllocatorDefault, whole, 0,
+                                                     kCFPropertyListImmutable, nullptr, nullptr));
+            CFRelease(whole);
+        }
     }
     // Streams never opened can be neither written nor read.
     CFWriteStreamRef unopened =

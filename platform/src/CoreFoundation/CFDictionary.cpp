@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "CoreFoundation/CFRuntime-private.h"
@@ -107,11 +106,18 @@ public:
                 }
             }
         }
-        const auto range = mIndex->equal_range(hash);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (KeysEqual(mEntries[it->second].key, key)) return static_cast<long>(it->second);
+        const uint64_t tag = TagOf(hash);
+        const size_t mask = mTable.size() - 1;
+        for (size_t slot = TableSlotOf(hash);; slot = (slot + 1) & mask) {
+            const uint64_t taken = mTable[slot];
+            if (taken == 0) return -1;
+            if ((taken & kTagBits) != tag) continue;
+            const size_t at = static_cast<size_t>(taken & kIndexBits) - 1;
+            const AEntry& entry = mEntries[at];
+            if (entry.hash == hash && entry.live && KeysEqual(entry.key, key)) {
+                return static_cast<long>(at);
+            }
         }
-        return -1;
     }
 
     const void* ValueAt(long index) const noexcept {
@@ -127,10 +133,7 @@ public:
     bool Reserve(size_t count) noexcept {
         try {
             mEntries.reserve(count);
-            if (count > kUnindexedEntries) {
-                if (!mIndex) mIndex = std::make_unique<AIndex>();
-                mIndex->reserve(count);
-            }
+            if (count > kUnindexedEntries && 2 * count > mTable.size()) BuildIndex(count);
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -221,17 +224,8 @@ public:
     void RemoveAt(long index) noexcept {
         AEntry entry = mEntries[static_cast<size_t>(index)];
         mEntries[static_cast<size_t>(index)].live = false;
-        // Unindexed, the entry's slot stays, naming a removed entry, until the entries are
-        // compacted or cleared.
-        if (mIndexed) {
-            const auto range = mIndex->equal_range(entry.hash);
-            for (auto it = range.first; it != range.second; ++it) {
-                if (it->second == static_cast<size_t>(index)) {
-                    mIndex->erase(it);
-                    break;
-                }
-            }
-        }
+        // The entry's slot stays, naming a removed entry, until the entries are compacted or
+        // cleared.
         --mLive;
         ++mMutations;
         if (mEntries.size() > 2 * mLive + 8) Compact();
@@ -241,7 +235,7 @@ public:
     void RemoveAll() noexcept {
         decltype(mEntries) entries;
         entries.swap(mEntries);
-        mIndex.reset();
+        std::vector<uint64_t>().swap(mTable);
         mIndexed = false;
         std::memset(mSlots, 0, sizeof mSlots);
         mLive = 0;
@@ -269,7 +263,13 @@ private:
     // slots, a small open-addressing table kept in the object; beyond it the index finds them.
     static constexpr size_t kUnindexedEntries = 32;
     static constexpr size_t kSlots = 2 * kUnindexedEntries;  // at most half of them taken
-    using AIndex = std::unordered_multimap<CFHashCode, size_t>;
+    // The index: an open-addressing table of a power-of-two size, at most half taken (removed
+    // entries keep their slots until the entries are compacted), each slot the entry index + 1
+    // in its low bits (0: free) and the high bits of the key's hash above them, so that a
+    // probe past another key seldom reads its entry.
+    static constexpr size_t kMinTableSlots = 128;
+    static constexpr uint64_t kIndexBits = 0xFFFFFFFFULL;
+    static constexpr uint64_t kTagBits = ~kIndexBits;
 
     struct AEntry {
         const void* key;
@@ -290,14 +290,36 @@ private:
         return static_cast<size_t>(mixed >> 58);
     }
 
+    static uint64_t TagOf(CFHashCode hash) noexcept {
+        const uint64_t bits = static_cast<uint64_t>(hash);
+        return ((bits ^ (bits >> 29)) * 0xBF58476D1CE4E5B9ULL) & kTagBits;
+    }
+
+    // The first table slot tried for a hash.
+    size_t TableSlotOf(CFHashCode hash) const noexcept {
+        const uint64_t mixed = static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<size_t>(mixed >> mTableShift);
+    }
+
+    void PlaceInTable(size_t i) noexcept {
+        const size_t mask = mTable.size() - 1;
+        size_t slot = TableSlotOf(mEntries[i].hash);
+        while (mTable[slot] != 0) slot = (slot + 1) & mask;
+        mTable[slot] = TagOf(mEntries[i].hash) | (static_cast<uint64_t>(i) + 1);
+    }
+
     // Makes a new last entry findable: through the index, or a free slot while the entries fit
     // the slots, or by indexing them all when they no longer do (std::bad_alloc when out of
     // memory).
     void Place(size_t i) {
         if (mIndexed) {
-            mIndex->emplace(mEntries[i].hash, i);
+            if (2 * mEntries.size() > mTable.size()) {
+                BuildIndex(2 * mEntries.size());  // places this entry too
+            } else {
+                PlaceInTable(i);
+            }
         } else if (mEntries.size() > kUnindexedEntries) {
-            BuildIndex();
+            BuildIndex(mEntries.size());
         } else {
             size_t slot = SlotOf(mEntries[i].hash);
             while (mSlots[slot] != 0) slot = (slot + 1) % kSlots;
@@ -305,13 +327,21 @@ private:
         }
     }
 
-    // Indexes every live entry (std::bad_alloc when out of memory).
-    void BuildIndex() {
-        if (!mIndex) mIndex = std::make_unique<AIndex>();
-        mIndex->clear();
-        mIndex->reserve(mEntries.size());
+    // Indexes every live entry in a table with room for `room` entries (std::bad_alloc when
+    // out of memory, the dictionary unchanged).
+    void BuildIndex(size_t room) {
+        if (room >= (kIndexBits >> 1)) throw std::bad_alloc();
+        size_t size = kMinTableSlots;
+        unsigned shift = 64 - 7;
+        while (size < 2 * room) {
+            size *= 2;
+            --shift;
+        }
+        std::vector<uint64_t> table(size, 0);
+        table.swap(mTable);
+        mTableShift = shift;
         for (size_t i = 0; i < mEntries.size(); ++i) {
-            if (mEntries[i].live) mIndex->emplace(mEntries[i].hash, i);
+            if (mEntries[i].live) PlaceInTable(i);
         }
         mIndexed = true;
     }
@@ -347,9 +377,9 @@ private:
         std::memset(mSlots, 0, sizeof mSlots);
         try {
             if (mEntries.size() > kUnindexedEntries) {
-                BuildIndex();
+                BuildIndex(mEntries.size());
             } else {
-                mIndex.reset();
+                std::vector<uint64_t>().swap(mTable);
                 for (size_t i = 0; i < mEntries.size(); ++i) Place(i);
             }
         } catch (const std::bad_alloc&) {
@@ -361,7 +391,8 @@ private:
     CFDictionaryValueCallBacks mValueCallBacks{0, nullptr, nullptr, nullptr, nullptr};
     // A few entries fit the small blocks objects are made from.
     std::vector<AEntry, ASmallAllocator<AEntry>> mEntries;
-    std::unique_ptr<AIndex> mIndex;  // used once mIndexed
+    std::vector<uint64_t> mTable;  // the index, used once mIndexed
+    unsigned mTableShift = 64;     // 64 - log2 of the table's size
     bool mIndexed = false;
     // Entry index + 1 by slot, 0 for a free slot; used while not mIndexed.
     uint8_t mSlots[kSlots] = {};

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CoreFoundation/CFStream-private.h"
 #include "CoreFoundation/CFString-private.h"
 #include "CoreFoundation/PropertyListInputCheck.h"
 
@@ -659,178 +660,213 @@ private:
 
 // ---- libplist nodes to CoreFoundation objects (the XML form) ----
 
-// How the bytes are turned into objects.
-struct ReadOptions {
-    CFOptionFlags mutability;
-};
+// Converts a libplist tree: the children of each container are made onto one scratch stack
+// of references (keys onto a second one) and handed over to the container at once, so a
+// container costs no vectors of its own and no retain and release per child.
+class ANodeConverter {
+public:
+    explicit ANodeConverter(CFOptionFlags mutability) : mMutability(mutability) {}
+    ANodeConverter(const ANodeConverter&) = delete;
+    ANodeConverter& operator=(const ANodeConverter&) = delete;
+    ~ANodeConverter() {
+        Drop(mValues, 0);
+        Drop(mKeys, 0);
+    }
 
-CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::string& error);
+    CFTypeRef Convert(plist_t node, std::string& error) { return FromNode(node, 0, error); }
 
-CFTypeRef ArrayFromNode(plist_t node, const ReadOptions& options, size_t depth,
-                        std::string& error) {
-    if (options.mutability == kCFPropertyListImmutable) {
-        const uint32_t count = plist_array_get_size(node);
-        std::vector<CFOwner> owners;
-        std::vector<const void*> values;
-        owners.reserve(count);
-        values.reserve(count);
+private:
+    // References, one each below `top`; grown, never shrunk.
+    struct AStack {
+        std::vector<const void*> items;
+        size_t top = 0;
+        // Takes over one reference (released when there is no room).
+        void Push(const void* object) {
+            if (top == items.size()) {
+                try {
+                    items.resize(2 * items.size() + 16);
+                } catch (...) {
+                    CFRelease(object);
+                    throw;
+                }
+            }
+            items[top++] = object;
+        }
+    };
+
+    static void Drop(AStack& stack, size_t base) {
+        for (size_t i = base; i < stack.top; ++i) CFRelease(stack.items[i]);
+        stack.top = base;
+    }
+
+    CFTypeRef Array(plist_t node, size_t depth, std::string& error) {
+        const size_t base = mValues.top;
         plist_array_iter iter = nullptr;
         plist_array_new_iter(node, &iter);
-        for (;;) {
-            plist_t item = nullptr;
-            plist_array_next_item(node, iter, &item);
-            if (item == nullptr) break;
-            owners.emplace_back(FromNode(item, options, depth + 1, error));
-            if (!owners.back()) {
-                std::free(iter);
-                return nullptr;
+        bool ok = true;
+        try {
+            for (;;) {
+                plist_t item = nullptr;
+                plist_array_next_item(node, iter, &item);
+                if (item == nullptr) break;
+                CFTypeRef value = FromNode(item, depth + 1, error);
+                if (value == nullptr) {
+                    ok = false;
+                    break;
+                }
+                mValues.Push(value);
             }
-            values.push_back(owners.back().get());
+        } catch (...) {
+            std::free(iter);
+            Drop(mValues, base);
+            throw;
         }
         std::free(iter);
-        return CFArrayCreate(kCFAllocatorDefault, values.data(),
-                             static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks);
-    }
-    CFOwner array(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
-    if (!array) return nullptr;
-    const CFMutableArrayRef target = static_cast<CFMutableArrayRef>(const_cast<void*>(array.get()));
-    plist_array_iter iter = nullptr;
-    plist_array_new_iter(node, &iter);
-    for (;;) {
-        plist_t item = nullptr;
-        plist_array_next_item(node, iter, &item);
-        if (item == nullptr) break;
-        CFOwner value(FromNode(item, options, depth + 1, error));
-        if (!value) {
-            std::free(iter);
+        if (!ok) {
+            Drop(mValues, base);
             return nullptr;
         }
-        CFArrayAppendValue(target, value.get());
+        const void** values = mValues.items.data() + base;
+        const CFIndex count = static_cast<CFIndex>(mValues.top - base);
+        if (mMutability == kCFPropertyListImmutable) {
+            mValues.top = base;  // the array takes the references over (or releases them)
+            return qwplatform::detail::AdoptIntoArray(values, count);
+        }
+        CFMutableArrayRef array =
+            CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+        if (array != nullptr) CFArrayReplaceValues(array, CFRangeMake(0, 0), values, count);
+        Drop(mValues, base);
+        return array;
     }
-    std::free(iter);
-    return array.release();
-}
 
-CFTypeRef DictionaryFromNode(plist_t node, const ReadOptions& options, size_t depth,
-                             std::string& error) {
-    std::vector<CFOwner> owners;
-    std::vector<const void*> keys;
-    std::vector<const void*> values;
-    const uint32_t count = plist_dict_get_size(node);
-    owners.reserve(2 * static_cast<size_t>(count));
-    keys.reserve(count);
-    values.reserve(count);
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(node, &iter);
-    bool ok = true;
-    for (;;) {
-        char* keyText = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, iter, &keyText, &item);
-        if (item == nullptr) {
-            std::free(keyText);
-            break;
+    CFTypeRef Dictionary(plist_t node, size_t depth, std::string& error) {
+        const size_t keyBase = mKeys.top;
+        const size_t valueBase = mValues.top;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        bool ok = true;
+        try {
+            for (;;) {
+                char* keyText = nullptr;
+                plist_t item = nullptr;
+                plist_dict_next_item(node, iter, &keyText, &item);
+                if (item == nullptr) {
+                    std::free(keyText);
+                    break;
+                }
+                CFTypeRef key = keyText != nullptr
+                                    ? CreateFromUTF8(keyText, std::strlen(keyText), false)
+                                    : nullptr;
+                std::free(keyText);
+                if (key == nullptr) {
+                    error = "dictionary key is not valid UTF-8";
+                    ok = false;
+                    break;
+                }
+                mKeys.Push(key);
+                CFTypeRef value = FromNode(item, depth + 1, error);
+                if (value == nullptr) {
+                    ok = false;
+                    break;
+                }
+                mValues.Push(value);
+            }
+        } catch (...) {
+            std::free(iter);
+            Drop(mKeys, keyBase);
+            Drop(mValues, valueBase);
+            throw;
         }
-        owners.emplace_back(
-            keyText != nullptr ? CreateFromUTF8(keyText, std::strlen(keyText), false) : nullptr);
-        std::free(keyText);
-        if (!owners.back()) {
-            error = "dictionary key is not valid UTF-8";
-            ok = false;
-            break;
+        std::free(iter);
+        if (!ok) {
+            Drop(mKeys, keyBase);
+            Drop(mValues, valueBase);
+            return nullptr;
         }
-        keys.push_back(owners.back().get());
-        owners.emplace_back(FromNode(item, options, depth + 1, error));
-        if (!owners.back()) {
-            ok = false;
-            break;
-        }
-        values.push_back(owners.back().get());
+        // In file order: a repeated key keeps its first place and takes its last value.
+        const CFIndex count = static_cast<CFIndex>(mKeys.top - keyBase);
+        const void** keys = mKeys.items.data() + keyBase;
+        const void** values = mValues.items.data() + valueBase;
+        mKeys.top = keyBase;
+        mValues.top = valueBase;
+        return qwplatform::detail::AdoptIntoDictionary(keys, values, count,
+                                                       mMutability != kCFPropertyListImmutable);
     }
-    std::free(iter);
-    if (!ok) return nullptr;
-    // In file order: a repeated key keeps its first place and takes its last value.
-    const CFIndex n = static_cast<CFIndex>(keys.size());
-    if (options.mutability == kCFPropertyListImmutable) {
-        return CFDictionaryCreate(kCFAllocatorDefault, keys.data(), values.data(), n,
-                                  &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    }
-    CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable(
-        kCFAllocatorDefault, n, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    if (dictionary == nullptr) return nullptr;
-    for (CFIndex i = 0; i < n; ++i) CFDictionarySetValue(dictionary, keys[i], values[i]);
-    return dictionary;
-}
 
-CFTypeRef FromNode(plist_t node, const ReadOptions& options, size_t depth, std::string& error) {
-    const bool mutableLeaves = options.mutability == kCFPropertyListMutableContainersAndLeaves;
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t value = 0;
-            plist_get_bool_val(node, &value);
-            return CFRetain(value != 0 ? kCFBooleanTrue : kCFBooleanFalse);
-        }
-        case PLIST_UINT: {
-            uint64_t bits = 0;
-            plist_get_uint_val(node, &bits);
-            const SInt64 value = static_cast<SInt64>(bits);
-            return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value);
-        }
-        case PLIST_REAL: {
-            Float64 value = 0;
-            plist_get_real_val(node, &value);
-            return CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &value);
-        }
-        case PLIST_STRING: {
-            uint64_t length = 0;
-            const char* text = plist_get_string_ptr(node, &length);
-            CFTypeRef string =
-                text != nullptr ? CreateFromUTF8(text, static_cast<size_t>(length), mutableLeaves)
-                                : nullptr;
-            if (string == nullptr) error = "string is not valid UTF-8";
-            return string;
-        }
-        case PLIST_DATA: {
-            uint64_t length = 0;
-            const char* bytes = plist_get_data_ptr(node, &length);
-            const UInt8* start = reinterpret_cast<const UInt8*>(bytes);
-            if (!mutableLeaves) {
-                return CFDataCreate(kCFAllocatorDefault, start, static_cast<CFIndex>(length));
+    CFTypeRef FromNode(plist_t node, size_t depth, std::string& error) {
+        const bool mutableLeaves = mMutability == kCFPropertyListMutableContainersAndLeaves;
+        switch (plist_get_node_type(node)) {
+            case PLIST_BOOLEAN: {
+                uint8_t value = 0;
+                plist_get_bool_val(node, &value);
+                return CFRetain(value != 0 ? kCFBooleanTrue : kCFBooleanFalse);
             }
-            CFMutableDataRef data = CFDataCreateMutable(kCFAllocatorDefault, 0);
-            if (data != nullptr && length > 0) {
-                CFDataAppendBytes(data, start, static_cast<CFIndex>(length));
+            case PLIST_UINT: {
+                uint64_t bits = 0;
+                plist_get_uint_val(node, &bits);
+                const SInt64 value = static_cast<SInt64>(bits);
+                return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &value);
             }
-            return data;
+            case PLIST_REAL: {
+                Float64 value = 0;
+                plist_get_real_val(node, &value);
+                return CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &value);
+            }
+            case PLIST_STRING: {
+                uint64_t length = 0;
+                const char* text = plist_get_string_ptr(node, &length);
+                CFTypeRef string =
+                    text != nullptr
+                        ? CreateFromUTF8(text, static_cast<size_t>(length), mutableLeaves)
+                        : nullptr;
+                if (string == nullptr) error = "string is not valid UTF-8";
+                return string;
+            }
+            case PLIST_DATA: {
+                uint64_t length = 0;
+                const char* bytes = plist_get_data_ptr(node, &length);
+                const UInt8* start = reinterpret_cast<const UInt8*>(bytes);
+                if (!mutableLeaves) {
+                    return CFDataCreate(kCFAllocatorDefault, start, static_cast<CFIndex>(length));
+                }
+                CFMutableDataRef data = CFDataCreateMutable(kCFAllocatorDefault, 0);
+                if (data != nullptr && length > 0) {
+                    CFDataAppendBytes(data, start, static_cast<CFIndex>(length));
+                }
+                return data;
+            }
+            case PLIST_DATE: {
+                // XML dates are whole seconds, exact in the split when in range.
+                int32_t seconds = 0;
+                int32_t micros = 0;
+                plist_get_date_val(node, &seconds, &micros);
+                double at = seconds;
+                const bool exact = micros == 0 && seconds != 0 && seconds != INT32_MIN;
+                if (!exact && !ExactDate(node, at)) {
+                    error = "date could not be read";
+                    return nullptr;
+                }
+                return CreateReadDate(at, error);
+            }
+            case PLIST_ARRAY:
+            case PLIST_DICT:
+                if (depth >= kMaxPropertyListDepth) {
+                    error = "property list nested too deeply";
+                    return nullptr;
+                }
+                return plist_get_node_type(node) == PLIST_ARRAY ? Array(node, depth, error)
+                                                                : Dictionary(node, depth, error);
+            default:
+                break;
         }
-        case PLIST_DATE: {
-            // XML dates are whole seconds, exact in the split when in range.
-            int32_t seconds = 0;
-            int32_t micros = 0;
-            plist_get_date_val(node, &seconds, &micros);
-            double at = seconds;
-            const bool exact = micros == 0 && seconds != 0 && seconds != INT32_MIN;
-            if (!exact && !ExactDate(node, at)) {
-                error = "date could not be read";
-                return nullptr;
-            }
-            return CreateReadDate(at, error);
-        }
-        case PLIST_ARRAY:
-        case PLIST_DICT:
-            if (depth >= kMaxPropertyListDepth) {
-                error = "property list nested too deeply";
-                return nullptr;
-            }
-            return plist_get_node_type(node) == PLIST_ARRAY
-                       ? ArrayFromNode(node, options, depth, error)
-                       : DictionaryFromNode(node, options, depth, error);
-        default:
-            break;
+        error = "unsupported object in the property list";
+        return nullptr;
     }
-    error = "unsupported object in the property list";
-    return nullptr;
-}
+
+    CFOptionFlags mMutability;
+    AStack mValues;
+    AStack mKeys;
+};
 
 // ---- the binary form to CoreFoundation objects ----
 
@@ -1185,7 +1221,7 @@ CFPropertyListRef ParseBytes(const UInt8* bytes, size_t length, bool terminated,
         error = "malformed XML property list";
         return nullptr;
     }
-    CFPropertyListRef result = FromNode(root.get(), ReadOptions{options}, 0, error);
+    CFPropertyListRef result = ANodeConverter(options).Convert(root.get(), error);
     if (result != nullptr && format != nullptr) *format = kCFPropertyListXMLFormat_v1_0;
     return result;
 }
@@ -1359,35 +1395,16 @@ extern "C" CFPropertyListRef CFPropertyListCreateFromStream(CFAllocatorRef alloc
         } else if (!IsSupportedOption(mutabilityOption)) {
             error = "unsupported mutability option";
         } else {
-            // Read what was asked (0: everything) in chunks.
-            std::vector<UInt8> bytes;
-            constexpr size_t kChunk = 64 * 1024;
-            const size_t wanted = static_cast<size_t>(streamLength);
-            bool failed = false;
-            for (;;) {
-                size_t chunk = kChunk;
-                if (wanted != 0) {
-                    if (bytes.size() >= wanted) break;
-                    chunk = std::min(chunk, wanted - bytes.size());
-                }
-                const size_t old = bytes.size();
-                bytes.resize(old + chunk);
-                const CFIndex got =
-                    CFReadStreamRead(stream, bytes.data() + old, static_cast<CFIndex>(chunk));
-                if (got < 0) {
-                    failed = true;
-                    break;
-                }
-                bytes.resize(old + static_cast<size_t>(got));
-                if (got == 0) break;
-            }
-            if (failed) {
+            // What was asked (0: everything), read where the stream holds it: the binary
+            // form is read in place, the XML form from one copy with a terminator.
+            const UInt8* bytes = nullptr;
+            size_t length = 0;
+            if (!qwplatform::detail::TakeStreamBytes(stream, static_cast<size_t>(streamLength),
+                                                     &bytes, &length)) {
                 error = "stream could not be read";
             } else {
-                const size_t length = bytes.size();
-                bytes.push_back(0);
                 CFPropertyListRef result =
-                    ParseBytes(bytes.data(), length, true, mutabilityOption, format, error);
+                    ParseBytes(bytes, length, false, mutabilityOption, format, error);
                 if (result != nullptr) return result;
             }
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CoreFoundation/CFRuntime-private.h"
+#include "CoreFoundation/CFStream-private.h"
 
 namespace qwplatform::detail {
 
@@ -53,6 +54,25 @@ public:
         std::memcpy(buffer, mBytes + mPosition, count);
         mPosition += count;
         return static_cast<CFIndex>(count);
+    }
+
+    // TakeStreamBytes: the chunked reads of CFPropertyListCreateFromStream, in place.
+    bool Take(size_t wanted, const UInt8** bytes, size_t* length) noexcept {
+        if (mState == AStreamState::kAtEnd) {
+            *bytes = mBytes;
+            *length = 0;
+            return true;
+        }
+        if (mState != AStreamState::kOpen) return false;
+        const size_t remaining = mLength - mPosition;
+        const size_t count = wanted == 0 ? remaining : std::min(wanted, remaining);
+        *bytes = mBytes + mPosition;
+        *length = count;
+        mPosition += count;
+        // A read that finds nothing more ends the stream; asking for everything, or for more
+        // than was left, makes one.
+        if (wanted == 0 || count < wanted) mState = AStreamState::kAtEnd;
+        return true;
     }
 
     void Close() noexcept { mState = AStreamState::kClosed; }
@@ -140,6 +160,15 @@ CFIndex CFReadStreamRead(CFReadStreamRef stream, UInt8* buffer, CFIndex bufferLe
     if (buffer == nullptr && bufferLength > 0) return -1;
     return reader.Read(buffer, bufferLength);
 }
+
+}  // extern "C"
+
+bool qwplatform::detail::TakeStreamBytes(CFReadStreamRef stream, size_t wanted, const UInt8** bytes,
+                                         size_t* length) noexcept {
+    return RequireMutableKind<AReadStream>(stream, "CFReadStreamRead").Take(wanted, bytes, length);
+}
+
+extern "C" {
 
 void CFReadStreamClose(CFReadStreamRef stream) noexcept {
     RequireMutableKind<AReadStream>(stream, "CFReadStreamClose").Close();
