@@ -69,11 +69,12 @@ struct AInfo {
 class AAttribXMLParser {
 public:
     // A file may hold this many elements whatever its size, and one more for every
-    // kBytesPerElement bytes: an element's node takes under 180 bytes, so a tree stays within
-    // 6.7 times its file's size (beyond the allowance) however small the elements are. A file
-    // with more elements is refused (AQWInternalException) as soon as the count passes.
+    // kBytesPerElement bytes: an element's node takes about 200 bytes of the arena's blocks
+    // (under 6.7 * kBytesPerElement), so a tree stays within 6.7 times its file's size (beyond
+    // the allowance) however small the elements are. A file with more elements is refused
+    // (AQWInternalException) as soon as the count passes.
     static constexpr std::uint64_t kElementAllowance = 65536;
-    static constexpr std::uint64_t kBytesPerElement = 27;
+    static constexpr std::uint64_t kBytesPerElement = 32;
     static std::uint64_t MaxElements(std::uint64_t bytes) {
         return kElementAllowance + bytes / kBytesPerElement;
     }

@@ -283,12 +283,16 @@ TEST(XMLReader, ElementsBeyondWhatTheBytesAllowAreRefused) {
     std::string const largest = EmptyElements(most);
     {
         ANodeArena arena;
+        // Told the file's size before the parse, as the attribute manager tells it.
+        arena.Expect(largest.size() * ANodeArena::kBytesPerXMLByte);
         auto tree = ParseInto(&arena, largest, mgr, policy);
         EXPECT_EQ(most, tree->GetNamedChild(Str("r"), false)->GetNumChildren(false));
         // The tree stays within 6.7 times the bytes beyond the allowance's nodes.
-        EXPECT_LE(arena.Reserved(), 6.7 * largest.size() +
-                                        180.0 * AAttribXMLParser::kElementAllowance +
-                                        (2u << 20));  // one block of the arena
+        EXPECT_LE(
+            arena.Reserved(),
+            6.7 * largest.size() +
+                6.7 * AAttribXMLParser::kBytesPerElement * AAttribXMLParser::kElementAllowance +
+                (2u << 20));  // the arena's rounding of its last block
     }
     EXPECT_THROW(ParseXML(EmptyElements(most + 1), mgr, policy), AQWInternalException);
     // 20 MB of them stood for a gigabyte; the kept input of the reader's fuzz target too.
