@@ -229,7 +229,9 @@ IDataContainer* AArchiveDataContainer::GetStorage() const {
 }
 
 void AArchiveDataContainer::CheckBlockLength(std::uint64_t length) {
-    if (length >= kMaxBlockSize) throw AQWBadParameterException();
+    if (length >= kMaxBlockSize || length > kMaxFrameBlockLength) {
+        throw AQWBadParameterException();
+    }
 }
 
 std::uint64_t AArchiveDataContainer::MaxInflatedLength(std::uint64_t streamLength) {

@@ -107,7 +107,9 @@ public:
     CFDataRef Pop() const override;
     IDataContainer* GetStorage() const;
 
-    // Whether a block of `length` bytes can be framed; AQWBadParameterException otherwise.
+    // Whether a block of `length` bytes may be pushed: at most kMaxFrameBlockLength, so that
+    // every frame pushed can be popped again; AQWBadParameterException otherwise, before
+    // anything is compressed or written.
     static void CheckBlockLength(std::uint64_t length);
     // The most bytes a zlib stream of `streamLength` bytes can inflate to.
     static std::uint64_t MaxInflatedLength(std::uint64_t streamLength);

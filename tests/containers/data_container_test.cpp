@@ -132,8 +132,8 @@ TEST(DataContainerTest, RoundTripsOverMemoryAndOverAnArchive) {
     // The inner layer holds a frame of the outer frame.
     CF_auto_ptr<CFDataRef> outerFrame(inner.get()->Pop());
     std::vector<UInt8> const stated = Vector(outerFrame.get());
-    std::uint32_t const n = (std::uint32_t(stated[0]) << 24) | (stated[1] << 16) |
-                            (stated[2] << 8) | stated[3];
+    std::uint32_t const n =
+        (std::uint32_t(stated[0]) << 24) | (stated[1] << 16) | (stated[2] << 8) | stated[3];
     // The inner layer gives back the outer frame, which states the block's length.
     EXPECT_EQ(n, block.size());
     // An empty block frames and pops as an empty block.
@@ -176,9 +176,12 @@ TEST(DataContainerTest, EveryPopFailureOfCraftedFrames) {
 }
 
 TEST(DataContainerTest, LengthBoundsAreCheckedBeforeAnyAllocation) {
-    EXPECT_NO_THROW(AArchiveDataContainer::CheckBlockLength(0xFFFFFFFFull));
-    EXPECT_THROW(AArchiveDataContainer::CheckBlockLength(0x100000000ull),
-                 AQWBadParameterException);
+    // What is pushed can always be popped: no block beyond what a popped frame may hold.
+    std::uint64_t const most = AArchiveDataContainer::kMaxFrameBlockLength;
+    EXPECT_NO_THROW(AArchiveDataContainer::CheckBlockLength(most));
+    for (std::uint64_t length : {most + 1, std::uint64_t(0xFFFFFFFFu), std::uint64_t(1) << 32}) {
+        EXPECT_THROW(AArchiveDataContainer::CheckBlockLength(length), AQWBadParameterException);
+    }
     // A stream of 20 bytes never inflates to 4 GiB; the bound is far above real ratios.
     EXPECT_LT(AArchiveDataContainer::MaxInflatedLength(20), 0xFFFFFFF0u);
     std::string zeros(1 << 20, '\0');
@@ -391,6 +394,19 @@ TEST(DataContainerTest, HostileFramesAreRefusedWithoutTheirStatedMemory) {
 #else
     (void)PeakMiB;
 #endif
+}
+
+TEST(DataContainerTest, ABlockBeyondTheCapIsRefusedWhenPushed) {
+    std::uint32_t const n = AArchiveDataContainer::kMaxFrameBlockLength;
+    ContainerOwner memory(ADataContainer::CreateInstance(nullptr));
+    ContainerOwner archive(AArchiveDataContainer::CreateInstance(memory.get()));
+    std::vector<UInt8> bytes(std::size_t(n) + 1, 'q');
+    EXPECT_THROW(archive.get()->Push(Bytes(bytes).get()), AQWBadParameterException);
+    EXPECT_THROW(memory.get()->Pop(), AQWNotReadyException);  // nothing was written
+    bytes.pop_back();
+    archive.get()->Push(Bytes(bytes).get());
+    CF_auto_ptr<CFDataRef> block(archive.get()->Pop());
+    EXPECT_EQ(static_cast<CFIndex>(n), CFDataGetLength(block.get()));
 }
 
 TEST(DataContainerTest, AFrameAtTheCapPopsWhole) {
