@@ -157,6 +157,9 @@ public:
                                    // test never holds, the entry's rule is given to no value
             kRuleEvaluationError,  // a rule cannot be judged (a non-boolean operand, say): its
                                    // value is offered but never the default
+            kMatrixAxisWithoutValues,  // a matrix axis names a setting without values of the
+                                       // description: the build is refused
+                                       // (AQWBadParameterException), this names the setting
         };
         Kind kind;
         // The code name of the setting whose element holds the text.

@@ -31,7 +31,7 @@ std::string Unquoted(std::string const& text) {
 
 std::string AJobSettingsParser::BuildDiagnostic::ToString() const {
     std::string text = JSRuleText::ToBytes(setting) + " " + element;
-    if (kind != kUnknownValueType) {
+    if (kind != kUnknownValueType && kind != kMatrixAxisWithoutValues) {
         text += " [" + std::to_string(start) + ", " + std::to_string(end) + "]";
     }
     return text + ": " + message;

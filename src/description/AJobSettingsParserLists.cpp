@@ -216,7 +216,16 @@ void AJobSettingsParser::CreateValidValuesListsForMatrixSetting(ASetting* settin
         // or a companion made for the application) has no names for the cells to match:
         // refused here, as a rule that depends on such a setting is, before any cell is
         // stored.
-        if ((*settingDataMap)[axisSetting].valueNames.empty()) throw AQWBadParameterException();
+        if ((*settingDataMap)[axisSetting].valueNames.empty()) {
+            BuildDiagnostic note{};
+            note.kind = BuildDiagnostic::kMatrixAxisWithoutValues;
+            note.setting = setting->GetCodeName();
+            note.element = JSRuleText::ToBytes(AQWString(kMatrixValuesTag));
+            note.message = "Matrix axis \"" + JSRuleText::ToBytes(axis) +
+                           "\" has no values of the description (the build is refused)";
+            NoteBuildDiagnostic(note);
+            throw AQWBadParameterException();
+        }
         axes.push_back(axisSetting);
     }
     AQWString const defaultName(kDefaultTag);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DescriptionTestSupport.h"
+#include "foundation/AQWExceptions.h"
 #include "values/ACRSettingValue.h"
 
 using namespace com_qw_dropwell_util_2_3_3;
@@ -157,3 +158,22 @@ INSTANTIATE_TEST_SUITE_P(
                          "no value)",
                          3, 4}}),
     [](::testing::TestParamInfo<OneFlaw> const& info) { return std::string(info.param.name); });
+
+// A build refused for a matrix over a setting without described values keeps a note naming
+// the matrix's setting and the axis, since the exception carries its code alone.
+TEST(BuildDiagnostics, ARefusedMatrixNamesItsSettingAndAxis) {
+    DescribedPrinter printer(JobSettings(
+        StringSetting("U", "u0,u1", "<used-by-application Type=\"BOOLEAN\">Y"
+                                    "</used-by-application>") +
+        "<M><user-name Type=\"STRING\">M</user-name><value-type "
+        "Type=\"STRING\">AStringValue</value-type><matrix-values Type=\"MATRIX\" "
+        "Axes=\"UEnabledState\"><_ANY_><m0 Type=\"STRING\">m0</m0></_ANY_>"
+        "<mutable-enabled><m1 Type=\"STRING\">m1</m1></mutable-enabled></matrix-values></M>"));
+    EXPECT_THROW(printer.Build(), AQWBadParameterException);
+    std::vector<Diagnostic> const& found = printer.parser.GetBuildDiagnostics();
+    ASSERT_EQ(1u, found.size());
+    EXPECT_EQ(Diagnostic::kMatrixAxisWithoutValues, found[0].kind);
+    EXPECT_EQ("M matrix-values: Matrix axis \"UEnabledState\" has no values of the description "
+              "(the build is refused)",
+              found[0].ToString());
+}
