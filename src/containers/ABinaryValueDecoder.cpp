@@ -235,14 +235,49 @@ int ABinaryValueDecoder::ReadDataForKey(CFStringRef key, ABuffer& out) const {
     });
 }
 
+template <class T, class Take, class Convert>
+bool ABinaryValueDecoder::ReadArrayInPlace(CFStringRef key, std::vector<T>& out, Take take,
+                                           Convert convert) const {
+    std::uint64_t value = 0;
+    bool slow = false;
+    if (!Lookup(key, value, slow)) return false;
+    View::Object const array = fView.Get(value);
+    if (array.kind != View::kArray) return false;
+    for (std::size_t i = 0; i < array.length; ++i) {
+        if (!take(fView.Get(fView.Child(array, i)))) return false;
+    }
+    std::vector<T> values;
+    values.reserve(array.length);
+    for (std::size_t i = 0; i < array.length; ++i) {
+        values.push_back(convert(fView.Get(fView.Child(array, i))));
+    }
+    out.swap(values);
+    return true;
+}
+
 int ABinaryValueDecoder::ReadArrayOfStringsForKey(CFStringRef key,
                                                   std::vector<AQWString>& out) const {
+    // An array of strings alone is read from the list; any other is read as its object.
+    if (ReadArrayInPlace(
+            key, out, [](View::Object const& element) { return element.kind == View::kString; },
+            [this](View::Object const& element) { return StringOf(fView, element); })) {
+        return kDecodeRead;
+    }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {
         return d.ReadArrayOfStringsForKey(k, out);
     });
 }
 
 int ABinaryValueDecoder::ReadArrayOfIntegersForKey(CFStringRef key, std::vector<int>& out) const {
+    // An array of numbers alone is read from the list, each as ReadIntegerForKey reads it.
+    if (ReadArrayInPlace(
+            key, out,
+            [](View::Object const& element) {
+                return element.kind == View::kInteger || element.kind == View::kReal;
+            },
+            [this](View::Object const& element) { return Int32Of(fView, element); })) {
+        return kDecodeRead;
+    }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {
         return d.ReadArrayOfIntegersForKey(k, out);
     });
