@@ -866,7 +866,6 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
     AJobSettings* const job = setting.GetJobSettings();
     View::Object const dictionary = view.Get(data);
     if (job == nullptr || dictionary.kind != View::kDictionary) throw AQWNotReadyException();
-    AKeys const& keys = Keys();
     AQWString const typeTag = setting.GetTypeTag();
     AStoredEntries const entries(view, dictionary);
     View::Object object;
@@ -874,7 +873,7 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
     // The user name: every failure gives the name of an unknown setting.
     setting.SetUserName(Optional(entries, kUserNameSlot, View::kString, object)
                             ? Text(view, object)
-                            : keys.unknownSettingName);
+                            : AQWString(kUnknownSettingName));
 
     // The value table, the index rebuilt from it, the dependencies, the conditional picks.
     {
