@@ -49,6 +49,11 @@ AQWString StringOf(View const& view, View::Object const& string) {
 }  // namespace
 
 AKeyTexts::AKey* AKeyTexts::Find(CFStringRef key) {
+    std::uint32_t& hint = fHints[(reinterpret_cast<std::uintptr_t>(key) >> 3) % kHints];
+    if (hint != 0 && fTexts[hint - 1].key == key) {
+        fLast = hint - 1;
+        return &fTexts[hint - 1];
+    }
     std::size_t const count = fTexts.size();
     for (std::size_t k = 0; k < count; ++k) {
         std::size_t at = fLast + 1 + k;
@@ -56,6 +61,7 @@ AKeyTexts::AKey* AKeyTexts::Find(CFStringRef key) {
         if (at >= count) at %= count;
         if (fTexts[at].key == key) {
             fLast = at;
+            hint = static_cast<std::uint32_t>(at + 1);
             return &fTexts[at];
         }
     }
@@ -80,6 +86,7 @@ AKeyTexts::AKey* AKeyTexts::Find(CFStringRef key) {
     }
     fTexts.push_back(AKey{key, std::move(made), UINT64_MAX});
     fLast = fTexts.size() - 1;
+    hint = static_cast<std::uint32_t>(fTexts.size());
     return &fTexts.back();
 }
 

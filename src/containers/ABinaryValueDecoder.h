@@ -36,6 +36,9 @@ private:
     std::vector<CFStringRef> fOthers;
     // Where the last key was found: the values read their keys in the same order each time.
     std::size_t fLast = 0;
+    // Per slot by the key's address, the number + 1 of the entry of a key last found there.
+    static constexpr std::size_t kHints = 64;
+    std::uint32_t fHints[kHints] = {};
 };
 
 class ABinaryValueDecoder : public ISettingValueDecoder {
