@@ -240,6 +240,12 @@ Writer::Ref WriteNode(Writer& writer, ValueRefMap::Node const& node, std::size_t
     Writer::Ref parts[2];
     parts[0] = writer.OpenArray();
     std::vector<Writer::Ref> children;
+    std::size_t count = 0;
+    for (ValueRefMap::Node const* child = node.fFirstChild; child != nullptr;
+         child = child->fNextSibling) {
+        ++count;
+    }
+    children.reserve(count);
     for (ValueRefMap::Node const* child = node.fFirstChild; child != nullptr;
          child = child->fNextSibling) {
         children.push_back(writer.Integer(StoredReference(child->fKey)));
