@@ -36,7 +36,7 @@ ABinaryPropertyListView::~ABinaryPropertyListView() {
 }
 
 std::uint64_t ABinaryPropertyListView::Offset(std::uint64_t index) const {
-    return BigEndian(fBytes + fOffsetTable + index * fOffsetSize, fOffsetSize);
+    return Read(fOffsetTable + static_cast<std::size_t>(index) * fOffsetSize, fOffsetSize);
 }
 
 bool ABinaryPropertyListView::Open() {
@@ -57,10 +57,11 @@ bool ABinaryPropertyListView::Open() {
         return false;
     }
     fOffsetTable = static_cast<std::size_t>(table);
+    fMaxExpanded = MaxExpandedObjects(fLength);
     fChecked.assign(static_cast<std::size_t>(fCount), 0);
     fKeyStamps.assign(static_cast<std::size_t>(fCount), 0);
     std::uint64_t const expanded = Check(fTop, 0);
-    bool const sound = expanded != 0 && expanded <= MaxExpandedObjects(fLength);
+    bool const sound = expanded != 0 && expanded <= fMaxExpanded;
     if (sound && fUniqueKeys) fUniqueKeys = TextsUnique();
     fChecked = std::vector<std::uint32_t>();
     fKeyStamps = std::vector<std::uint32_t>();
@@ -177,21 +178,26 @@ std::uint64_t ABinaryPropertyListView::Check(std::uint64_t index, std::size_t de
     if (depth >= kMaxDepth) return 0;
     fChecked[at] = 1;
     std::size_t const children = object.kind == kDictionary ? 2 * object.length : object.length;
-    std::uint64_t const limit = MaxExpandedObjects(fLength);
+    std::size_t const keys = object.kind == kDictionary ? object.length : 0;
+    std::uint64_t const limit = fMaxExpanded;
+    std::uint32_t const stampOfThis = static_cast<std::uint32_t>(index + 1);
     std::uint64_t total = 1;
     for (std::size_t i = 0; i < children; ++i) {
         std::uint64_t const child = Child(object, i);
         if (child >= fCount) return 0;
-        if (object.kind == kDictionary && i < object.length) {
+        std::size_t const childAt = static_cast<std::size_t>(child);
+        if (i < keys) {
             // A key object named twice by this dictionary.
-            std::uint32_t& stamp = fKeyStamps[static_cast<std::size_t>(child)];
-            if (stamp == static_cast<std::uint32_t>(index + 1)) fUniqueKeys = false;
-            stamp = static_cast<std::uint32_t>(index + 1);
+            std::uint32_t& stamp = fKeyStamps[childAt];
+            if (stamp == stampOfThis) fUniqueKeys = false;
+            stamp = stampOfThis;
         }
-        std::uint64_t const size = Check(child, depth + 1);
+        // An object checked before gives its size without a call: most references are to
+        // keys and leaves met already.
+        std::uint32_t const seen = fChecked[childAt] & ~kStringMark;
+        std::uint64_t const size = seen > 1 ? seen - 1 : Check(child, depth + 1);
         if (size == 0) return 0;
-        if (object.kind == kDictionary && i < object.length &&
-            (fChecked[static_cast<std::size_t>(child)] & kStringMark) == 0) {
+        if (i < keys && (fChecked[childAt] & kStringMark) == 0) {
             return 0;  // a key that is no string
         }
         total += size;

@@ -144,6 +144,8 @@ private:
     std::uint64_t fCount = 0;
     std::uint64_t fTop = 0;
     bool fUniqueKeys = true;
+    // During Open: the most objects the tree may expand to.
+    std::uint64_t fMaxExpanded = 0;
     // During Open: per object 0 unseen, 1 being checked, else 1 + its expanded size, with
     // kStringMark for a string.
     static constexpr std::uint32_t kStringMark = std::uint32_t{1} << 31;

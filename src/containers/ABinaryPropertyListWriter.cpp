@@ -245,35 +245,53 @@ ABinaryPropertyListWriter::Ref ABinaryPropertyListWriter::Object(CFTypeRef objec
 std::string ABinaryPropertyListWriter::Finish(Ref top) const {
     std::uint64_t const count = fObjects.size();
     std::size_t const refSize = Width(count - 1);
-    std::string out("bplist00");
-    out.reserve(fLeaves.size() + fRefs.size() * refSize + count * 9 + 64);
+    // The objects' offsets, then the whole length, before a byte is written: the list is
+    // written once into its final buffer.
     std::vector<std::uint64_t> offsets;
     offsets.reserve(static_cast<std::size_t>(count));
+    std::uint64_t at = 8;  // "bplist00"
     for (AObject const& object : fObjects) {
-        offsets.push_back(out.size());
+        offsets.push_back(at);
         if (object.kind == 0) {
-            out.append(fLeaves, object.start, object.length);
+            at += object.length;
             continue;
         }
         std::uint64_t const entries = object.kind == 0xD ? object.length / 2 : object.length;
-        Marker(out, object.kind, entries);
-        std::size_t const at = out.size();
-        out.resize(at + object.length * refSize);
-        char* p = &out[at];
-        for (std::size_t i = 0; i < object.length; ++i) {
-            std::uint64_t const ref = fRefs[object.start + i];
-            for (std::size_t k = refSize; k-- > 0;) *p++ = static_cast<char>(ref >> (8 * k));
-        }
+        at += (entries < 15 ? 1 : 2 + Width(entries)) + object.length * refSize;
     }
-    std::uint64_t const table = out.size();
+    std::uint64_t const table = at;
     std::size_t const offsetSize = Width(table);
-    for (std::uint64_t offset : offsets) Put(out, offset, offsetSize);
-    out.append(6, '\0');
-    out.push_back(static_cast<char>(offsetSize));
-    out.push_back(static_cast<char>(refSize));
-    Put(out, count, 8);
-    Put(out, top, 8);
-    Put(out, table, 8);
+    std::string out(static_cast<std::size_t>(table + count * offsetSize + 32), '\0');
+    char* p = &out[0];
+    auto put = [&p](std::uint64_t value, std::size_t width) {
+        for (std::size_t k = width; k-- > 0;) *p++ = static_cast<char>(value >> (8 * k));
+    };
+    std::memcpy(p, "bplist00", 8);
+    p += 8;
+    for (AObject const& object : fObjects) {
+        if (object.kind == 0) {
+            std::memcpy(p, fLeaves.data() + object.start, object.length);
+            p += object.length;
+            continue;
+        }
+        std::uint64_t const entries = object.kind == 0xD ? object.length / 2 : object.length;
+        if (entries < 15) {
+            *p++ = static_cast<char>(object.kind << 4 | entries);
+        } else {
+            std::size_t const width = Width(entries);
+            *p++ = static_cast<char>(object.kind << 4 | 0xF);
+            *p++ = static_cast<char>(0x10 | WidthCode(width));
+            put(entries, width);
+        }
+        for (std::size_t i = 0; i < object.length; ++i) put(fRefs[object.start + i], refSize);
+    }
+    for (std::uint64_t offset : offsets) put(offset, offsetSize);
+    p += 6;  // unused trailer bytes, zero
+    *p++ = static_cast<char>(offsetSize);
+    *p++ = static_cast<char>(refSize);
+    put(count, 8);
+    put(top, 8);
+    put(table, 8);
     return out;
 }
 

@@ -49,6 +49,11 @@ AQWString StringOf(View const& view, View::Object const& string) {
 }  // namespace
 
 AKeyTexts::AKey* AKeyTexts::Find(CFStringRef key) {
+    std::uint32_t& hint = fHints[(reinterpret_cast<std::uintptr_t>(key) >> 3) % kHints];
+    if (hint != 0 && fTexts[hint - 1].key == key) {
+        fLast = hint - 1;
+        return &fTexts[hint - 1];
+    }
     std::size_t const count = fTexts.size();
     for (std::size_t k = 0; k < count; ++k) {
         std::size_t at = fLast + 1 + k;
@@ -56,6 +61,7 @@ AKeyTexts::AKey* AKeyTexts::Find(CFStringRef key) {
         if (at >= count) at %= count;
         if (fTexts[at].key == key) {
             fLast = at;
+            hint = static_cast<std::uint32_t>(at + 1);
             return &fTexts[at];
         }
     }
@@ -80,6 +86,7 @@ AKeyTexts::AKey* AKeyTexts::Find(CFStringRef key) {
     }
     fTexts.push_back(AKey{key, std::move(made), UINT64_MAX});
     fLast = fTexts.size() - 1;
+    hint = static_cast<std::uint32_t>(fTexts.size());
     return &fTexts.back();
 }
 
@@ -235,14 +242,49 @@ int ABinaryValueDecoder::ReadDataForKey(CFStringRef key, ABuffer& out) const {
     });
 }
 
+template <class T, class Take, class Convert>
+bool ABinaryValueDecoder::ReadArrayInPlace(CFStringRef key, std::vector<T>& out, Take take,
+                                           Convert convert) const {
+    std::uint64_t value = 0;
+    bool slow = false;
+    if (!Lookup(key, value, slow)) return false;
+    View::Object const array = fView.Get(value);
+    if (array.kind != View::kArray) return false;
+    for (std::size_t i = 0; i < array.length; ++i) {
+        if (!take(fView.Get(fView.Child(array, i)))) return false;
+    }
+    std::vector<T> values;
+    values.reserve(array.length);
+    for (std::size_t i = 0; i < array.length; ++i) {
+        values.push_back(convert(fView.Get(fView.Child(array, i))));
+    }
+    out.swap(values);
+    return true;
+}
+
 int ABinaryValueDecoder::ReadArrayOfStringsForKey(CFStringRef key,
                                                   std::vector<AQWString>& out) const {
+    // An array of strings alone is read from the list; any other is read as its object.
+    if (ReadArrayInPlace(
+            key, out, [](View::Object const& element) { return element.kind == View::kString; },
+            [this](View::Object const& element) { return StringOf(fView, element); })) {
+        return kDecodeRead;
+    }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {
         return d.ReadArrayOfStringsForKey(k, out);
     });
 }
 
 int ABinaryValueDecoder::ReadArrayOfIntegersForKey(CFStringRef key, std::vector<int>& out) const {
+    // An array of numbers alone is read from the list, each as ReadIntegerForKey reads it.
+    if (ReadArrayInPlace(
+            key, out,
+            [](View::Object const& element) {
+                return element.kind == View::kInteger || element.kind == View::kReal;
+            },
+            [this](View::Object const& element) { return Int32Of(fView, element); })) {
+        return kDecodeRead;
+    }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {
         return d.ReadArrayOfIntegersForKey(k, out);
     });

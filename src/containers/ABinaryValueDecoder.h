@@ -36,6 +36,9 @@ private:
     std::vector<CFStringRef> fOthers;
     // Where the last key was found: the values read their keys in the same order each time.
     std::size_t fLast = 0;
+    // Per slot by the key's address, the number + 1 of the entry of a key last found there.
+    static constexpr std::size_t kHints = 64;
+    std::uint32_t fHints[kHints] = {};
 };
 
 class ABinaryValueDecoder : public ISettingValueDecoder {
@@ -71,6 +74,10 @@ private:
     // The value object under key (a null key as the empty one), the last of equal keys;
     // false when absent. `slow` is set for a key of other than 7-bit text.
     bool Lookup(CFStringRef key, std::uint64_t& value, bool& slow) const;
+    // An array under key whose every element `take` accepts, converted by `convert` into
+    // `out`; false, with `out` as it was, for any other entry.
+    template <class T, class Take, class Convert>
+    bool ReadArrayInPlace(CFStringRef key, std::vector<T>& out, Take take, Convert convert) const;
     // The read of a dictionary decoder over the entry made as an object.
     template <class Read>
     int ReadMade(CFStringRef key, Read read) const;

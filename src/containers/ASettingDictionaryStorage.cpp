@@ -221,6 +221,85 @@ std::int64_t StoredReference(unsigned int reference) {
     return static_cast<std::int32_t>(reference);
 }
 
+// Each container checked against the writer's depth limit as the property-list writer checks
+// it, at its depth in the stored job.
+void CheckDepth(std::size_t depth) {
+    if (depth >= Writer::kMaxDepth) throw AQWBadParameterException();
+}
+
+// A condition's node in its tree form, [[keys...], [child forms...]], a leaf []: what
+// ToCFType makes of the map, written without making it.
+Writer::Ref WriteNode(Writer& writer, ValueRefMap::Node const& node, std::size_t depth) {
+    CheckDepth(depth);
+    Writer::Ref const form = writer.OpenArray();
+    if (node.fSetting == nullptr) {
+        writer.Close(form, nullptr, 0);
+        return form;
+    }
+    CheckDepth(depth + 1);
+    Writer::Ref parts[2];
+    parts[0] = writer.OpenArray();
+    std::vector<Writer::Ref> children;
+    std::size_t count = 0;
+    for (ValueRefMap::Node const* child = node.fFirstChild; child != nullptr;
+         child = child->fNextSibling) {
+        ++count;
+    }
+    children.reserve(count);
+    for (ValueRefMap::Node const* child = node.fFirstChild; child != nullptr;
+         child = child->fNextSibling) {
+        children.push_back(writer.Integer(StoredReference(child->fKey)));
+    }
+    writer.Close(parts[0], children);
+    parts[1] = writer.OpenArray();
+    children.clear();
+    for (ValueRefMap::Node const* child = node.fFirstChild; child != nullptr;
+         child = child->fNextSibling) {
+        children.push_back(WriteNode(writer, *child, depth + 2));
+    }
+    writer.Close(parts[1], children);
+    writer.Close(form, parts, 2);
+    return form;
+}
+
+// A pick of references, ["ValuePick", default, [references...]], nested too shallow for the
+// depth limit.
+Writer::Ref WritePick(Writer& writer, ValuePick<unsigned int> const& pick,
+                      std::vector<Writer::Ref>& scratch) {
+    Writer::Ref const form = writer.OpenArray();
+    Writer::Ref parts[3];
+    parts[0] = writer.String(kValuePickTag);
+    parts[1] = writer.Integer(StoredReference(pick.defaultVal()));
+    parts[2] = writer.OpenArray();
+    scratch.clear();
+    for (unsigned int reference : pick.values()) {
+        scratch.push_back(writer.Integer(StoredReference(reference)));
+    }
+    writer.Close(parts[2], scratch);
+    writer.Close(form, parts, 3);
+    return form;
+}
+
+// A conditional pick, [tree form, pick form], as ToCFType makes it: a condition without a
+// tree as [].
+Writer::Ref WriteConditionalPick(Writer& writer, ValueRefMapPick const& entry, std::size_t depth,
+                                 std::vector<Writer::Ref>& scratch) {
+    CheckDepth(depth);
+    Writer::Ref const form = writer.OpenArray();
+    Writer::Ref parts[2];
+    ValueRefMap::const_iterator const first = entry.first.begin();
+    if (first.GetPath().empty()) {
+        CheckDepth(depth + 1);
+        parts[0] = writer.OpenArray();
+        writer.Close(parts[0], nullptr, 0);
+    } else {
+        parts[0] = WriteNode(writer, *first.GetPath().front(), depth + 1);
+    }
+    parts[1] = WritePick(writer, entry.second, scratch);
+    writer.Close(form, parts, 2);
+    return form;
+}
+
 }  // namespace
 
 Writer::Ref ASettingDictionaryStorage::StoreTo(Writer& writer, ASetting const& setting) const {
@@ -286,26 +365,14 @@ Writer::Ref ASettingDictionaryStorage::StoreTo(Writer& writer, ASetting const& s
 
     Writer::Ref const conditional = writer.OpenArray();
     entries.clear();
-    for (auto const& entry : GetValidValues(setting)) {
-        entries.push_back(writer.Object(ToCFType(entry).get(), 3));
-    }
-    writer.Close(conditional, entries);
-    children[next++] = conditional;
-
     {
-        ValuePick<unsigned int> const pick = setting.GetDefaultValidValues();
-        Writer::Ref const form = writer.OpenArray();
-        Writer::Ref parts[3];
-        parts[0] = writer.String(kValuePickTag);
-        parts[1] = writer.Integer(StoredReference(pick.defaultVal()));
-        parts[2] = writer.OpenArray();
-        entries.clear();
-        for (unsigned int reference : pick.values()) {
-            entries.push_back(writer.Integer(StoredReference(reference)));
+        std::vector<Writer::Ref> scratch;
+        for (auto const& entry : GetValidValues(setting)) {
+            entries.push_back(WriteConditionalPick(writer, entry, 3, scratch));
         }
-        writer.Close(parts[2], entries);
-        writer.Close(form, parts, 3);
-        children[next++] = form;
+        writer.Close(conditional, entries);
+        children[next++] = conditional;
+        children[next++] = WritePick(writer, setting.GetDefaultValidValues(), scratch);
     }
 
     children[next++] = writer.Boolean(isCompanion);
@@ -644,6 +711,109 @@ ASettingValueResource ValueAt(View& view, std::uint64_t index, AQWString const& 
     return value;
 }
 
+// A reference stored as a 32-bit integer; false for a number of another kind or range, left
+// to the reader of objects.
+bool StoredReferenceAt(View const& view, View::Object const& array, std::size_t i,
+                       unsigned int& reference) {
+    View::Object const number = view.Get(view.Child(array, i));
+    if (number.kind != View::kInteger) return false;
+    std::int64_t const value = view.Integer(number);
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    reference = static_cast<unsigned int>(static_cast<std::int32_t>(value));
+    return true;
+}
+
+// Reads the combinations below a node of a condition's tree form into `map`, the node at
+// `depth` testing dependency `depth`: [[keys...], [child forms...]], each child's form below
+// the last dependency []. Only a form whose every path reaches the last dependency is taken
+// (the trie then holds just those paths, however the keys are ordered or repeated); false for
+// any other, which the reader of objects reads or refuses.
+bool ReadConditionNode(View const& view, View::Object const& keys, View::Object const& children,
+                       std::size_t depth, ValueRefMap& map, ValueRefSet& combination,
+                       std::vector<ValueRefSet::iterator> const& slots) {
+    if (keys.length == 0 || children.length < keys.length) return false;
+    bool const last = depth + 1 == slots.size();
+    for (std::size_t i = 0; i < keys.length; ++i) {
+        if (!StoredReferenceAt(view, keys, i, slots[depth]->second)) return false;
+        View::Object const form = view.Get(view.Child(children, i));
+        if (form.kind != View::kArray) return false;
+        if (last) {
+            if (form.length != 0) return false;
+            map.AddValueRefSet(combination);
+            continue;
+        }
+        if (form.length < 2) return false;
+        View::Object const childKeys = view.Get(view.Child(form, 0));
+        View::Object const grandchildren = view.Get(view.Child(form, 1));
+        if (childKeys.kind != View::kArray || grandchildren.kind != View::kArray) return false;
+        if (!ReadConditionNode(view, childKeys, grandchildren, depth + 1, map, combination,
+                               slots)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The conditional picks read straight from the list into `picks` when every entry is
+// [tree form, ["ValuePick", default, [references...]]] with plain 32-bit references, the
+// result the reader of objects gives; false, with `picks` left as it was, for any other list.
+bool ReadConditionalPicks(View const& view, View::Object const& list, ASetting& setting,
+                          ASetting::ConditionalPicks& picks) {
+    ASetting::ConditionalPicks read;
+    read.reserve(list.length);
+    ValueRefSet combination;
+    std::vector<ValueRefSet::iterator> slots;
+    for (std::size_t i = 0; i < list.length; ++i) {
+        View::Object const entry = view.Get(view.Child(list, i));
+        if (entry.kind != View::kArray || entry.length < 2) return false;
+        View::Object const tree = view.Get(view.Child(entry, 0));
+        View::Object const pick = view.Get(view.Child(entry, 1));
+        if (tree.kind != View::kArray || tree.length != 2 || pick.kind != View::kArray ||
+            pick.length < 3) {
+            return false;
+        }
+        View::Object const keys = view.Get(view.Child(tree, 0));
+        View::Object const children = view.Get(view.Child(tree, 1));
+        if (keys.kind != View::kArray || children.kind != View::kArray) return false;
+        View::Object const tag = view.Get(view.Child(pick, 0));
+        View::Object const references = view.Get(view.Child(pick, 2));
+        if (!view.TextEquals(tag, kValuePickTag, sizeof kValuePickTag - 1) ||
+            references.kind != View::kArray) {
+            return false;
+        }
+        if (i == 0) {
+            // A condition without dependencies is refused by the reader of objects.
+            std::vector<ASetting*> dependencies;
+            setting.GetDependencies(dependencies);
+            if (dependencies.empty()) return false;
+        }
+        ValueRefMapPick made;
+        made.first.SetParent(&setting);
+        if (slots.empty()) {
+            for (ASetting* dependency : made.first.GetDependentSettings()) {
+                slots.push_back(combination.emplace(dependency, kEmptyReference).first);
+            }
+        }
+        // [[], []]: a tree without combinations.
+        if (keys.length != 0 || children.length != 0) {
+            if (!ReadConditionNode(view, keys, children, 0, made.first, combination, slots)) {
+                return false;
+            }
+        }
+        if (!StoredReferenceAt(view, pick, 1, made.second.defaultVal())) return false;
+        made.second.values().reserve(references.length);
+        for (std::size_t k = 0; k < references.length; ++k) {
+            unsigned int reference = 0;
+            if (!StoredReferenceAt(view, references, k, reference)) return false;
+            made.second.values().push_back(reference);
+        }
+        read.push_back(std::move(made));
+    }
+    picks.reserve(picks.size() + read.size());
+    for (ValueRefMapPick& entry : read) picks.push_back(std::move(entry));
+    return true;
+}
+
 template <class Add>
 void AddHeuristics(View& view, AStoredEntries const& entries, Slot slot, Add add) {
     View::Object list;
@@ -702,7 +872,6 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
     AJobSettings* const job = setting.GetJobSettings();
     View::Object const dictionary = view.Get(data);
     if (job == nullptr || dictionary.kind != View::kDictionary) throw AQWNotReadyException();
-    AKeys const& keys = Keys();
     AQWString const typeTag = setting.GetTypeTag();
     AStoredEntries const entries(view, dictionary);
     View::Object object;
@@ -710,7 +879,7 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
     // The user name: every failure gives the name of an unknown setting.
     setting.SetUserName(Optional(entries, kUserNameSlot, View::kString, object)
                             ? Text(view, object)
-                            : keys.unknownSettingName);
+                            : AQWString(kUnknownSettingName));
 
     // The value table, the index rebuilt from it, the dependencies, the conditional picks.
     {
@@ -742,13 +911,15 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
             if (dependency != nullptr) job->AddDependency(dependency, &setting);
         }
 
-        Required(entries, kValidValuesSlot, View::kArray);
-        CF_auto_ptr<CFTypeRef> const conditional = Made(view, entries.Index(kValidValuesSlot));
-        try {
-            setting.ValidValuesMapFromCFType(conditional.get(), &GetValidValues(setting));
-        } catch (AQWNotReadyException const&) {
-            // An element of another kind.
-            throw AQWBadParameterException();
+        View::Object const picks = Required(entries, kValidValuesSlot, View::kArray);
+        if (!ReadConditionalPicks(view, picks, setting, GetValidValues(setting))) {
+            CF_auto_ptr<CFTypeRef> const conditional = Made(view, entries.Index(kValidValuesSlot));
+            try {
+                setting.ValidValuesMapFromCFType(conditional.get(), &GetValidValues(setting));
+            } catch (AQWNotReadyException const&) {
+                // An element of another kind.
+                throw AQWBadParameterException();
+            }
         }
         ClearCaches(setting);
     }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,8 +37,7 @@ class SampleCache : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::copy(QW_FIXTURES_DIR "/bundles/QW9000Sample.bundle",
-                              folder / "Sample.bundle",
-                              std::filesystem::copy_options::recursive);
+                              folder / "Sample.bundle", std::filesystem::copy_options::recursive);
         resources = folder / "Sample.bundle/Contents/Resources";
         bytes = StoredBytes(printer.Build());
         WriteBytes(resources + "/XMLData/qw9000.jtz", bytes.get());
@@ -77,8 +79,7 @@ TEST_F(SampleCache, EveryChangeToTheAnswerIsRefused) {
     // A refused setting stays the caller's.
     std::unique_ptr<ASetting> extra(new ASetting(AQWString("QWNew"), AQWString("n"), false));
     EXPECT_THROW(cached->AddSetting(extra.get()), AQWNotReadyException);
-    EXPECT_THROW(first->AddGetValueHeuristic(AQWString("ATestGVHeuristic")),
-                 AQWNotReadyException);
+    EXPECT_THROW(first->AddGetValueHeuristic(AQWString("ATestGVHeuristic")), AQWNotReadyException);
 }
 
 // The cache is restored as every user's settings: only from a file no other user controls.
@@ -186,8 +187,8 @@ void ExpectInPlaceReadEqualsTreeRead(AJobSettings const& built) {
     ABinaryPropertyListView view(CFDataGetBytePtr(bytes.get()),
                                  static_cast<std::size_t>(CFDataGetLength(bytes.get())));
     ASSERT_TRUE(view.Open());
-    AutoResource<CFDataRef> const xml = ADictionary::FromPropertyList(bytes.get())
-                                            .GetPropertyList(kCFPropertyListXMLFormat_v1_0);
+    AutoResource<CFDataRef> const xml =
+        ADictionary::FromPropertyList(bytes.get()).GetPropertyList(kCFPropertyListXMLFormat_v1_0);
     AJobSettings inPlace(false);
     AJobSettings tree(false);
     RestoreBytes(bytes.get(), inPlace);
@@ -198,8 +199,9 @@ void ExpectInPlaceReadEqualsTreeRead(AJobSettings const& built) {
     EXPECT_TRUE(CFEqual(StoredBytes(inPlace).get(), bytes.get()));
     EXPECT_TRUE(CFEqual(StoredBytes(tree).get(), bytes.get()));
     // Store writes what the property-list writer writes of the same tree.
-    AutoResource<CFDataRef> const rewritten = ADictionary::FromPropertyList(bytes.get())
-                                                  .GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+    AutoResource<CFDataRef> const rewritten =
+        ADictionary::FromPropertyList(bytes.get())
+            .GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
     EXPECT_TRUE(CFEqual(rewritten.get(), bytes.get()));
 }
 
@@ -226,8 +228,8 @@ struct AOutcome {
     std::string stored;
 
     bool operator==(AOutcome const& other) const {
-        return code == other.code && settings == other.settings &&
-               heuristics == other.heuristics && stored == other.stored;
+        return code == other.code && settings == other.settings && heuristics == other.heuristics &&
+               stored == other.stored;
     }
 };
 
@@ -295,6 +297,127 @@ TEST_F(SampleCache, DamagedStoredJobsRestoreAlikeInPlaceAndAsTrees) {
     EXPECT_GT(inPlace, 25u);
 }
 
+namespace {
+
+// A property-list object from a short text: [a, b] an array, 12 or -1 an integer, 1.5 a
+// real, "t" a string.
+CF_auto_ptr<CFTypeRef> Form(char const*& text) {
+    if (*text == '[') {
+        ++text;
+        CF_auto_ptr<CFMutableArrayRef> array(
+            CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+        while (*text != ']') {
+            CFArrayAppendValue(array.get(), Form(text).get());
+            if (*text == ',') ++text;
+        }
+        ++text;
+        return CF_auto_ptr<CFTypeRef>(array.release());
+    }
+    if (*text == '"') {
+        char const* const end = std::strchr(text + 1, '"');
+        std::string const content(text + 1, end);
+        text = end + 1;
+        return CF_auto_ptr<CFTypeRef>(
+            CFStringCreateWithCString(nullptr, content.c_str(), kCFStringEncodingUTF8));
+    }
+    char* end = nullptr;
+    double const real = std::strtod(text, &end);
+    bool const isReal = std::find(text, static_cast<char const*>(end), '.') != end;
+    text = end;
+    if (isReal) return CF_auto_ptr<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberFloat64Type, &real));
+    SInt64 const integer = static_cast<SInt64>(real);
+    return CF_auto_ptr<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberSInt64Type, &integer));
+}
+
+}  // namespace
+
+// The conditional picks of a stored setting read in place give what the reader of their
+// objects gives: the same conditions and picks, or the same failure.
+TEST_F(SampleCache, ConditionalPicksReadInPlaceAsTheirObjectsAre) {
+    struct ACase {
+        char const* setting;
+        char const* picks;
+    };
+    // QWDryTime depends on QWPaperType and QWPrintQuality, QWPaperType on nothing.
+    ACase const cases[] = {
+        {"QWDryTime", "[]"},
+        {"QWDryTime", "[[[[0],[[[3],[[]]]]],[\"ValuePick\",3,[2,3]]]]"},
+        {"QWDryTime",
+         "[[[[0],[[[3],[[]]]]],[\"ValuePick\",3,[2,3]]],[[[3],[[[0],[[]]]]],[\"ValuePick\",4,[]]]"
+         "]"},
+        // Repeated, descending and extra keys; fewer keys than children.
+        {"QWDryTime", "[[[[2,2],[[[3],[[]]],[[1],[[]]]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[5,0],[[[3,1],[[],[]]],[[2],[[]]]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0],[[[3],[[],[]]],[[9],[[]]]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[-1],[[[4294967295],[[]]]]],[\"ValuePick\",-2,[-3]]]]"},
+        // No combinations; an inner node without children; a path running past the last
+        // dependency; more keys than children.
+        {"QWDryTime", "[[[[],[]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0],[[]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0],[[[],[]]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0],[[[3],[[[1],[[]]]]]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0,3],[[[3],[[]]]]],[\"ValuePick\",3,[2]]]]"},
+        // The list form, a key list without keys, trees of other lengths.
+        {"QWDryTime", "[[[[[\"QWPaperType\",2],[\"QWPrintQuality\",3]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[],[[]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0],[[[3],[[]]]],[]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0]],[\"ValuePick\",3,[2]]]]"},
+        // Numbers of other kinds or ranges, other picks, entries of other shapes.
+        {"QWDryTime", "[[[[0.0],[[[3],[[]]]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0],[[[3.7],[[]]]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0],[[[4294967296],[[]]]]],[\"ValuePick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0],[[[3],[[]]]]],[\"ValuePick\",3.5,[2.5]]]]"},
+        {"QWDryTime", "[[[[0],[[[3],[[]]]]],[\"ValuePick\",-4294967297,[2]]]]"},
+        {"QWDryTime", "[[[[0],[[[3],[[]]]]],[\"Pick\",3,[2]]]]"},
+        {"QWDryTime", "[[[[0],[[[3],[[]]]]],[\"ValuePick\",3]]]"},
+        {"QWDryTime", "[[[[0],[[[3],[[]]]]],[\"ValuePick\",3,2]]]"},
+        {"QWDryTime", "[[[[0],[[[3],[[]]]]]]]"},
+        {"QWDryTime", "[[[[0],[[[3],[[]]]]],[\"ValuePick\",3,[2]],7]]"},
+        {"QWDryTime", "[7]"},
+        {"QWDryTime", "[[[[0],[\"x\"]],[\"ValuePick\",3,[2]]]]"},
+        // A setting without dependencies.
+        {"QWPaperType", "[[[[],[]],[\"ValuePick\",3,[2]]]]"},
+        {"QWPaperType", "[]"},
+    };
+    int restored = 0;
+    int refused = 0;
+    for (ACase const& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + c.picks);
+        char const* text = c.picks;
+        CF_auto_ptr<CFTypeRef> const picks = Form(text);
+        ADictionary stored = ADictionary::FromPropertyList(bytes.get());
+        ADictionary setting;
+        stored.GetData(AQWString((std::string(c.setting) + ".OstrelSettingData").c_str()),
+                       &setting);
+        ASSERT_TRUE(setting.ContainsKey(AQWString(ASettingDictionaryStorage::kValidValuesKey)));
+        setting.SetDataAsCFType(AQWString(ASettingDictionaryStorage::kValidValuesKey), picks.get());
+        stored.SetData(AQWString((std::string(c.setting) + ".OstrelSettingData").c_str()),
+                       setting.GetCFDictionary());
+        AutoResource<CFDataRef> const binary =
+            stored.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+        AutoResource<CFDataRef> const xml = stored.GetPropertyList(kCFPropertyListXMLFormat_v1_0);
+        ABinaryPropertyListView view(CFDataGetBytePtr(binary.get()),
+                                     static_cast<std::size_t>(CFDataGetLength(binary.get())));
+        ASSERT_TRUE(view.Open());
+        AOutcome const inPlace = Outcome(binary.get());
+        AOutcome const asTree = Outcome(xml.get());
+        EXPECT_TRUE(inPlace == asTree) << inPlace.code << " / " << asTree.code;
+        (inPlace.code == 0 ? restored : refused)++;
+        if (inPlace.code != 0) continue;
+        // Stored again straight from the job: the property-list writer's bytes of its tree.
+        CF_auto_ptr<CFDataRef> const again(
+            CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(inPlace.stored.data()),
+                         static_cast<CFIndex>(inPlace.stored.size())));
+        AutoResource<CFDataRef> const rewritten =
+            ADictionary::FromPropertyList(again.get())
+                .GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+        EXPECT_TRUE(CFEqual(rewritten.get(), again.get()));
+    }
+    // Both kinds of outcome are among the cases.
+    EXPECT_GT(restored, 5);
+    EXPECT_GT(refused, 5);
+}
+
 // Lists of other kinds than the in-place read takes are read as trees, with the same result.
 TEST_F(SampleCache, OtherListsAreReadAsTrees) {
     ADictionary stored = ADictionary::FromPropertyList(bytes.get());
@@ -302,7 +425,8 @@ TEST_F(SampleCache, OtherListsAreReadAsTrees) {
     stored.GetData(AQWString("QWColorMode.OstrelSettingData"), &setting);
     UniChar const accented[] = {'C', 'o', 'u', 'l', 'e', 'u', 'r', 0xE9};
     setting.SetData(AQWString(ASettingDictionaryStorage::kUserNameKey), AQWString(accented, 8));
-    AutoResource<CFDataRef> const changed = stored.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+    AutoResource<CFDataRef> const changed =
+        stored.GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
     ABinaryPropertyListView view(CFDataGetBytePtr(changed.get()),
                                  static_cast<std::size_t>(CFDataGetLength(changed.get())));
     EXPECT_FALSE(view.Open());
@@ -324,8 +448,8 @@ TEST(ContainerFactoryTest, NullStoresAnswerNull) {
               nullptr);
     EXPECT_EQ(ASettingsContainerFactory::CreatePPDDictionary(static_cast<PMPrintSettings>(nullptr)),
               nullptr);
-    EXPECT_EQ(
-        ASettingsContainerFactory::CreatePPDDictionary(static_cast<CFMutableDictionaryRef>(nullptr)),
-        nullptr);
+    EXPECT_EQ(ASettingsContainerFactory::CreatePPDDictionary(
+                  static_cast<CFMutableDictionaryRef>(nullptr)),
+              nullptr);
     EXPECT_EQ(ASettingsContainerFactory::CreatePPDFile(nullptr), nullptr);
 }
