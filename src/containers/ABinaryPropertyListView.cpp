@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace com_qw_dropwell_util_2_3_3 {
 
@@ -310,6 +311,19 @@ CFTypeRef ABinaryPropertyListView::Copy(std::uint64_t index) {
         if (leaf == nullptr) return nullptr;
     }
     return CFRetain(leaf);
+}
+
+AQWString ABinaryPropertyListView::String(Object const& string) const {
+    UniChar units[256];
+    std::vector<UniChar> longer;
+    UniChar* out = units;
+    if (string.length > sizeof units / sizeof units[0]) {
+        longer.resize(string.length);
+        out = longer.data();
+    }
+    char const* const text = Text(string);
+    for (std::size_t i = 0; i < string.length; ++i) out[i] = static_cast<UniChar>(text[i]);
+    return AQWString(out, static_cast<unsigned int>(string.length));
 }
 
 }  // namespace com_qw_dropwell_util_2_3_3

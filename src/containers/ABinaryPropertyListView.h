@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/AQWString.h"
+
 namespace com_qw_dropwell_util_2_3_3 {
 
 class ABinaryPropertyListView {
@@ -96,6 +98,8 @@ public:
         return reinterpret_cast<char const*>(fBytes + string.content);
     }
     bool TextEquals(Object const& string, char const* text, std::size_t length) const;
+    // A string's 7-bit text as a string.
+    AQWString String(Object const& string) const;
 
     // The value under key in a dictionary, the last of equal keys, or false.
     bool Find(Object const& dictionary, char const* key, std::size_t keyLength,

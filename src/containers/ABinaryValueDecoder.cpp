@@ -33,19 +33,6 @@ int Int32Of(View const& view, View::Object const& number) {
     return static_cast<int>(value);
 }
 
-AQWString StringOf(View const& view, View::Object const& string) {
-    UniChar units[256];
-    std::vector<UniChar> longer;
-    UniChar* out = units;
-    if (string.length > sizeof units / sizeof units[0]) {
-        longer.resize(string.length);
-        out = longer.data();
-    }
-    char const* const text = view.Text(string);
-    for (std::size_t i = 0; i < string.length; ++i) out[i] = static_cast<UniChar>(text[i]);
-    return AQWString(out, static_cast<unsigned int>(string.length));
-}
-
 }  // namespace
 
 AKeyTexts::AKey* AKeyTexts::Find(CFStringRef key) {
@@ -224,7 +211,7 @@ int ABinaryValueDecoder::ReadStringForKey(CFStringRef key, AQWString& out) const
     if (!Lookup(key, value, slow)) return kDecodeKeyAbsent;
     View::Object const object = fView.Get(value);
     if (object.kind == View::kString) {
-        out = StringOf(fView, object);
+        out = fView.String(object);
         return kDecodeRead;
     }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {
@@ -267,7 +254,7 @@ int ABinaryValueDecoder::ReadArrayOfStringsForKey(CFStringRef key,
     // An array of strings alone is read from the list; any other is read as its object.
     if (ReadArrayInPlace(
             key, out, [](View::Object const& element) { return element.kind == View::kString; },
-            [this](View::Object const& element) { return StringOf(fView, element); })) {
+            [this](View::Object const& element) { return fView.String(element); })) {
         return kDecodeRead;
     }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {

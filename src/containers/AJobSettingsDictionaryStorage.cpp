@@ -85,21 +85,6 @@ struct AKeys {
     AQWString heuristicList{kHeuristicListKey};
 };
 
-// A string of a binary stored job: 7-bit text.
-AQWString StringOf(ABinaryPropertyListView const& view,
-                   ABinaryPropertyListView::Object const& string) {
-    UniChar units[256];
-    std::vector<UniChar> longer;
-    UniChar* out = units;
-    if (string.length > sizeof units / sizeof units[0]) {
-        longer.resize(string.length);
-        out = longer.data();
-    }
-    char const* const text = view.Text(string);
-    for (std::size_t i = 0; i < string.length; ++i) out[i] = static_cast<UniChar>(text[i]);
-    return AQWString(out, static_cast<unsigned int>(string.length));
-}
-
 AKeys const& Keys() {
     static AKeys const sKeys;
     return sKeys;
@@ -306,11 +291,11 @@ void AJobSettingsDictionaryStorage::RestoreFromView(ABinaryPropertyListView& vie
         View::Object const name = view.Get(nameIndex);
         if (name.kind != View::kString) throw AQWBadParameterException();
         std::unique_ptr<ASetting> setting(new ASetting(false));
-        setting->SetCodeName(StringOf(view, name));
+        setting->SetCodeName(view.String(name));
         if (i + 1 >= names.length) throw AQWBadParameterException();
         View::Object const tag = view.Get(view.Child(names, i + 1));
         if (tag.kind != View::kString) throw AQWBadParameterException();
-        setting->SetTypeTag(StringOf(view, tag));
+        setting->SetTypeTag(view.String(tag));
         AddSettingImp(job, setting.get());
         named.push_back({nameIndex, view.Text(name), name.length, setting.get()});
         setting.release();
@@ -390,7 +375,7 @@ void AJobSettingsDictionaryStorage::RestoreFromView(ABinaryPropertyListView& vie
         if (view.Get(dictionaryIndex).kind != View::kDictionary) throw AQWBadParameterException();
         CF_auto_ptr<CFTypeRef> const dictionary(view.Copy(dictionaryIndex));
         if (!dictionary) throw std::bad_alloc();
-        pairs.emplace_back(StringOf(view, target),
+        pairs.emplace_back(view.String(target),
                            ADictionary(static_cast<CFDictionaryRef>(dictionary.get())));
     }
     for (auto const& pair : pairs) AddSetValueHeuristicImp(job, pair.second, pair.first);

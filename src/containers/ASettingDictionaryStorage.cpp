@@ -681,19 +681,6 @@ std::uint32_t NumberBits(View const& view, View::Object const& number) {
     return static_cast<std::uint32_t>(view.Integer(number));
 }
 
-AQWString Text(View const& view, View::Object const& string) {
-    UniChar units[256];
-    std::vector<UniChar> longer;
-    UniChar* out = units;
-    if (string.length > sizeof units / sizeof units[0]) {
-        longer.resize(string.length);
-        out = longer.data();
-    }
-    char const* const text = view.Text(string);
-    for (std::size_t i = 0; i < string.length; ++i) out[i] = static_cast<UniChar>(text[i]);
-    return AQWString(out, static_cast<unsigned int>(string.length));
-}
-
 // The object at index as the property-list reader makes it, owned.
 CF_auto_ptr<CFTypeRef> Made(View& view, std::uint64_t index) {
     CFTypeRef const made = view.Copy(index);
@@ -878,7 +865,7 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
 
     // The user name: every failure gives the name of an unknown setting.
     setting.SetUserName(Optional(entries, kUserNameSlot, View::kString, object)
-                            ? Text(view, object)
+                            ? view.String(object)
                             : AQWString(kUnknownSettingName));
 
     // The value table, the index rebuilt from it, the dependencies, the conditional picks.
