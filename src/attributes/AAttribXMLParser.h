@@ -117,6 +117,7 @@ public:
 
     static com_qw_dropwell_util_2_3_3::AAttribute* U_XMLCreateDocument(AInfo* info,
                                                                        CFXMLNodeRef node);
+    // `node` is an element node (kCFXMLNodeTypeElement).
     static com_qw_dropwell_util_2_3_3::AAttribute* U_XMLCreateElement(AInfo* info,
                                                                       CFXMLNodeRef node);
     static void U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* child);
