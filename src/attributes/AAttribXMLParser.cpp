@@ -170,8 +170,10 @@ AAttribute* AAttribXMLParser::U_XMLCreateElement(AInfo* info, CFXMLNodeRef node)
             return nullptr;
         }
     }
+    // The parser's node is read once, for all that the element keeps of it.
     std::unique_ptr<AAttribute> element(AAttribute::Create(
-        info->parser.GetAttributeMgr(), info->fileIndex, node, info->parser.GetArena()));
+        info->parser.GetAttributeMgr(), info->fileIndex,
+        AXMLNode::PartsOf(node, kCFXMLNodeTypeElement), info->parser.GetArena()));
     // The node answers the lookup of GetXMLElementProperty from the dictionary it keeps.
     element->SetAvailable(!info->facts.Of(*element).unavailable);
     info->inclusion.push(flag);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <stack>
+#include <vector>
 
 #include "attributes/APointerMap.h"
 #include "foundation/AQWString.h"
@@ -56,7 +57,8 @@ struct AInfo {
           std::uint64_t maxElements = UINT64_MAX);
 
     bool accepting;
-    std::stack<bool> inclusion;  // per open node: its children are kept without a mark
+    std::stack<bool, std::vector<bool>>
+        inclusion;  // per open node: its children are kept without a mark
     AAttribXMLParser const& parser;
     std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes;  // "File" texts, in order
     unsigned int fileIndex;
@@ -115,6 +117,7 @@ public:
 
     static com_qw_dropwell_util_2_3_3::AAttribute* U_XMLCreateDocument(AInfo* info,
                                                                        CFXMLNodeRef node);
+    // `node` is an element node (kCFXMLNodeTypeElement).
     static com_qw_dropwell_util_2_3_3::AAttribute* U_XMLCreateElement(AInfo* info,
                                                                       CFXMLNodeRef node);
     static void U_XMLAddElement(AInfo* info, AXMLNode* parent, AXMLNode* child);

@@ -88,9 +88,19 @@ AAttribute* AAttribute::Create(IAttributeMgr const& mgr, unsigned int fileIndex,
     return new (*arena) AAttribute(mgr, fileIndex, node, arena);
 }
 
+AAttribute* AAttribute::Create(IAttributeMgr const& mgr, unsigned int fileIndex,
+                               AXMLNode::AParts const& parts, ANodeArena* arena) {
+    if (arena == nullptr) return new AAttribute(mgr, fileIndex, parts, nullptr);
+    return new (*arena) AAttribute(mgr, fileIndex, parts, arena);
+}
+
 AAttribute::AAttribute(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node,
                        ANodeArena* arena)
-    : AXMLNode(node, arena),
+    : AAttribute(mgr, fileIndex, AXMLNode::PartsOf(node), arena) {}
+
+AAttribute::AAttribute(IAttributeMgr const& mgr, unsigned int fileIndex,
+                       AXMLNode::AParts const& parts, ANodeArena* arena)
+    : AXMLNode(parts, arena),
       fLinkTarget(nullptr),
       fLinkState(kLinkUnresolved),
       fWeak(false),

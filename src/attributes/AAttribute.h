@@ -46,6 +46,11 @@ public:
                               ANodeArena* arena = nullptr);
     AAttribute(IAttributeMgr const& mgr, unsigned int fileIndex, CFXMLNodeRef node,
                ANodeArena* arena = nullptr);
+    // The same from the parts of the parser's node, read once by the caller.
+    static AAttribute* Create(IAttributeMgr const& mgr, unsigned int fileIndex,
+                              AXMLNode::AParts const& parts, ANodeArena* arena);
+    AAttribute(IAttributeMgr const& mgr, unsigned int fileIndex, AXMLNode::AParts const& parts,
+               ANodeArena* arena);
     ~AAttribute() override;
 
     // Nodes made on the heap and in an arena are deleted alike: each allocation records where

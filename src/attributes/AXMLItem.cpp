@@ -11,11 +11,19 @@ AXMLItem::AXMLItem(CFXMLNodeRef node) : AXMLItem(node, true) {}
 
 AXMLItem::AXMLItem(CFXMLNodeRef node, bool retainString)
     : fString(nullptr), fType(0), fAvailable(true), fOwnsString(retainString) {
-    // Platform XML nodes and their strings are immutable, so a reference to the string is as
-    // private as a copy of the node.
     if (node == nullptr) throw std::bad_alloc();
     fType = static_cast<uint8_t>(CFXMLNodeGetTypeCode(node));
     fString = CFXMLNodeGetString(node);
+    if (fString != nullptr && fOwnsString) CFRetain(fString);
+}
+
+AXMLItem::AXMLItem(CFXMLNodeTypeCode type, CFStringRef string, bool retainString)
+    : fString(string),
+      fType(static_cast<uint8_t>(type)),
+      fAvailable(true),
+      fOwnsString(retainString) {
+    // Platform XML nodes and their strings are immutable, so a reference to the string is as
+    // private as a copy of the node.
     if (fString != nullptr && fOwnsString) CFRetain(fString);
 }
 

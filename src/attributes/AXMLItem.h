@@ -18,6 +18,8 @@ public:
     // The same; with `retainString` false the item borrows the string instead, which someone
     // else (the arena of an element node) keeps for the item's life.
     AXMLItem(CFXMLNodeRef node, bool retainString);
+    // The same from the node's type code and string (null: none), read once by the caller.
+    AXMLItem(CFXMLNodeTypeCode type, CFStringRef string, bool retainString);
     virtual ~AXMLItem();
 
     AXMLItem(AXMLItem const&) = delete;

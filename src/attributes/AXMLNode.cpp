@@ -94,21 +94,39 @@ int ReferenceUnits(CFStringRef name, UniChar out[2]) {
 
 namespace {
 
-// The dictionary that an XML attribute lookup on the node reads, or null when every lookup
-// answers null.
-CFDictionaryRef LookupDictionary(CFXMLNodeRef node) {
-    if (node == nullptr || CFXMLNodeGetTypeCode(node) != kCFXMLNodeTypeElement) return nullptr;
+// The dictionary that an XML attribute lookup on a node of that type reads, or null when
+// every lookup answers null.
+CFDictionaryRef LookupDictionary(CFXMLNodeRef node, CFXMLNodeTypeCode type) {
+    if (node == nullptr || type != kCFXMLNodeTypeElement) return nullptr;
     auto const* info = static_cast<CFXMLElementInfo const*>(CFXMLNodeGetInfoPtr(node));
     if (info == nullptr || info->isEmpty) return nullptr;
     return info->attributes;
 }
 
+CFDictionaryRef LookupDictionary(CFXMLNodeRef node) {
+    return node != nullptr ? LookupDictionary(node, CFXMLNodeGetTypeCode(node)) : nullptr;
+}
+
 }  // namespace
+
+AXMLNode::AParts AXMLNode::PartsOf(CFXMLNodeRef node, CFXMLNodeTypeCode type) {
+    if (node == nullptr) throw std::bad_alloc();
+    return AParts{type, CFXMLNodeGetString(node), LookupDictionary(node, type)};
+}
+
+AXMLNode::AParts AXMLNode::PartsOf(CFXMLNodeRef node) {
+    if (node == nullptr) throw std::bad_alloc();
+    return PartsOf(node, CFXMLNodeGetTypeCode(node));
+}
+
+AXMLNode::AXMLNode(CFXMLNodeRef node, ANodeArena* arena) : AXMLNode(PartsOf(node), arena) {}
 
 // In an arena the node's string, dictionary and data strings are kept by the arena, once per
 // object however many nodes share it; on the heap the node keeps its own references.
-AXMLNode::AXMLNode(CFXMLNodeRef node, ANodeArena* arena)
-    : AXMLItem(node, arena == nullptr), ANode(nullptr, arena), fAttributes(LookupDictionary(node)) {
+AXMLNode::AXMLNode(AParts const& parts, ANodeArena* arena)
+    : AXMLItem(parts.type, parts.string, arena == nullptr),
+      ANode(nullptr, arena),
+      fAttributes(parts.attributes) {
     if (arena != nullptr) {
         if (fString != nullptr) arena->Hold(fString);
         if (fAttributes != nullptr) arena->Hold(fAttributes);

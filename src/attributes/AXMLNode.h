@@ -17,6 +17,18 @@ public:
     // The lists take their memory from `arena` when there is one (it must outlive the node),
     // and the arena keeps the references the node takes.
     explicit AXMLNode(CFXMLNodeRef node, ANodeArena* arena = nullptr);
+
+    // What a node keeps of the parser's node, read from it once.
+    struct AParts {
+        CFXMLNodeTypeCode type;
+        CFStringRef string;          // borrowed; null when the node has none
+        CFDictionaryRef attributes;  // borrowed; as GetXMLAttributes answers
+    };
+    // The parts of a node of that type (its CFXMLNodeGetTypeCode); bad_alloc for a null node.
+    static AParts PartsOf(CFXMLNodeRef node, CFXMLNodeTypeCode type);
+    static AParts PartsOf(CFXMLNodeRef node);
+    // The same node from its parts.
+    AXMLNode(AParts const& parts, ANodeArena* arena);
     // Deletes the data items, then the children, then releases the attributes and the string
     // (those of a node in an arena go with the arena).
     ~AXMLNode() override;

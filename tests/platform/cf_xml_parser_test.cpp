@@ -197,6 +197,73 @@ TEST(CFXMLParser, EmptyElementFlagAndDecodedAttributes) {
               r.events);
 }
 
+// The attributes dictionaries that a parse hands out, one per element in document order.
+struct ADictionaries {
+    std::vector<CFDictionaryRef> sets;  // retained
+    ~ADictionaries() {
+        for (CFDictionaryRef set : sets) CFRelease(set);
+    }
+    static void* Create(CFXMLParserRef, CFXMLNodeRef node, void* info) {
+        if (CFXMLNodeGetTypeCode(node) == kCFXMLNodeTypeElement) {
+            auto const* element = static_cast<CFXMLElementInfo const*>(CFXMLNodeGetInfoPtr(node));
+            static_cast<ADictionaries*>(info)->sets.push_back(
+                static_cast<CFDictionaryRef>(CFRetain(element->attributes)));
+        }
+        return info;
+    }
+};
+
+TEST(CFXMLParser, ElementsOfEqualAttributesShareOneSetAndNoOtherElementDoes) {
+    // Twenty attributes, more than a short element has; the values and order read back whole.
+    std::string many = "<m";
+    std::string expected = "elem m /";
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        const std::string value = std::string(static_cast<size_t>(i), 'v') + std::to_string(i);
+        many += " " + name + "=\"" + value + "\"";
+        expected += " " + name + "=" + value;
+    }
+    many += "/>";
+    const std::string xml =
+        "<r><e/><s a=\"bc\"/><s ab=\"c\"/><s a=\"bc\"/><e/>" + many + many + "<s a=\"\"/><e/></r>";
+    const Result r = Parse(xml);
+    ASSERT_TRUE(r.ok);
+    const Events elements = [&] {
+        Events out;
+        for (std::string const& event : r.events) {
+            if (event.rfind("elem ", 0) == 0) out.push_back(event.substr(0, event.find(" -> ")));
+        }
+        return out;
+    }();
+    EXPECT_EQ((Events{"elem r", "elem e /", "elem s / a=bc", "elem s / ab=c", "elem s / a=bc",
+                      "elem e /", expected, expected, "elem s / a=", "elem e /"}),
+              elements);
+
+    ADictionaries seen;
+    CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(xml.data()),
+                                  static_cast<CFIndex>(xml.size()));
+    CFXMLParserCallBacks callBacks = {1, ADictionaries::Create, nullptr, nullptr, nullptr, nullptr};
+    CFXMLParserContext context = {0, &seen, nullptr, nullptr, nullptr};
+    CFXMLParserRef parser = CFXMLParserCreate(kCFAllocatorDefault, data, nullptr,
+                                              kCFXMLParserSkipWhitespace, 1, &callBacks, &context);
+    CFRelease(data);
+    ASSERT_NE(nullptr, parser);
+    EXPECT_TRUE(CFXMLParserParse(parser));
+    CFRelease(parser);
+    ASSERT_EQ(10u, seen.sets.size());
+    // r, e, e and e: no attributes, one empty set.
+    EXPECT_EQ(0, CFDictionaryGetCount(seen.sets[0]));
+    EXPECT_EQ(seen.sets[0], seen.sets[1]);
+    EXPECT_EQ(seen.sets[0], seen.sets[5]);
+    EXPECT_EQ(seen.sets[0], seen.sets[9]);
+    EXPECT_EQ(seen.sets[2], seen.sets[4]);  // a="bc" twice
+    EXPECT_NE(seen.sets[2], seen.sets[3]);  // not ab="c", whose texts join the same way
+    EXPECT_EQ(seen.sets[6], seen.sets[7]);
+    EXPECT_EQ(20, CFDictionaryGetCount(seen.sets[6]));
+    EXPECT_NE(seen.sets[2], seen.sets[8]);
+    EXPECT_NE(seen.sets[0], seen.sets[8]);
+}
+
 TEST(CFXMLParser, WhitespaceRunsAreNodesWithoutTheSkipOption) {
     const Result r = Parse("<a> <b/>x y</a>", kCFXMLParserNoOptions);
     ASSERT_TRUE(r.ok);

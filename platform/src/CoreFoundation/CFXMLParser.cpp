@@ -89,6 +89,22 @@ private:
         V value{};
     };
 
+    // The last `n` (< 8) bytes as one word, by at most two loads: a copy of a variable
+    // length would call memcpy for every name. The length is hashed apart, so the overlap of
+    // the two loads loses nothing.
+    static uint64_t Tail(const char* p, size_t n) {
+        if (n >= 4) {
+            uint32_t low;
+            uint32_t high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + n - 4, 4);
+            return low | (uint64_t(high) << 32);
+        }
+        if (n == 0) return 0;
+        const auto* b = reinterpret_cast<const unsigned char*>(p);
+        return b[0] | (uint64_t(b[n / 2]) << 8) | (uint64_t(b[n - 1]) << 16);
+    }
+
     static uint64_t Hash(std::string_view text) {
         constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
         uint64_t hash = text.size() * kMultiplier;
@@ -99,9 +115,7 @@ private:
             hash = (hash ^ word) * kMultiplier;
             hash ^= hash >> 29;
         }
-        uint64_t tail = 0;
-        std::memcpy(&tail, text.data() + i, text.size() - i);
-        hash = (hash ^ tail) * kMultiplier;
+        hash = (hash ^ Tail(text.data() + i, text.size() - i)) * kMultiplier;
         return (hash ^ (hash >> 32)) | 1;
     }
 
@@ -164,6 +178,8 @@ public:
     ATextTable<CFStringRef> names;
     // Elements with the same attributes share one immutable dictionary and order array.
     ATextTable<AttributeSet> attributeSets;
+    // The set of elements without attributes, once made (its objects kept by the table).
+    AttributeSet noAttributes;
 };
 
 typedef AXMLParserObject* Parser;
@@ -180,10 +196,6 @@ bool IsXMLWhitespace(const std::string& text) {
 CFStringRef NewString(const char* bytes, size_t length) {
     return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes),
                                    static_cast<CFIndex>(length), kCFStringEncodingUTF8, false);
-}
-
-CFStringRef NewString(const std::string& text) {
-    return NewString(text.data(), text.size());
 }
 
 // Borrowed: the parse keeps one string per distinct name.
@@ -210,16 +222,31 @@ void ReleaseCaches(Parser p) {
         if (set.order != nullptr) CFRelease(set.order);
     });
     p->attributeSets.Clear();
+    p->noAttributes = AttributeSet{};
 }
 
 // The shared dictionary and order of an element's attributes (expat's name/value pairs), or
 // null when they cannot be represented.
 const AttributeSet* AttributesOf(Parser p, const XML_Char** atts) {
+    if (atts[0] == nullptr && p->noAttributes.values != nullptr) return &p->noAttributes;
+    // The key: every name and value with its terminator, written in one pass after one
+    // resize (an append per text cost more than the lookup).
+    constexpr int kMeasured = 16;
+    size_t lengths[kMeasured];
+    size_t total = 0;
+    int count = 0;
+    for (; atts[count] != nullptr; ++count) {
+        const size_t length = std::strlen(atts[count]) + 1;
+        if (count < kMeasured) lengths[count] = length;
+        total += length;
+    }
     std::string& key = p->attributeKey;
-    key.clear();
-    for (int i = 0; atts[i] != nullptr; ++i) {
-        key.append(atts[i]);
-        key.push_back('\0');
+    key.resize(total);
+    char* at = &key[0];
+    for (int i = 0; i < count; ++i) {
+        const size_t length = i < kMeasured ? lengths[i] : std::strlen(atts[i]) + 1;
+        std::memcpy(at, atts[i], length);
+        at += length;
     }
     if (const AttributeSet* found = p->attributeSets.Find(key)) return found;
 
@@ -242,7 +269,9 @@ const AttributeSet* AttributesOf(Parser p, const XML_Char** atts) {
         return nullptr;
     }
     try {
-        return &p->attributeSets.Add(key, AttributeSet{values, order});
+        const AttributeSet* added = &p->attributeSets.Add(key, AttributeSet{values, order});
+        if (atts[0] == nullptr) p->noAttributes = *added;
+        return added;
     } catch (...) {
         CFRelease(values);
         CFRelease(order);
@@ -363,16 +392,20 @@ void ReportLeaf(Parser p, CFXMLNodeTypeCode type, CFStringRef string, const void
 // is several times the size of its text.
 constexpr size_t kMaxSharedText = 64;
 
-void ReportLeaf(Parser p, CFXMLNodeTypeCode type, const std::string& text) {
+// The string of a piece of text or reference name: borrowed from the parse when shared
+// (`*owned` false), else a new one the caller releases; null when it cannot be represented.
+CFStringRef LeafString(Parser p, CFXMLNodeTypeCode type, std::string_view text, bool* owned) {
     const bool shared = text.size() <= kMaxSharedText &&
                         (type == kCFXMLNodeTypeText || type == kCFXMLNodeTypeEntityReference);
-    if (shared) {
-        ReportLeaf(p, type, InternedName(p, text), nullptr);
-        return;
-    }
-    CFStringRef string = NewString(text);
+    *owned = !shared;
+    return shared ? InternedName(p, text) : NewString(text.data(), text.size());
+}
+
+void ReportLeaf(Parser p, CFXMLNodeTypeCode type, const std::string& text) {
+    bool owned = false;
+    CFStringRef string = LeafString(p, type, text, &owned);
     ReportLeaf(p, type, string, nullptr);
-    if (string != nullptr) CFRelease(string);
+    if (string != nullptr && owned) CFRelease(string);
 }
 
 void FlushText(Parser p) {
@@ -389,15 +422,13 @@ void FlushText(Parser p) {
         }
         type = kCFXMLNodeTypeWhitespace;
     }
-    // The text leaves the buffer before the callbacks run: they may report more.
-    std::string text;
-    text.swap(p->pendingText);
-    ReportLeaf(p, type, text);
-    // Keeps the larger buffer for the next run of text.
-    if (text.capacity() > p->pendingText.capacity()) {
-        text.clear();
-        p->pendingText.swap(text);
-    }
+    // The text leaves the buffer (as its string) before the callbacks run; the buffer keeps
+    // its capacity for the next run of text.
+    bool owned = false;
+    CFStringRef string = LeafString(p, type, p->pendingText, &owned);
+    p->pendingText.clear();
+    ReportLeaf(p, type, string, nullptr);
+    if (string != nullptr && owned) CFRelease(string);
 }
 
 // ---- expat handlers ----
