@@ -123,6 +123,7 @@ AJobSettings::ValidationMap& AJobSettings::ValidationMap::operator=(ValidationMa
         fComponentGraph.Clear();
         fOrder.clear();
         fComponents.clear();
+        fNameRank.clear();
     }
     return *this;
 }
@@ -381,6 +382,7 @@ void AJobSettings::DiscardValidationMap() {
     fValidationMap->fOrder.clear();
     fValidationMap->fComponentGraph.Clear();
     fValidationMap->fComponents.clear();
+    fValidationMap->fNameRank.clear();
 }
 
 // --- mutability

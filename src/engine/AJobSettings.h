@@ -114,6 +114,9 @@ public:
         AAdjacencyListGraph fComponentGraph;
         std::vector<AGraphVertex*> fOrder;
         std::vector<std::vector<AGraphVertex*> > fComponents;
+        // By the id of a setting's vertex: the setting's place in code-name order, so that
+        // the solver orders settings by name comparing numbers.
+        std::vector<std::size_t> fNameRank;
     };
 
     explicit AJobSettings(bool immutable);
@@ -328,8 +331,23 @@ private:
     struct SolverBudgets;
     SolverBudgets* fSolverBudgets = nullptr;
 
+    // One change of a walk: the setting, its place in code-name order and its new value.
+    struct Change {
+        std::size_t fRank;
+        ASetting* fSetting;
+        ASettingValueResource fValue;
+    };
+    // A walk's changes, each setting once; the solver's answer comes in code-name order.
+    typedef std::vector<Change> Changes;
+
     void ClearAllTempValues() const;
-    bool WalkComponents(std::size_t start, Solution& candidate, bool force);
+    bool WalkComponents(std::size_t start, Changes& candidate, bool force);
+    // FindValidSolution with the changes in code-name order.
+    bool FindValidChanges(Changes& changes, bool force);
+    // ApplySolution of changes in code-name order.
+    void ApplyChanges(Changes const& changes, bool runHeuristics, bool force);
+    // The place in code-name order of a vertex's setting, from the validation map.
+    std::size_t NameRank(AGraphVertex const* vertex) const;
     // Whether every invalid setting's default equals its value (no reset can change it).
     bool OnlyUnchangeableInvalidSettings() const;
     // For each position of the map's order: whether the component holds a setting that is
