@@ -124,6 +124,7 @@ AJobSettings::ValidationMap& AJobSettings::ValidationMap::operator=(ValidationMa
         fOrder.clear();
         fComponents.clear();
         fNameRank.clear();
+        fInputs.clear();
     }
     return *this;
 }
@@ -383,6 +384,7 @@ void AJobSettings::DiscardValidationMap() {
     fValidationMap->fComponentGraph.Clear();
     fValidationMap->fComponents.clear();
     fValidationMap->fNameRank.clear();
+    fValidationMap->fInputs.clear();
 }
 
 // --- mutability

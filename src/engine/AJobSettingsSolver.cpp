@@ -240,6 +240,7 @@ void AJobSettings::ComputeValidationMap() {
             }
         }
         map.fOrder = CodeNameTopologicalOrder(map.fComponentGraph, map.fNameRank);
+        ValidationMapInputs(map.fInputs);
     } catch (std::exception const&) {
         DiscardValidationMap();
         throw;
@@ -247,6 +248,60 @@ void AJobSettings::ComputeValidationMap() {
         DiscardValidationMap();
         throw AQWInternalException();
     }
+}
+
+void AJobSettings::ValidationMapInputs(std::vector<std::uintptr_t>& inputs) const {
+    inputs.clear();
+    auto add = [&inputs](void const* pointer) {
+        inputs.push_back(reinterpret_cast<std::uintptr_t>(pointer));
+    };
+    for (auto const& entry : fIndex) {
+        add(entry.second);
+        inputs.push_back(entry.second->GetID());
+        ASetting* setting = SettingFromVertex(entry.second);
+        add(setting);
+        if (setting->IsEnabledState()) {
+            inputs.push_back(1);
+        } else {
+            inputs.push_back(0);
+            add(setting->GetEnabledStateSetting(false));
+        }
+    }
+    for (AGraphVertex const* vertex : static_cast<AGraph const&>(*fGraph).GetVertices()) {
+        add(vertex);
+        inputs.push_back(vertex->GetID());
+        add(SettingFromVertex(vertex));
+        inputs.push_back(vertex->GetOutEdges().size());
+        for (AGraphEdge const* edge : vertex->GetOutEdges()) {
+            add(edge);
+            inputs.push_back(edge->GetID());
+            add(edge->GetTarget());
+        }
+        inputs.push_back(vertex->GetInEdges().size());
+        for (AGraphEdge const* edge : vertex->GetInEdges()) {
+            add(edge);
+            inputs.push_back(edge->GetID());
+            add(edge->GetSource());
+        }
+    }
+}
+
+void AJobSettings::EnsureValidationMap() {
+    ValidationMap& map = *fValidationMap;
+    if (!map.fOrder.empty()) {
+        if (fImmutable) return;
+        std::vector<std::uintptr_t> inputs;
+        inputs.reserve(map.fInputs.size());
+        bool same = false;
+        try {
+            ValidationMapInputs(inputs);
+            same = inputs == map.fInputs;
+        } catch (...) {
+            same = false;
+        }
+        if (same) return;
+    }
+    ComputeValidationMap();
 }
 
 // --- finding a solution
@@ -354,7 +409,7 @@ bool AJobSettings::FindValidChanges(Changes& solution, bool force) {
     std::vector<char> relevant;
     try {
         if (IsValid()) return true;
-        if (!fImmutable || fValidationMap->fOrder.empty()) ComputeValidationMap();
+        EnsureValidationMap();
         relevant = RelevantComponents(first);
     } catch (...) {
         solution.clear();
