@@ -125,6 +125,7 @@ AJobSettings::ValidationMap& AJobSettings::ValidationMap::operator=(ValidationMa
         fComponents.clear();
         fNameRank.clear();
         fInputs.clear();
+        fOrderSettings.clear();
     }
     return *this;
 }
@@ -385,6 +386,7 @@ void AJobSettings::DiscardValidationMap() {
     fValidationMap->fComponents.clear();
     fValidationMap->fNameRank.clear();
     fValidationMap->fInputs.clear();
+    fValidationMap->fOrderSettings.clear();
 }
 
 // --- mutability

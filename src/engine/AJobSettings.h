@@ -120,6 +120,8 @@ public:
         // What the map was built from (see AJobSettings::ValidationMapInputs): equal inputs
         // build an equal map.
         std::vector<std::uintptr_t> fInputs;
+        // By position in fOrder: the settings of the component's members, in member order.
+        std::vector<std::vector<ASetting*> > fOrderSettings;
     };
 
     explicit AJobSettings(bool immutable);

@@ -240,6 +240,13 @@ void AJobSettings::ComputeValidationMap() {
             }
         }
         map.fOrder = CodeNameTopologicalOrder(map.fComponentGraph, map.fNameRank);
+        map.fOrderSettings.reserve(map.fOrder.size());
+        for (AGraphVertex* component : map.fOrder) {
+            std::vector<ASetting*> settings;
+            for (AGraphVertex* member : MemberList(component))
+                settings.push_back(SettingFromVertex(member));
+            map.fOrderSettings.push_back(std::move(settings));
+        }
         ValidationMapInputs(map.fInputs);
     } catch (std::exception const&) {
         DiscardValidationMap();
@@ -323,7 +330,7 @@ bool AJobSettings::WalkComponents(std::size_t start, Changes& candidate, bool fo
     for (std::size_t position = start; position < order.size(); ++position) {
         std::vector<AGraphVertex*> const& members = MemberList(order[position]);
         if (members.size() == 1) {
-            ASetting* setting = SettingFromVertex(members.front());
+            ASetting* setting = fValidationMap->fOrderSettings[position].front();
             const uint32_t state = setting->GetEnabledState();
             if ((state & kEnabledStateNotApplicableBit) != 0) continue;
             ASettingValueResource value;
@@ -363,8 +370,8 @@ std::vector<char> AJobSettings::RelevantComponents(std::size_t& first) const {
     std::vector<std::size_t> pending;
     first = order.size();
     for (std::size_t p = 0; p < order.size(); ++p) {
-        for (AGraphVertex* member : MemberList(order[p])) {
-            if (!SettingFromVertex(member)->IsValid()) {
+        for (ASetting const* setting : fValidationMap->fOrderSettings[p]) {
+            if (!setting->IsValid()) {
                 relevant[p] = 1;
                 pending.push_back(p);
                 if (first == order.size()) first = p;
@@ -431,10 +438,7 @@ bool AJobSettings::FindValidChanges(Changes& solution, bool force) {
             // setting it starts at it resets even when valid, and that change counts only
             // when the setting can bear on an invalid one.
             if (complete && relevant[start] == 0) {
-                std::vector<AGraphVertex*> const& members =
-                    MemberList(fValidationMap->fOrder[start]);
-                for (AGraphVertex* member : members) {
-                    ASetting const* setting = SettingFromVertex(member);
+                for (ASetting const* setting : fValidationMap->fOrderSettings[start]) {
                     for (Change const& change : candidate) {
                         if (change.fSetting == setting) complete = false;
                     }
@@ -445,7 +449,10 @@ bool AJobSettings::FindValidChanges(Changes& solution, bool force) {
                 for (Change const& change : candidate)
                     weight = SaturatingAdd(weight, change.fSetting->GetWeight());
             }
-            ClearAllTempValues();
+            // Every setting of the job is a member of one component.
+            for (std::vector<ASetting*> const& settings : fValidationMap->fOrderSettings) {
+                for (ASetting* setting : settings) setting->ClearTempValue();
+            }
             // A complete walk that changes nothing is no solution.
             if (complete && !candidate.empty() && (solution.empty() || weight < best)) {
                 solution.swap(candidate);
