@@ -123,6 +123,9 @@ AJobSettings::ValidationMap& AJobSettings::ValidationMap::operator=(ValidationMa
         fComponentGraph.Clear();
         fOrder.clear();
         fComponents.clear();
+        fNameRank.clear();
+        fInputs.clear();
+        fOrderSettings.clear();
     }
     return *this;
 }
@@ -381,6 +384,9 @@ void AJobSettings::DiscardValidationMap() {
     fValidationMap->fOrder.clear();
     fValidationMap->fComponentGraph.Clear();
     fValidationMap->fComponents.clear();
+    fValidationMap->fNameRank.clear();
+    fValidationMap->fInputs.clear();
+    fValidationMap->fOrderSettings.clear();
 }
 
 // --- mutability

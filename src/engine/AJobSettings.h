@@ -114,6 +114,14 @@ public:
         AAdjacencyListGraph fComponentGraph;
         std::vector<AGraphVertex*> fOrder;
         std::vector<std::vector<AGraphVertex*> > fComponents;
+        // By the id of a setting's vertex: the setting's place in code-name order, so that
+        // the solver orders settings by name comparing numbers.
+        std::vector<std::size_t> fNameRank;
+        // What the map was built from (see AJobSettings::ValidationMapInputs): equal inputs
+        // build an equal map.
+        std::vector<std::uintptr_t> fInputs;
+        // By position in fOrder: the settings of the component's members, in member order.
+        std::vector<std::vector<ASetting*> > fOrderSettings;
     };
 
     explicit AJobSettings(bool immutable);
@@ -243,6 +251,10 @@ public:
     static constexpr unsigned long kComponentAttemptBudget = 3500;
 
     void ComputeValidationMap();
+    // Builds the validation map unless one is in place and, for a mutable job, built from the
+    // same inputs as now (the index, the graph's vertices and edges with their ids, each
+    // setting's companion).
+    void EnsureValidationMap();
     // The lightest change set among the walks, each starting at one component at or before
     // the first invalid one and resetting settings to their defaults (equal weights: the walk
     // starting last; components ordered by dependency, then by code name). A walk whose start
@@ -328,8 +340,25 @@ private:
     struct SolverBudgets;
     SolverBudgets* fSolverBudgets = nullptr;
 
+    // One change of a walk: the setting, its place in code-name order and its new value.
+    struct Change {
+        std::size_t fRank;
+        ASetting* fSetting;
+        ASettingValueResource fValue;
+    };
+    // A walk's changes, each setting once; the solver's answer comes in code-name order.
+    typedef std::vector<Change> Changes;
+
     void ClearAllTempValues() const;
-    bool WalkComponents(std::size_t start, Solution& candidate, bool force);
+    bool WalkComponents(std::size_t start, Changes& candidate, bool force);
+    // FindValidSolution with the changes in code-name order.
+    bool FindValidChanges(Changes& changes, bool force);
+    // ApplySolution of changes in code-name order.
+    void ApplyChanges(Changes const& changes, bool runHeuristics, bool force);
+    // Everything the validation map is built from, in order.
+    void ValidationMapInputs(std::vector<std::uintptr_t>& inputs) const;
+    // The place in code-name order of a vertex's setting, from the validation map.
+    std::size_t NameRank(AGraphVertex const* vertex) const;
     // Whether every invalid setting's default equals its value (no reset can change it).
     bool OnlyUnchangeableInvalidSettings() const;
     // For each position of the map's order: whether the component holds a setting that is

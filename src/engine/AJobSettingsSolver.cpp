@@ -123,7 +123,8 @@ private:
 // that the order does not depend on the order in which the settings entered the job. A cycle
 // among components (a companion depending on its base's component) is broken at its
 // smallest name.
-std::vector<AGraphVertex*> CodeNameTopologicalOrder(AAdjacencyListGraph& graph) {
+std::vector<AGraphVertex*> CodeNameTopologicalOrder(AAdjacencyListGraph& graph,
+                                                    std::vector<std::size_t> const& nameRank) {
     const std::vector<AGraphVertex*> components = graph.GetVertices();
     const std::size_t count = components.size();
     // Component vertices are numbered 1 .. count in the order they were added.
@@ -132,12 +133,14 @@ std::vector<AGraphVertex*> CodeNameTopologicalOrder(AAdjacencyListGraph& graph) 
         if (id == 0 || id > count) throw AQWInternalException();
         return static_cast<std::size_t>(id - 1);
     };
-    std::vector<AQWString> keys(count);
+    // Each component's smallest name, as its place in code-name order.
+    std::vector<std::size_t> keys(count, std::numeric_limits<std::size_t>::max());
     for (std::size_t c = 0; c < count; ++c) {
         if (positionOf(components[c]) != c) throw AQWInternalException();
         for (AGraphVertex* member : MemberList(components[c])) {
-            const AQWString name = AJobSettings::SettingFromVertex(member)->GetCodeName();
-            if (keys[c].IsEmpty() || name < keys[c]) keys[c] = name;
+            const unsigned long id = member->GetID();
+            if (id >= nameRank.size()) throw AQWInternalException();
+            keys[c] = std::min(keys[c], nameRank[id]);
         }
     }
     // Ranks by name, so that the queue compares numbers.
@@ -193,6 +196,13 @@ void AJobSettings::ComputeValidationMap() {
     try {
         DiscardValidationMap();
         ValidationMap& map = *fValidationMap;
+        // The index holds the settings in code-name order.
+        unsigned long largestID = 0;
+        for (auto const& entry : fIndex) largestID = std::max(largestID, entry.second->GetID());
+        map.fNameRank.assign(static_cast<std::size_t>(largestID) + 1,
+                             std::numeric_limits<std::size_t>::max());
+        std::size_t rank = 0;
+        for (auto const& entry : fIndex) map.fNameRank[entry.second->GetID()] = rank++;
         map.fComponents = fGraph->StronglyConnectedComponents();
         std::unordered_map<AGraphVertex const*, AGraphVertex*> componentOf;
         std::unordered_map<ASetting const*, AGraphVertex*> vertexOf;
@@ -229,7 +239,15 @@ void AJobSettings::ComputeValidationMap() {
                 }
             }
         }
-        map.fOrder = CodeNameTopologicalOrder(map.fComponentGraph);
+        map.fOrder = CodeNameTopologicalOrder(map.fComponentGraph, map.fNameRank);
+        map.fOrderSettings.reserve(map.fOrder.size());
+        for (AGraphVertex* component : map.fOrder) {
+            std::vector<ASetting*> settings;
+            for (AGraphVertex* member : MemberList(component))
+                settings.push_back(SettingFromVertex(member));
+            map.fOrderSettings.push_back(std::move(settings));
+        }
+        ValidationMapInputs(map.fInputs);
     } catch (std::exception const&) {
         DiscardValidationMap();
         throw;
@@ -239,18 +257,80 @@ void AJobSettings::ComputeValidationMap() {
     }
 }
 
+void AJobSettings::ValidationMapInputs(std::vector<std::uintptr_t>& inputs) const {
+    inputs.clear();
+    auto add = [&inputs](void const* pointer) {
+        inputs.push_back(reinterpret_cast<std::uintptr_t>(pointer));
+    };
+    for (auto const& entry : fIndex) {
+        add(entry.second);
+        inputs.push_back(entry.second->GetID());
+        ASetting* setting = SettingFromVertex(entry.second);
+        add(setting);
+        if (setting->IsEnabledState()) {
+            inputs.push_back(1);
+        } else {
+            inputs.push_back(0);
+            add(setting->GetEnabledStateSetting(false));
+        }
+    }
+    for (AGraphVertex const* vertex : static_cast<AGraph const&>(*fGraph).GetVertices()) {
+        add(vertex);
+        inputs.push_back(vertex->GetID());
+        add(SettingFromVertex(vertex));
+        inputs.push_back(vertex->GetOutEdges().size());
+        for (AGraphEdge const* edge : vertex->GetOutEdges()) {
+            add(edge);
+            inputs.push_back(edge->GetID());
+            add(edge->GetTarget());
+        }
+        inputs.push_back(vertex->GetInEdges().size());
+        for (AGraphEdge const* edge : vertex->GetInEdges()) {
+            add(edge);
+            inputs.push_back(edge->GetID());
+            add(edge->GetSource());
+        }
+    }
+}
+
+void AJobSettings::EnsureValidationMap() {
+    ValidationMap& map = *fValidationMap;
+    if (!map.fOrder.empty()) {
+        if (fImmutable) return;
+        std::vector<std::uintptr_t> inputs;
+        inputs.reserve(map.fInputs.size());
+        bool same = false;
+        try {
+            ValidationMapInputs(inputs);
+            same = inputs == map.fInputs;
+        } catch (...) {
+            same = false;
+        }
+        if (same) return;
+    }
+    ComputeValidationMap();
+}
+
 // --- finding a solution
 
 void AJobSettings::ClearAllTempValues() const {
     for (auto const& entry : fIndex) SettingFromVertex(entry.second)->ClearTempValue();
 }
 
-bool AJobSettings::WalkComponents(std::size_t start, Solution& candidate, bool force) {
+std::size_t AJobSettings::NameRank(AGraphVertex const* vertex) const {
+    std::vector<std::size_t> const& ranks = fValidationMap->fNameRank;
+    const unsigned long id = vertex->GetID();
+    if (id >= ranks.size() || ranks[id] == std::numeric_limits<std::size_t>::max())
+        throw AQWInternalException();
+    return ranks[id];
+}
+
+bool AJobSettings::WalkComponents(std::size_t start, Changes& candidate, bool force) {
     std::vector<AGraphVertex*> const& order = fValidationMap->fOrder;
     for (std::size_t position = start; position < order.size(); ++position) {
         std::vector<AGraphVertex*> const& members = MemberList(order[position]);
         if (members.size() == 1) {
-            ASetting* setting = SettingFromVertex(members.front());
+            ASetting* setting = fValidationMap->fOrderSettings[position].front();
             const uint32_t state = setting->GetEnabledState();
             if ((state & kEnabledStateNotApplicableBit) != 0) continue;
             ASettingValueResource value;
@@ -262,7 +342,7 @@ bool AJobSettings::WalkComponents(std::size_t start, Solution& candidate, bool f
             }
             if (value.empty()) return false;
             if (value != setting->GetValue()) {
-                candidate[setting->GetCodeName()] = value;
+                candidate.push_back(Change{NameRank(members.front()), setting, value});
                 setting->SetTempValue(value);
             }
             continue;
@@ -270,7 +350,8 @@ bool AJobSettings::WalkComponents(std::size_t start, Solution& candidate, bool f
         AFilterGraph view(fGraph.get(), members);
         if (IsValid(&view)) continue;
         for (auto const& entry : FindComponentSolution(&view)) {
-            candidate[SettingFromVertex(entry.first)->GetCodeName()] = entry.second;
+            candidate.push_back(
+                Change{NameRank(entry.first), SettingFromVertex(entry.first), entry.second});
         }
     }
     return true;
@@ -289,8 +370,8 @@ std::vector<char> AJobSettings::RelevantComponents(std::size_t& first) const {
     std::vector<std::size_t> pending;
     first = order.size();
     for (std::size_t p = 0; p < order.size(); ++p) {
-        for (AGraphVertex* member : MemberList(order[p])) {
-            if (!SettingFromVertex(member)->IsValid()) {
+        for (ASetting const* setting : fValidationMap->fOrderSettings[p]) {
+            if (!setting->IsValid()) {
                 relevant[p] = 1;
                 pending.push_back(p);
                 if (first == order.size()) first = p;
@@ -316,11 +397,26 @@ std::vector<char> AJobSettings::RelevantComponents(std::size_t& first) const {
 
 bool AJobSettings::FindValidSolution(Solution& solution, bool force) {
     solution.clear();
+    Changes changes;
+    if (!FindValidChanges(changes, force)) return false;
+    try {
+        for (Change const& change : changes) {
+            solution.emplace_hint(solution.end(), change.fSetting->GetCodeName(), change.fValue);
+        }
+    } catch (...) {
+        solution.clear();
+        return false;
+    }
+    return true;
+}
+
+bool AJobSettings::FindValidChanges(Changes& solution, bool force) {
+    solution.clear();
     std::size_t first = 0;
     std::vector<char> relevant;
     try {
         if (IsValid()) return true;
-        if (!fImmutable || fValidationMap->fOrder.empty()) ComputeValidationMap();
+        EnsureValidationMap();
         relevant = RelevantComponents(first);
     } catch (...) {
         solution.clear();
@@ -330,7 +426,7 @@ bool AJobSettings::FindValidSolution(Solution& solution, bool force) {
     ABudgetScope<SolverBudgets> budgets(fSolverBudgets);
     unsigned long best = 0;
     for (std::size_t start = first + 1; start-- > 0;) {
-        Solution candidate;
+        Changes candidate;
         bool complete = false;
         try {
             try {
@@ -342,16 +438,21 @@ bool AJobSettings::FindValidSolution(Solution& solution, bool force) {
             // setting it starts at it resets even when valid, and that change counts only
             // when the setting can bear on an invalid one.
             if (complete && relevant[start] == 0) {
-                std::vector<AGraphVertex*> const& members =
-                    MemberList(fValidationMap->fOrder[start]);
-                for (AGraphVertex* member : members) {
-                    if (candidate.count(SettingFromVertex(member)->GetCodeName()) != 0) {
-                        complete = false;
+                for (ASetting const* setting : fValidationMap->fOrderSettings[start]) {
+                    for (Change const& change : candidate) {
+                        if (change.fSetting == setting) complete = false;
                     }
                 }
             }
-            const unsigned long weight = complete ? SolutionWeight(candidate) : 0;
-            ClearAllTempValues();
+            unsigned long weight = 0;
+            if (complete) {
+                for (Change const& change : candidate)
+                    weight = SaturatingAdd(weight, change.fSetting->GetWeight());
+            }
+            // Every setting of the job is a member of one component.
+            for (std::vector<ASetting*> const& settings : fValidationMap->fOrderSettings) {
+                for (ASetting* setting : settings) setting->ClearTempValue();
+            }
             // A complete walk that changes nothing is no solution.
             if (complete && !candidate.empty() && (solution.empty() || weight < best)) {
                 solution.swap(candidate);
@@ -366,6 +467,8 @@ bool AJobSettings::FindValidSolution(Solution& solution, bool force) {
             return false;
         }
     }
+    std::sort(solution.begin(), solution.end(),
+              [](Change const& a, Change const& b) { return a.fRank < b.fRank; });
     return !solution.empty();
 }
 
@@ -373,6 +476,18 @@ AJobSettings::Solution AJobSettings::FindValidSolution(bool force) {
     Solution solution;
     if (!FindValidSolution(solution, force)) throw AQWNotFoundException();
     return solution;
+}
+
+void AJobSettings::ApplyChanges(Changes const& changes, bool runHeuristics, bool force) {
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        ASetting* setting = change->fSetting;
+        const uint32_t state = setting->GetEnabledState();
+        if (((state & kEnabledStateLockedBit) != 0 && !force) ||
+            (state & kEnabledStateNotApplicableBit) != 0) {
+            throw AQWNotReadyException();
+        }
+        setting->SetValue(change->fValue, runHeuristics, true);
+    }
 }
 
 void AJobSettings::ApplySolution(Solution const& solution, bool runHeuristics, bool force) {
@@ -396,18 +511,19 @@ bool AJobSettings::OnlyUnchangeableInvalidSettings() const {
 }
 
 void AJobSettings::MakeValid(bool runHeuristics, bool force) {
-    const Solution solution = FindValidSolution(force);
-    ApplySolution(solution, runHeuristics, force);
+    Changes changes;
+    if (!FindValidChanges(changes, force)) throw AQWNotFoundException();
+    ApplyChanges(changes, runHeuristics, force);
     if (!runHeuristics) return;
     // The set-value heuristics ran as the solution was applied and may have moved settings
     // the search had settled: search again from where they left the job, a bounded number of
     // rounds, until it is valid or a round changes nothing.
     for (unsigned int round = 0; round < kMaxRepairRounds && !IsValid(); ++round) {
-        Solution next;
-        if (!FindValidSolution(next, force)) break;
+        Changes next;
+        if (!FindValidChanges(next, force)) break;
         std::map<AQWString, AQWString> before;
         SaveJobSettingsState(before);
-        ApplySolution(next, true, force);
+        ApplyChanges(next, true, force);
         std::map<AQWString, AQWString> after;
         SaveJobSettingsState(after);
         if (after == before) break;

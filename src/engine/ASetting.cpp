@@ -240,10 +240,15 @@ void ASetting::SetValue(ASettingValueResource const& value, bool runHeuristics, 
     // The very same object is equal without a comparison.
     if (skipIfEqual && (fValue.get() == value.get() || fValue == value)) return;
     if (!fValueTable.empty()) {
-        // A value object looked up before (a default the solver set) needs no second lookup.
+        // A value object looked up before (a default the solver set) needs no second lookup;
+        // the last temporary value's entry stays, for the solver's next try.
+        ASettingValueResource lastTemp(fRefValues[1]);
+        const unsigned int lastTempRef = fRefs[1];
         const unsigned int reference = CachedValueRef(value);
         fRefValues[0] = value;
         fRefs[0] = reference;
+        fRefValues[1].swap(lastTemp);
+        fRefs[1] = lastTempRef;
     }
     ASettingValueResource old(fValue);
     fValue = value;
