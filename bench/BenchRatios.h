@@ -17,6 +17,19 @@ namespace qwbench {
 // Repetitions of every benchmark unless the command line asks otherwise.
 constexpr int kRepetitions = 5;
 
+// Initialises Google Benchmark with the repetitions of all benchmarks interleaved, so that a
+// change in the machine's load during the run falls on ours and the peer's alike; a flag given
+// on the command line still wins. False when the command line holds an unknown argument.
+inline bool InitializeInterleaved(int argc, char** argv) {
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static std::vector<char*> args;
+    args.assign(argv, argv + argc);
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {

@@ -328,13 +328,7 @@ int main(int argc, char** argv) {
     const double sampleKB = SampleManagerResidentKB();
     Generate();
     gRSSBeforeKB = MaxRSSKB();  // the loads run first, so the peak they reach is theirs
-    // Repetitions of the three benchmarks interleave, so that a change in the machine's load
-    // during the run falls on ours and the peers' alike; a flag given later still wins.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    if (!qwbench::InitializeInterleaved(argc, argv)) return 1;
     qwbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double mb = static_cast<double>(gBundle.bytes) / (1024.0 * 1024.0);

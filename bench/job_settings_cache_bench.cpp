@@ -297,14 +297,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], kFirstCallFlag) == 0) {
         return RunFirstCall(argv[2], argv[3]);
     }
-    // Repetitions of all the benchmarks interleave, so that a change in the machine's load
-    // during the run falls on the restores and the builds alike; a flag given later still wins.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!qwbench::InitializeInterleaved(argc, argv)) return 1;
     Register("SampleRestore", SampleRestore);
     Register("SampleLoadAndBuild", SampleLoadAndBuild);
     Register("SampleBuild", SampleBuild);

@@ -219,14 +219,7 @@ BENCHMARK(Libplist_Read)->Apply(Arguments);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Repetitions of every benchmark interleave, so that a change in the machine's load during
-    // the run falls on the stand-in and libplist alike; a flag given later still wins.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!qwbench::InitializeInterleaved(argc, argv)) return 1;
     for (int values : kSizes) {
         std::printf("sample: %d values, %ld bytes XML, %ld bytes binary\n", values,
                     CFDataGetLength(SampleBytes(kCFPropertyListXMLFormat_v1_0, values)),

@@ -384,13 +384,7 @@ BENCHMARK(BM_ComputeValidationMap)
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    // Repetitions interleave, so that a change in the machine's load during the run falls on
-    // ours and libcups' alike; a flag given later still wins.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    if (!qwbench::InitializeInterleaved(argc, argv)) return 1;
     qwbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
