@@ -44,6 +44,19 @@ char const ASettingDictionaryStorage::kUnknownSettingName[] = "unknown setting";
 
 namespace {
 
+// The value index made anew from the value table; left empty when memory runs out.
+void RebuildValueIndex(ASetting::ValueTable const& values, ASetting::ValueIndex& index) {
+    index.clear();
+    try {
+        // In reference order the values mostly come in the index's order too: each is tried
+        // after the last one first.
+        for (auto const& entry : values) index.emplace_hint(index.end(), entry.second, entry.first);
+    } catch (std::bad_alloc const&) {
+        index.clear();
+        throw;
+    }
+}
+
 using Storage = ASettingDictionaryStorage;
 
 // The keys as strings, made once: a restore looks up some twenty keys per setting.
@@ -442,18 +455,7 @@ void ASettingDictionaryStorage::RestoreFrom(CFDictionaryRef data, ASetting& sett
             if (values.find(reference) != values.end()) continue;
             values.emplace(reference, FromSimpleCFType(CFArrayGetValueAtIndex(entry, 1), typeTag));
         }
-        ASetting::ValueIndex& index = GetAllValuesCache(setting);
-        index.clear();
-        try {
-            // In reference order the values mostly come in the index's order too: each is
-            // tried after the last one first.
-            for (auto const& entry : values) {
-                index.emplace_hint(index.end(), entry.second, entry.first);
-            }
-        } catch (std::bad_alloc const&) {
-            index.clear();
-            throw;
-        }
+        RebuildValueIndex(values, GetAllValuesCache(setting));
 
         CFArrayRef const dependencies =
             static_cast<CFArrayRef>(Required(data, keys.dependencies, CFArrayGetTypeID()));
@@ -880,16 +882,7 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
             if (values.find(reference) != values.end()) continue;
             values.emplace(reference, ValueAt(view, view.Child(entry, 1), typeTag, fKeyTexts));
         }
-        ASetting::ValueIndex& index = GetAllValuesCache(setting);
-        index.clear();
-        try {
-            for (auto const& entry : values) {
-                index.emplace_hint(index.end(), entry.second, entry.first);
-            }
-        } catch (std::bad_alloc const&) {
-            index.clear();
-            throw;
-        }
+        RebuildValueIndex(values, GetAllValuesCache(setting));
 
         View::Object const dependencies = Required(entries, kDependenciesSlot, View::kArray);
         for (std::size_t i = 0; i < dependencies.length; ++i) {
