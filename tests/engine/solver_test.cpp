@@ -27,6 +27,19 @@ namespace {
 
 typedef std::pair<std::vector<int>, int> Allowed;
 
+// The companion holds not-applicable-hidden, which it was offered once but may no longer take:
+// only mutable-enabled is valid for it now.
+void MakeNotApplicableThatMayNotStaySo(ASetting* companion) {
+    ValuePick<ASettingValueResource> states;
+    states.values().push_back(StateValue(kMutableEnabledState));
+    states.values().push_back(StateValue(kNotApplicableHiddenState));
+    states.defaultVal() = StateValue(kMutableEnabledState);
+    companion->SetDefaultValidValues(states);
+    companion->SetValue(StateValue(kNotApplicableHiddenState), false, false);
+    states.values().pop_back();
+    companion->SetDefaultValidValues(states);
+}
+
 // P (p0 default, holding p1) and Q conditioned on P: under p1 only q1 (its default), under p0
 // both with default q0. Q holds q0, so Q is invalid: either P or Q can change.
 struct AChain {
@@ -311,14 +324,7 @@ TEST(SolverWalks, CompanionIsSettledBeforeItsSettingAndAppliedFirst) {
     s->SetDefaultValidValues(Pick({"s0"}));
     SetCurrent(s, "s1");
     ASetting* companion = s->GetEnabledStateSetting(true);
-    ValuePick<ASettingValueResource> states;
-    states.values().push_back(StateValue(kMutableEnabledState));
-    states.values().push_back(StateValue(kNotApplicableHiddenState));
-    states.defaultVal() = StateValue(kMutableEnabledState);
-    companion->SetDefaultValidValues(states);
-    companion->SetValue(StateValue(kNotApplicableHiddenState), false, false);
-    states.values().pop_back();
-    companion->SetDefaultValidValues(states);
+    MakeNotApplicableThatMayNotStaySo(companion);
     ASSERT_TRUE(s->IsValid());  // not applicable
     ASSERT_FALSE(companion->IsValid());
 
@@ -425,14 +431,7 @@ TEST(SolverWalks, CompanionCreatedAfterTheMapIsWalkedAlsoInAnImmutableJob) {
         // The companion comes later: not applicable, which it may not stay.
         ASetting* companion = s->GetEnabledStateSetting(true);
         EXPECT_TRUE(job.GetValidationMap().fOrder.empty());
-        ValuePick<ASettingValueResource> states;
-        states.values().push_back(StateValue(kMutableEnabledState));
-        states.values().push_back(StateValue(kNotApplicableHiddenState));
-        states.defaultVal() = StateValue(kMutableEnabledState);
-        companion->SetDefaultValidValues(states);
-        companion->SetValue(StateValue(kNotApplicableHiddenState), false, false);
-        states.values().pop_back();
-        companion->SetDefaultValidValues(states);
+        MakeNotApplicableThatMayNotStaySo(companion);
         EXPECT_EQ("S=s0,SEnabledState=mutable-enabled", Describe(job.FindValidSolution(false)));
     }
 }

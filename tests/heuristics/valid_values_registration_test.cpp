@@ -69,25 +69,31 @@ void ExpectCreations(char const* name) {
     EXPECT_TRUE(Refused<IJSSVHeuristic>(name, &job.Job()));
 }
 
+// The seven GetValidValues classes.
+char const* const kGetValidValuesClasses[] = {"AJSGetValidValuesDuplexHeuristic",
+                                              "AJSGetValidValuesDuplexFeedHeuristic",
+                                              "AJSGetValidValuesDuplexESHeuristic",
+                                              "AJSGetValidValuesDuplexFeedESHeuristic",
+                                              "AJSGetValidValuesPaperSourceHeuristic",
+                                              "AJSGetValidValuesPaperSourceNoCoverHeuristic",
+                                              "AJSGVVPaperTypeHeuristic"};
+
 }  // namespace
 
 TEST(ValidValuesRegistrationTest, GetValidValuesClassesAreMadeOnlyThroughTheirKind) {
-    char const* const names[] = {"AJSGetValidValuesDuplexHeuristic",
-                                 "AJSGetValidValuesDuplexFeedHeuristic",
-                                 "AJSGetValidValuesDuplexESHeuristic",
-                                 "AJSGetValidValuesDuplexFeedESHeuristic",
-                                 "AJSGetValidValuesPaperSourceHeuristic",
-                                 "AJSGetValidValuesPaperSourceNoCoverHeuristic",
-                                 "AJSGVVPaperTypeHeuristic"};
-    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesDuplexHeuristic>(names[0]);
-    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesDuplexFeedHeuristic>(names[1]);
-    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesDuplexESHeuristic>(names[2]);
-    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesDuplexFeedESHeuristic>(names[3]);
-    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesPaperSourceHeuristic>(names[4]);
-    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesPaperSourceNoCoverHeuristic>(names[5]);
-    ExpectCreations<IJSGVVHeuristic, AJSGVVPaperTypeHeuristic>(names[6]);
+    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesDuplexHeuristic>(kGetValidValuesClasses[0]);
+    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesDuplexFeedHeuristic>(
+        kGetValidValuesClasses[1]);
+    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesDuplexESHeuristic>(kGetValidValuesClasses[2]);
+    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesDuplexFeedESHeuristic>(
+        kGetValidValuesClasses[3]);
+    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesPaperSourceHeuristic>(
+        kGetValidValuesClasses[4]);
+    ExpectCreations<IJSGVVHeuristic, AJSGetValidValuesPaperSourceNoCoverHeuristic>(
+        kGetValidValuesClasses[5]);
+    ExpectCreations<IJSGVVHeuristic, AJSGVVPaperTypeHeuristic>(kGetValidValuesClasses[6]);
     TestJob job;
-    for (char const* name : names) {
+    for (char const* name : kGetValidValuesClasses) {
         EXPECT_TRUE(Refused<IJSGAVVHeuristic>(name, &job.Job())) << name;
     }
 }
@@ -142,15 +148,8 @@ TEST(ValidValuesRegistrationTest, TheNineClassesAreRegisteredAtLoad) {
 // Without a job (one whose job was taken away, or its clone) every GetValidValues
 // class raises AQWNotReadyException from Execute and leaves the pick as it was.
 TEST(ValidValuesRegistrationTest, ExecuteWithoutAJobRaisesNotReady) {
-    char const* const names[] = {"AJSGetValidValuesDuplexHeuristic",
-                                 "AJSGetValidValuesDuplexFeedHeuristic",
-                                 "AJSGetValidValuesDuplexESHeuristic",
-                                 "AJSGetValidValuesDuplexFeedESHeuristic",
-                                 "AJSGetValidValuesPaperSourceHeuristic",
-                                 "AJSGetValidValuesPaperSourceNoCoverHeuristic",
-                                 "AJSGVVPaperTypeHeuristic"};
     TestJob job;
-    for (char const* name : names) {
+    for (char const* name : kGetValidValuesClasses) {
         SCOPED_TRACE(name);
         Owned<IJSGVVHeuristic> taken = CreateByName<IJSGVVHeuristic>(name, "QWDuplex", &job.Job());
         taken->SetJobSettings(nullptr);
