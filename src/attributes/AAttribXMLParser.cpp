@@ -328,6 +328,12 @@ struct AAttributeSet {
     AXMLAttributeFacts::AFacts facts{false, false};
 };
 
+// The tag and the attribute set that elements of one name and attributes share.
+struct AElementKind {
+    CFStringRef tag = nullptr;  // one of the names
+    AAttributeSet set;          // a copy of the set's entry
+};
+
 }  // namespace
 
 // What the reader makes once for the files of one load: the strings of names and short texts
@@ -347,7 +353,8 @@ public:
     ANodeArena* const arena;
     AXMLTextTable<CFStringRef> names;
     AXMLTextTable<AAttributeSet> sets;
-    AAttributeSet noAttributes;  // the set of elements without attributes, once made
+    AXMLTextTable<AElementKind> elements;  // by name and attributes, borrowing the above
+    AAttributeSet noAttributes;            // the set of elements without attributes, once made
 };
 
 AAttribXMLParser::~AAttribXMLParser() = default;
@@ -376,6 +383,7 @@ public:
           fLoadType(parser.GetLoadType()),
           fNames(cache.names),
           fSets(cache.sets),
+          fElements(cache.elements),
           fNoAttributes(cache.noAttributes) {}
 
     ~ADirectReader() {
@@ -483,15 +491,15 @@ private:
             if (count < kMeasured) lengths[count] = length;
             total += length;
         }
-        fKey.resize(total);
-        char* at = &fKey[0];
+        fSetKey.resize(total);
+        char* at = &fSetKey[0];
         for (int i = 0; i < count; ++i) {
             const size_t length = i < kMeasured ? lengths[i] : std::strlen(atts[i]) + 1;
             std::memcpy(at, atts[i], length);
             at += length;
         }
-        const uint64_t hash = AXMLTextTable<AAttributeSet>::Hash(fKey);
-        if (AAttributeSet const* found = fSets.Find(fKey, hash)) return found;
+        const uint64_t hash = AXMLTextTable<AAttributeSet>::Hash(fSetKey);
+        if (AAttributeSet const* found = fSets.Find(fSetKey, hash)) return found;
 
         CFMutableDictionaryRef values =
             CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
@@ -516,13 +524,46 @@ private:
                        kAvailableNo);
             set.facts.hasFile = file != nullptr && CFStringGetLength(file) > 0;
             if (fArena != nullptr) fArena->Hold(values);
-            AAttributeSet const* added = &fSets.Add(fKey, hash, set);
+            AAttributeSet const* added = &fSets.Add(fSetKey, hash, set);
             if (atts[0] == nullptr) fNoAttributes = *added;  // the table's slots move
             return added;
         } catch (...) {
             CFRelease(values);
             throw;
         }
+    }
+
+    // The tag and attribute set of an element (expat's name and name/value pairs), looked up
+    // together, or null when they cannot be represented.
+    AElementKind const* ElementOf(XML_Char const* name, XML_Char const** atts) {
+        // The key: the name, then every attribute's name and value, each with its terminator.
+        constexpr int kMeasured = 16;
+        size_t lengths[kMeasured];
+        const size_t nameLength = std::strlen(name) + 1;
+        size_t total = nameLength;
+        int count = 0;
+        for (; atts[count] != nullptr; ++count) {
+            const size_t length = std::strlen(atts[count]) + 1;
+            if (count < kMeasured) lengths[count] = length;
+            total += length;
+        }
+        fKey.resize(total);
+        char* at = &fKey[0];
+        std::memcpy(at, name, nameLength);
+        at += nameLength;
+        for (int i = 0; i < count; ++i) {
+            const size_t length = i < kMeasured ? lengths[i] : std::strlen(atts[i]) + 1;
+            std::memcpy(at, atts[i], length);
+            at += length;
+        }
+        const uint64_t hash = AXMLTextTable<AElementKind>::Hash(fKey);
+        if (AElementKind const* found = fElements.Find(fKey, hash)) return found;
+        AElementKind kind;
+        kind.tag = Interned(name);
+        AAttributeSet const* set = kind.tag != nullptr ? AttributesOf(atts) : nullptr;
+        if (set == nullptr) return nullptr;
+        kind.set = *set;
+        return &fElements.Add(fKey, hash, kind);
     }
 
     // The string of a piece of character data: borrowed from the parse when shared (`*owned`
@@ -661,12 +702,13 @@ private:
         char const* raw = RawEvent(&rawLength);
         const bool isEmpty = raw != nullptr && rawLength >= 2 && raw[rawLength - 2] == '/' &&
                              raw[rawLength - 1] == '>';
-        CFStringRef tag = Interned(name);
-        AAttributeSet const* set = tag != nullptr ? AttributesOf(atts) : nullptr;
-        if (set == nullptr) {
+        AElementKind const* kind = ElementOf(name, atts);
+        if (kind == nullptr) {
             Fail("an element that could not be represented");
             return;
         }
+        CFStringRef const tag = kind->tag;
+        AAttributeSet const* set = &kind->set;
         AAttribute* element = nullptr;
         try {
             element = MakeElement(tag, *set, isEmpty);
@@ -858,10 +900,12 @@ private:
     std::vector<AXMLNode*> fItems;  // the document, then each open kept element
     std::string fPendingText;
     std::string fCDATAText;
-    std::string fKey;      // scratch: the key of the current element's attributes
+    std::string fKey;      // scratch: the key of the current element's name and attributes
+    std::string fSetKey;   // scratch: the key of its attributes alone
     std::string fMessage;  // why the parse failed
     AXMLTextTable<CFStringRef>& fNames;
     AXMLTextTable<AAttributeSet>& fSets;
+    AXMLTextTable<AElementKind>& fElements;
     AAttributeSet& fNoAttributes;
 };
 
