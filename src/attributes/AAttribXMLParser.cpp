@@ -993,6 +993,11 @@ AAttribute* ReadBytes(AAttribXMLParser const& parser, std::string_view bytes,
 
 }  // namespace
 
+AAttribute* AAttribXMLParser::ParseBytes(std::string_view bytes, unsigned int fileIndex,
+                                         std::list<AQWString>& includes) const {
+    return ReadBytes(*this, bytes, fileIndex, includes);
+}
+
 AAttribute* AAttribXMLParser::ParseData(CFDataRef data, CFURLRef, unsigned int fileIndex,
                                         std::list<AQWString>& includes) const {
     if (data == nullptr) {

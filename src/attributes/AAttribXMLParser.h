@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <stack>
+#include <string_view>
 #include <vector>
 
 #include "attributes/APointerMap.h"
@@ -112,6 +113,10 @@ public:
     // Expat's events build the tree directly; `source` is not read.
     com_qw_dropwell_util_2_3_3::AAttribute* ParseData(
         CFDataRef data, CFURLRef source, unsigned int fileIndex,
+        std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes) const;
+    // The same over bytes read by the caller.
+    com_qw_dropwell_util_2_3_3::AAttribute* ParseBytes(
+        std::string_view bytes, unsigned int fileIndex,
         std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes) const;
     // The same tree, node for node, and the same failures, built through the platform's XML
     // parser and the callbacks below: the reference that the direct reader is compared with.
