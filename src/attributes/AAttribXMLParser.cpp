@@ -289,7 +289,7 @@ namespace {
 // Elements nested deeper are refused.
 constexpr int kMaxElementDepth = 1024;
 // Texts and reference names up to this many bytes share one string per distinct text within
-// a parse: short texts ("Y", "0", "amp") repeat throughout a document and each string object
+// a load: short texts ("Y", "0", "amp") repeat throughout a document and each string object
 // is several times the size of its text.
 constexpr size_t kMaxSharedText = 64;
 
@@ -372,7 +372,7 @@ AXMLReadCache& AAttribXMLParser::ReadCache() const {
 namespace {
 
 // One parse of XML bytes by expat into the attribute tree: expat's events go straight to the
-// nodes, with the names, short texts and attribute sets of the document made once each.
+// nodes, with the names, short texts and attribute sets that the cache makes once per load.
 class ADirectReader {
 public:
     ADirectReader(AAttribXMLParser const& parser, AXMLReadCache& cache, unsigned int fileIndex,
