@@ -1,12 +1,19 @@
-// AAttribXMLParser: builds the attribute tree from the platform parser's callbacks, filtered
-// by load type ("NeededForDiscovery") and policy, marking "AVAILABLE" and collecting "File".
+// AAttribXMLParser: builds the attribute tree from expat's events, filtered by load type
+// ("NeededForDiscovery") and policy, marking "AVAILABLE" and collecting "File"; the same tree
+// from the platform parser's callbacks stays for comparison.
 #include "attributes/AAttribXMLParser.h"
 
 #include <cxxabi.h>
-#include <sys/stat.h>
+#include <expat.h>
+#include <qwplatform/FileRead.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "attributes/AAttribLoadPolicy.h"
 #include "attributes/AAttribute.h"
@@ -14,6 +21,7 @@
 #include "attributes/ANodeArena.h"
 #include "attributes/AXMLItem.h"
 #include "attributes/AXMLNode.h"
+#include "attributes/AXMLTextTable.h"
 #include "attributes/IAttributeMgr.h"
 #include "foundation/AQWExceptions.h"
 
@@ -57,19 +65,6 @@ struct AParseState {
 
 void AbortParse(CFXMLParserRef parser) {
     CFXMLParserAbort(parser, kCFXMLErrorNoData, nullptr);
-}
-
-// The size of the file a URL names; 0 when it cannot be had (the parse then fails anyway).
-std::uint64_t FileSize(AUrl const& file) {
-    char path[4096];
-    if (file.GetCFUrl() == nullptr ||
-        !CFURLGetFileSystemRepresentation(file.GetCFUrl(), true, reinterpret_cast<UInt8*>(path),
-                                          sizeof path)) {
-        return 0;
-    }
-    struct stat status {};
-    if (stat(path, &status) != 0) return 0;
-    return static_cast<std::uint64_t>(status.st_size);
 }
 
 }  // namespace
@@ -287,6 +282,635 @@ void AAttribXMLParser::XMLEndStructure(CFXMLParserRef, void* item, void* context
     if (!c->info.inclusion.empty()) c->info.inclusion.pop();
 }
 
+// ---- the direct reader ----
+
+namespace {
+
+// Elements nested deeper are refused.
+constexpr int kMaxElementDepth = 1024;
+// Texts and reference names up to this many bytes share one string per distinct text within
+// a load: short texts ("Y", "0", "amp") repeat throughout a document and each string object
+// is several times the size of its text.
+constexpr size_t kMaxSharedText = 64;
+
+bool IsXMLWhitespace(std::string const& text) {
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    return true;
+}
+
+bool LooksLikeUTF16(std::string_view bytes) {
+    if (bytes.size() < 2) return !bytes.empty() && bytes[0] == '\0';
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    return (b0 == 0xFE && b1 == 0xFF) || (b0 == 0xFF && b1 == 0xFE) || b0 == 0 || b1 == 0;
+}
+
+CFStringRef NewString(char const* bytes, size_t length) {
+    return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(bytes),
+                                   static_cast<CFIndex>(length), kCFStringEncodingUTF8, false);
+}
+
+// Whether a text the tree does not keep (a comment, a processing instruction) could be made
+// a string: the reader refuses a document with one that could not, as it does for text.
+bool Representable(char const* text) {
+    CFStringRef string = NewString(text, std::strlen(text));
+    if (string == nullptr) return false;
+    CFRelease(string);
+    return true;
+}
+
+// One distinct set of an element's XML attributes: the dictionary its elements share and what
+// the reader asks of it.
+struct AAttributeSet {
+    CFDictionaryRef values = nullptr;  // retained by the parse (and by the arena, if any)
+    AXMLAttributeFacts::AFacts facts{false, false};
+};
+
+// The tag and the attribute set that elements of one name and attributes share.
+struct AElementKind {
+    CFStringRef tag = nullptr;  // one of the names
+    AAttributeSet set;          // a copy of the set's entry
+};
+
+}  // namespace
+
+// What the reader makes once for the files of one load: the strings of names and short texts
+// and the attribute sets, each retained here and, with an arena, kept by it once.
+class AXMLReadCache {
+public:
+    explicit AXMLReadCache(ANodeArena* arena) : arena(arena) {}
+    ~AXMLReadCache() {
+        names.ForEach([](CFStringRef s) { CFRelease(s); });
+        sets.ForEach([](AAttributeSet& set) {
+            if (set.values != nullptr) CFRelease(set.values);
+        });
+    }
+    AXMLReadCache(AXMLReadCache const&) = delete;
+    AXMLReadCache& operator=(AXMLReadCache const&) = delete;
+
+    ANodeArena* const arena;
+    AXMLTextTable<CFStringRef> names;
+    AXMLTextTable<AAttributeSet> sets;
+    AXMLTextTable<AElementKind> elements;  // by name and attributes, borrowing the above
+    AAttributeSet noAttributes;            // the set of elements without attributes, once made
+};
+
+AAttribXMLParser::~AAttribXMLParser() = default;
+
+void AAttribXMLParser::SetArena(ANodeArena* arena) {
+    fArena = arena;
+    fCache.reset();
+}
+
+AXMLReadCache& AAttribXMLParser::ReadCache() const {
+    if (!fCache) fCache.reset(new AXMLReadCache(fArena));
+    return *fCache;
+}
+
+namespace {
+
+// One parse of XML bytes by expat into the attribute tree: expat's events go straight to the
+// nodes, with the names, short texts and attribute sets that the cache makes once per load.
+class ADirectReader {
+public:
+    ADirectReader(AAttribXMLParser const& parser, AXMLReadCache& cache, unsigned int fileIndex,
+                  std::list<AQWString>& includes, std::uint64_t maxElements)
+        : fInfo(parser, fileIndex, includes, maxElements),
+          fState(fInfo),
+          fArena(cache.arena),
+          fLoadType(parser.GetLoadType()),
+          fNames(cache.names),
+          fSets(cache.sets),
+          fElements(cache.elements),
+          fNoAttributes(cache.noAttributes) {}
+
+    ~ADirectReader() {
+        if (fExpat != nullptr) XML_ParserFree(fExpat);
+    }
+
+    ADirectReader(ADirectReader const&) = delete;
+    ADirectReader& operator=(ADirectReader const&) = delete;
+
+    // Parses the bytes; answers the document (the caller owns it), or null after noting why
+    // the parse failed.
+    AAttribute* Run(std::string_view bytes) {
+        fBytes = bytes;
+        if (LooksLikeUTF16(bytes)) {
+            fMessage = "UTF-16 documents are not supported";
+            return Failed();
+        }
+        try {
+            StartDocument();
+            if (!fStopped) RunExpat();
+        } catch (std::bad_alloc const&) {
+            fMessage = "out of memory";
+            fStopped = true;
+        }
+        if (fStopped) return Failed();
+        AAttribute* document = fInfo.document;
+        fInfo.document = nullptr;
+        return document;
+    }
+
+private:
+    AAttribute* Failed() {
+        if (fMessage.empty()) fMessage = "the XML parser stopped (a callback refused the document)";
+        com_qw_dropwell_util_2_3_3::AAttributeLoadError::NoteParserMessage(fMessage);
+        return nullptr;
+    }
+
+    // Ends the parse; expat may still deliver events, which are dropped.
+    void Stop() {
+        fStopped = true;
+        if (fExpat != nullptr) XML_StopParser(fExpat, XML_FALSE);
+    }
+    // A refusal by the reader itself (an element beyond the allowance, the policy raising):
+    // the parse stops without a description of its own.
+    void Abort() {
+        if (!fStopped) Stop();
+    }
+    void Fail(char const* what) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s at line %lu, column %lu", what,
+                      static_cast<unsigned long>(XML_GetCurrentLineNumber(fExpat)),
+                      static_cast<unsigned long>(XML_GetCurrentColumnNumber(fExpat)));
+        fMessage = text;
+        Stop();
+    }
+    void OutOfMemory() {
+        if (fStopped) return;
+        fMessage = "out of memory";
+        Stop();
+    }
+
+    // The raw bytes of the current event, inside the document.
+    char const* RawEvent(size_t* length) const {
+        const XML_Index index = XML_GetCurrentByteIndex(fExpat);
+        const int count = XML_GetCurrentByteCount(fExpat);
+        if (index < 0 || static_cast<size_t>(index) > fBytes.size()) {
+            *length = 0;
+            return nullptr;
+        }
+        const size_t available = fBytes.size() - static_cast<size_t>(index);
+        *length = count < 0 ? 0 : std::min(static_cast<size_t>(count), available);
+        return fBytes.data() + index;
+    }
+
+    bool Skipping() const { return fSkipDepth > 0; }
+
+    // Borrowed: the parse's one string for the text, which the arena (if any) keeps too; null
+    // when the text cannot be represented.
+    CFStringRef Interned(std::string_view text) {
+        const uint64_t hash = AXMLTextTable<CFStringRef>::Hash(text);
+        if (CFStringRef* found = fNames.Find(text, hash)) return *found;
+        CFStringRef s = NewString(text.data(), text.size());
+        if (s == nullptr) return nullptr;
+        try {
+            if (fArena != nullptr) fArena->Hold(s);
+            fNames.Add(text, hash, s);
+        } catch (...) {
+            CFRelease(s);
+            throw;
+        }
+        return s;
+    }
+
+    // The shared set of an element's attributes (expat's name/value pairs), or null when they
+    // cannot be represented.
+    AAttributeSet const* AttributesOf(XML_Char const** atts) {
+        if (atts[0] == nullptr && fNoAttributes.values != nullptr) return &fNoAttributes;
+        // The key: every name and value with its terminator.
+        constexpr int kMeasured = 16;
+        size_t lengths[kMeasured];
+        size_t total = 0;
+        int count = 0;
+        for (; atts[count] != nullptr; ++count) {
+            const size_t length = std::strlen(atts[count]) + 1;
+            if (count < kMeasured) lengths[count] = length;
+            total += length;
+        }
+        fSetKey.resize(total);
+        char* at = &fSetKey[0];
+        for (int i = 0; i < count; ++i) {
+            const size_t length = i < kMeasured ? lengths[i] : std::strlen(atts[i]) + 1;
+            std::memcpy(at, atts[i], length);
+            at += length;
+        }
+        const uint64_t hash = AXMLTextTable<AAttributeSet>::Hash(fSetKey);
+        if (AAttributeSet const* found = fSets.Find(fSetKey, hash)) return found;
+
+        CFMutableDictionaryRef values =
+            CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks);
+        if (values == nullptr) return nullptr;
+        try {
+            for (int i = 0; atts[i] != nullptr; i += 2) {
+                CFStringRef name = Interned(atts[i]);
+                CFStringRef value = name != nullptr ? Interned(atts[i + 1]) : nullptr;
+                if (value == nullptr) {
+                    CFRelease(values);
+                    return nullptr;
+                }
+                CFDictionarySetValue(values, name, value);
+            }
+            AAttributeSet set;
+            set.values = values;
+            CFStringRef const file =
+                static_cast<CFStringRef>(CFDictionaryGetValue(values, kFileXMLAttr));
+            set.facts.unavailable =
+                Equals(static_cast<CFStringRef>(CFDictionaryGetValue(values, kAvailableXMLAttr)),
+                       kAvailableNo);
+            set.facts.hasFile = file != nullptr && CFStringGetLength(file) > 0;
+            if (fArena != nullptr) fArena->Hold(values);
+            AAttributeSet const* added = &fSets.Add(fSetKey, hash, set);
+            if (atts[0] == nullptr) fNoAttributes = *added;  // the table's slots move
+            return added;
+        } catch (...) {
+            CFRelease(values);
+            throw;
+        }
+    }
+
+    // The tag and attribute set of an element (expat's name and name/value pairs), looked up
+    // together, or null when they cannot be represented.
+    AElementKind const* ElementOf(XML_Char const* name, XML_Char const** atts) {
+        // The key: the name, then every attribute's name and value, each with its terminator.
+        constexpr int kMeasured = 16;
+        size_t lengths[kMeasured];
+        const size_t nameLength = std::strlen(name) + 1;
+        size_t total = nameLength;
+        int count = 0;
+        for (; atts[count] != nullptr; ++count) {
+            const size_t length = std::strlen(atts[count]) + 1;
+            if (count < kMeasured) lengths[count] = length;
+            total += length;
+        }
+        fKey.resize(total);
+        char* at = &fKey[0];
+        std::memcpy(at, name, nameLength);
+        at += nameLength;
+        for (int i = 0; i < count; ++i) {
+            const size_t length = i < kMeasured ? lengths[i] : std::strlen(atts[i]) + 1;
+            std::memcpy(at, atts[i], length);
+            at += length;
+        }
+        const uint64_t hash = AXMLTextTable<AElementKind>::Hash(fKey);
+        if (AElementKind const* found = fElements.Find(fKey, hash)) return found;
+        AElementKind kind;
+        kind.tag = Interned(name);
+        AAttributeSet const* set = kind.tag != nullptr ? AttributesOf(atts) : nullptr;
+        if (set == nullptr) return nullptr;
+        kind.set = *set;
+        return &fElements.Add(fKey, hash, kind);
+    }
+
+    // The string of a piece of character data: borrowed from the parse when shared (`*owned`
+    // false), else a new one the caller releases; null when it cannot be represented.
+    CFStringRef DataString(CFXMLNodeTypeCode type, std::string_view text, bool* owned) {
+        const bool shared = text.size() <= kMaxSharedText &&
+                            (type == kCFXMLNodeTypeText || type == kCFXMLNodeTypeEntityReference);
+        *owned = !shared;
+        return shared ? Interned(text) : NewString(text.data(), text.size());
+    }
+
+    // Appends one piece of character data to the open node, while the reader accepts.
+    void AddData(CFXMLNodeTypeCode type, std::string_view text) {
+        bool owned = false;
+        CFStringRef string = DataString(type, text, &owned);
+        if (string == nullptr) {
+            Fail("text that is not valid in its encoding");
+            return;
+        }
+        if (!fInfo.accepting) {
+            if (owned) CFRelease(string);
+            return;
+        }
+        AXMLNode* node = fItems.back();
+        try {
+            if (!owned) {
+                node->AddHeldDataString(type, string);
+            } else {
+                node->AddDataString(type, string);  // takes the reference, even when it fails
+            }
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            Abort();
+        }
+    }
+
+    void FlushText() {
+        if (fPendingText.empty()) return;
+        if (fStopped || Skipping() || IsXMLWhitespace(fPendingText)) {
+            fPendingText.clear();
+            return;
+        }
+        std::string_view const text(fPendingText);
+        AddData(kCFXMLNodeTypeText, text);
+        fPendingText.clear();
+    }
+
+    void StartDocument() {
+        fInfo.accepting = true;
+        fInfo.inclusion.push(fLoadType == 0);
+        try {
+            AXMLNode::AParts const parts{kCFXMLNodeTypeDocument, CFSTR(""), nullptr};
+            fInfo.document =
+                AAttribute::Create(fInfo.parser.GetAttributeMgr(), fInfo.fileIndex, parts, fArena);
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            Abort();
+            return;
+        }
+        fItems.push_back(fInfo.document);
+    }
+
+    // What the reader keeps of a new element: the element (not yet attached), or null when it
+    // is not kept (its content is then skipped).
+    AAttribute* MakeElement(CFStringRef tag, AAttributeSet const& set, bool isEmpty) {
+        if (++fInfo.elements > fInfo.maxElements) {
+            throw com_qw_dropwell_util_2_3_3::AQWInternalException();
+        }
+        if (!fInfo.accepting || fInfo.inclusion.empty()) return nullptr;
+        // An empty-element tag answers no XML attribute.
+        CFDictionaryRef const attributes = isEmpty ? nullptr : set.values;
+        bool flag = true;
+        if (!fInfo.inclusion.top()) {
+            if (fLoadType != 1) return nullptr;
+            CFStringRef const mark = attributes != nullptr
+                                         ? static_cast<CFStringRef>(CFDictionaryGetValue(
+                                               attributes, kNeededForDiscoveryXMLAttr))
+                                         : nullptr;
+            if (Equals(mark, kDiscoveryAll)) {
+                flag = true;
+            } else if (Equals(mark, kDiscoveryYes)) {
+                flag = false;
+            } else {
+                return nullptr;
+            }
+        }
+        AXMLNode::AParts parts{kCFXMLNodeTypeElement, tag, attributes};
+        parts.held = fArena != nullptr;
+        std::unique_ptr<AAttribute> element(
+            AAttribute::Create(fInfo.parser.GetAttributeMgr(), fInfo.fileIndex, parts, fArena));
+        element->SetAvailable(attributes == nullptr || !set.facts.unavailable);
+        fInfo.inclusion.push(flag);
+        return element.release();
+    }
+
+    // Attaches a new element to the open node, as the policy admits, and notes its "File".
+    void AttachElement(AAttribute* element, bool hasFile) {
+        AAttribute* parent = static_cast<AAttribute*>(fItems.back());
+        try {
+            AAttribLoadPolicy const& policy = fInfo.parser.GetPolicy();
+            if (!policy.ShouldAddChild(*parent, *element)) {
+                fInfo.accepting = false;
+                fState.refused = element;
+                return;
+            }
+            const uint32_t index = parent->AddChild(element);
+            if (policy.ShouldAddChildToMap(*parent, *element)) {
+                parent->AddChildToMapAtCFName(element->GetCFName(), element, index);
+            }
+            if (!hasFile) return;
+            AQWString const file = element->GetFile();
+            if (!file.IsEmpty()) fInfo.includes.push_back(file);
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            if (element->GetParentPrivate() == nullptr) fState.refused = element;
+            Abort();
+        }
+    }
+
+    void OnStartElement(XML_Char const* name, XML_Char const** atts) {
+        if (fStopped) return;
+        FlushText();
+        if (fStopped) return;
+        if (++fDepth > kMaxElementDepth) {
+            Fail("elements nested too deeply");
+            return;
+        }
+        if (Skipping()) {
+            ++fSkipDepth;
+            return;
+        }
+        size_t rawLength = 0;
+        char const* raw = RawEvent(&rawLength);
+        const bool isEmpty = raw != nullptr && rawLength >= 2 && raw[rawLength - 2] == '/' &&
+                             raw[rawLength - 1] == '>';
+        AElementKind const* kind = ElementOf(name, atts);
+        if (kind == nullptr) {
+            Fail("an element that could not be represented");
+            return;
+        }
+        CFStringRef const tag = kind->tag;
+        AAttributeSet const* set = &kind->set;
+        AAttribute* element = nullptr;
+        try {
+            element = MakeElement(tag, *set, isEmpty);
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            Abort();
+            return;
+        }
+        if (element == nullptr) {
+            fSkipDepth = 1;
+            return;
+        }
+        AttachElement(element, !isEmpty && set->facts.hasFile);
+        if (fStopped) return;
+        fItems.push_back(element);
+    }
+
+    void OnEndElement() {
+        if (fStopped) return;
+        FlushText();
+        if (fStopped) return;
+        --fDepth;
+        if (fSkipDepth > 0) {
+            --fSkipDepth;
+            return;
+        }
+        fItems.pop_back();
+        if (!fInfo.accepting) {
+            delete fState.refused;
+            fState.refused = nullptr;
+            fInfo.accepting = true;
+        }
+        if (!fInfo.inclusion.empty()) fInfo.inclusion.pop();
+    }
+
+    void OnCharacterData(XML_Char const* s, int len) {
+        if (fStopped || Skipping() || len <= 0) return;
+        if (fInCDATA) {
+            fCDATAText.append(s, static_cast<size_t>(len));
+            return;
+        }
+        // Expat reports each reference on its own, as the character it stands for: at most
+        // four bytes of UTF-8. Longer runs are plain text, without a look at the raw input.
+        size_t rawLength = 0;
+        char const* raw = len <= 4 ? RawEvent(&rawLength) : nullptr;
+        if (raw != nullptr && rawLength >= 3 && raw[0] == '&' && raw[rawLength - 1] == ';') {
+            FlushText();
+            if (fStopped) return;
+            AddData(kCFXMLNodeTypeEntityReference, std::string_view(raw + 1, rawLength - 2));
+            return;
+        }
+        fPendingText.append(s, static_cast<size_t>(len));
+    }
+
+    void OnStartCDATA() {
+        if (fStopped) return;
+        FlushText();
+        fInCDATA = true;
+        fCDATAText.clear();
+    }
+
+    void OnEndCDATA() {
+        if (fStopped) return;
+        fInCDATA = false;
+        if (Skipping()) {
+            fCDATAText.clear();
+            return;
+        }
+        AddData(kCFXMLNodeTypeCDATASection, fCDATAText);
+        fCDATAText.clear();
+    }
+
+    // Markup the tree does not keep: its text must still be representable.
+    void OnUnkept(char const* text, char const* failure) {
+        if (fStopped) return;
+        FlushText();
+        if (fStopped || Skipping()) return;
+        if (!Representable(text)) Fail(failure);
+    }
+
+    void OnProcessingInstruction(XML_Char const* target, XML_Char const* data) {
+        if (fStopped) return;
+        FlushText();
+        if (fStopped || Skipping()) return;
+        if (!Representable(data)) {
+            Fail("a processing instruction that could not be represented");
+        } else if (!Representable(target)) {
+            Fail("text that is not valid in its encoding");
+        }
+    }
+
+    void OnSkippedEntity(XML_Char const* name, int isParameter) {
+        if (fStopped || isParameter) return;
+        FlushText();
+        if (fStopped || Skipping() || fDepth == 0) return;
+        AddData(kCFXMLNodeTypeEntityReference, name);
+    }
+
+    // Expat's handlers: each runs the reader's own, and no exception crosses expat.
+    template <class F>
+    static void Guarded(void* data, F const& handle) {
+        auto* reader = static_cast<ADirectReader*>(data);
+        try {
+            handle(*reader);
+        } catch (abi::__forced_unwind&) {
+            throw;
+        } catch (std::bad_alloc const&) {
+            reader->OutOfMemory();
+        } catch (...) {
+            reader->Abort();
+        }
+    }
+    static void XMLCALL StartElement(void* data, XML_Char const* name, XML_Char const** atts) {
+        Guarded(data, [&](ADirectReader& r) { r.OnStartElement(name, atts); });
+    }
+    static void XMLCALL EndElement(void* data, XML_Char const*) {
+        Guarded(data, [&](ADirectReader& r) { r.OnEndElement(); });
+    }
+    static void XMLCALL CharacterData(void* data, XML_Char const* s, int len) {
+        Guarded(data, [&](ADirectReader& r) { r.OnCharacterData(s, len); });
+    }
+    static void XMLCALL StartCDATA(void* data) {
+        Guarded(data, [&](ADirectReader& r) { r.OnStartCDATA(); });
+    }
+    static void XMLCALL EndCDATA(void* data) {
+        Guarded(data, [&](ADirectReader& r) { r.OnEndCDATA(); });
+    }
+    static void XMLCALL Comment(void* data, XML_Char const* text) {
+        Guarded(data, [&](ADirectReader& r) {
+            r.OnUnkept(text, "text that is not valid in its encoding");
+        });
+    }
+    static void XMLCALL ProcessingInstruction(void* data, XML_Char const* target,
+                                              XML_Char const* text) {
+        Guarded(data, [&](ADirectReader& r) { r.OnProcessingInstruction(target, text); });
+    }
+    static void XMLCALL StartDoctype(void* data, XML_Char const* name, XML_Char const*,
+                                     XML_Char const*, int) {
+        Guarded(data, [&](ADirectReader& r) {
+            r.OnUnkept(name, "text that is not valid in its encoding");
+        });
+    }
+    // Every reference left in content is then predefined, a character reference or skipped,
+    // and no declaration can expand into more text than the document holds.
+    static void XMLCALL EntityDecl(void* data, XML_Char const*, int, XML_Char const*, int,
+                                   XML_Char const*, XML_Char const*, XML_Char const*,
+                                   XML_Char const*) {
+        Guarded(data, [&](ADirectReader& r) {
+            if (!r.fStopped) r.Fail("entity declarations are not supported");
+        });
+    }
+    static void XMLCALL SkippedEntity(void* data, XML_Char const* name, int isParameter) {
+        Guarded(data, [&](ADirectReader& r) { r.OnSkippedEntity(name, isParameter); });
+    }
+
+    void RunExpat() {
+        fExpat = XML_ParserCreate(nullptr);
+        if (fExpat == nullptr) throw std::bad_alloc();
+        XML_SetUserData(fExpat, this);
+        XML_SetParamEntityParsing(fExpat, XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetElementHandler(fExpat, StartElement, EndElement);
+        XML_SetCharacterDataHandler(fExpat, CharacterData);
+        XML_SetCdataSectionHandler(fExpat, StartCDATA, EndCDATA);
+        XML_SetCommentHandler(fExpat, Comment);
+        XML_SetProcessingInstructionHandler(fExpat, ProcessingInstruction);
+        XML_SetStartDoctypeDeclHandler(fExpat, StartDoctype);
+        XML_SetEntityDeclHandler(fExpat, EntityDecl);
+        XML_SetSkippedEntityHandler(fExpat, SkippedEntity);
+        const XML_Status result =
+            XML_Parse(fExpat, fBytes.data(), static_cast<int>(fBytes.size()), XML_TRUE);
+        if (result != XML_STATUS_OK && !fStopped) {
+            char what[96];
+            std::snprintf(what, sizeof what, "%s", XML_ErrorString(XML_GetErrorCode(fExpat)));
+            Fail(what);
+        }
+    }
+
+    AInfo fInfo;
+    AParseState fState;
+    ANodeArena* const fArena;
+    const int fLoadType;
+    std::string_view fBytes;
+    XML_Parser fExpat = nullptr;
+    bool fStopped = false;
+    bool fInCDATA = false;
+    int fDepth = 0;                 // open elements
+    int fSkipDepth = 0;             // open elements inside one not kept, itself included
+    std::vector<AXMLNode*> fItems;  // the document, then each open kept element
+    std::string fPendingText;
+    std::string fCDATAText;
+    std::string fKey;      // scratch: the key of the current element's name and attributes
+    std::string fSetKey;   // scratch: the key of its attributes alone
+    std::string fMessage;  // why the parse failed
+    AXMLTextTable<CFStringRef>& fNames;
+    AXMLTextTable<AAttributeSet>& fSets;
+    AXMLTextTable<AElementKind>& fElements;
+    AAttributeSet& fNoAttributes;
+};
+
+}  // namespace
+
 // ---- parsing ----
 
 namespace {
@@ -334,8 +958,9 @@ AAttribute* AAttribXMLParser::Run(MakeParser const& makeParser, unsigned int fil
     return document;
 }
 
-AAttribute* AAttribXMLParser::ParseData(CFDataRef data, CFURLRef source, unsigned int fileIndex,
-                                        std::list<AQWString>& includes) const {
+AAttribute* AAttribXMLParser::ParseDataWithPlatformParser(CFDataRef data, CFURLRef source,
+                                                          unsigned int fileIndex,
+                                                          std::list<AQWString>& includes) const {
     return Run(
         [&](CFXMLParserCallBacks* callBacks, CFXMLParserContext* context) -> CFXMLParserRef {
             if (data == nullptr) return nullptr;
@@ -346,18 +971,58 @@ AAttribute* AAttribXMLParser::ParseData(CFDataRef data, CFURLRef source, unsigne
         MaxElements(data != nullptr ? static_cast<std::uint64_t>(CFDataGetLength(data)) : 0));
 }
 
+namespace {
+
+constexpr char kNotStarted[] = "the XML parser could not be started on this file";
+
+// Reads the bytes into a tree, as ParseData answers.
+AAttribute* ReadBytes(AAttribXMLParser const& parser, std::string_view bytes,
+                      unsigned int fileIndex, std::list<AQWString>& includes) {
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {  // more than expat takes in one call
+        com_qw_dropwell_util_2_3_3::AAttributeLoadError::NoteParserMessage(kNotStarted);
+        throw com_qw_dropwell_util_2_3_3::AQWBadParameterException();
+    }
+    std::list<AQWString> found;  // handed over only when the parse succeeds
+    ADirectReader reader(parser, parser.ReadCache(), fileIndex, found,
+                         AAttribXMLParser::MaxElements(bytes.size()));
+    AAttribute* document = reader.Run(bytes);
+    if (document == nullptr) throw com_qw_dropwell_util_2_3_3::AQWInternalException();
+    includes.splice(includes.end(), found);
+    return document;
+}
+
+}  // namespace
+
+AAttribute* AAttribXMLParser::ParseBytes(std::string_view bytes, unsigned int fileIndex,
+                                         std::list<AQWString>& includes) const {
+    return ReadBytes(*this, bytes, fileIndex, includes);
+}
+
+AAttribute* AAttribXMLParser::ParseData(CFDataRef data, CFURLRef, unsigned int fileIndex,
+                                        std::list<AQWString>& includes) const {
+    if (data == nullptr) {
+        com_qw_dropwell_util_2_3_3::AAttributeLoadError::NoteParserMessage(kNotStarted);
+        throw com_qw_dropwell_util_2_3_3::AQWBadParameterException();
+    }
+    return ReadBytes(*this,
+                     std::string_view(reinterpret_cast<char const*>(CFDataGetBytePtr(data)),
+                                      static_cast<size_t>(CFDataGetLength(data))),
+                     fileIndex, includes);
+}
+
 AAttribute* AAttribXMLParser::Parse(AUrl const& file, unsigned int fileIndex,
                                     std::list<AUrl>& includes) const {
+    char path[PATH_MAX];
+    std::string bytes;
+    if (file.GetCFUrl() == nullptr ||
+        !CFURLGetFileSystemRepresentation(file.GetCFUrl(), true, reinterpret_cast<UInt8*>(path),
+                                          sizeof path) ||
+        qwplatform::ReadWholeFile(path, 0, static_cast<size_t>(INT_MAX), &bytes) != 0) {
+        com_qw_dropwell_util_2_3_3::AAttributeLoadError::NoteParserMessage(kNotStarted);
+        throw com_qw_dropwell_util_2_3_3::AQWBadParameterException();
+    }
     std::list<AQWString> texts;
-    AAttribute* document = Run(
-        [&](CFXMLParserCallBacks* callBacks, CFXMLParserContext* context) -> CFXMLParserRef {
-            if (file.GetCFUrl() == nullptr) return nullptr;
-            return CFXMLParserCreateWithDataFromURL(kCFAllocatorDefault, file.GetCFUrl(),
-                                                    kCFXMLParserSkipWhitespace, 1, callBacks,
-                                                    context);
-        },
-        fileIndex, texts, MaxElements(FileSize(file)));
-    std::unique_ptr<AAttribute> owner(document);
+    std::unique_ptr<AAttribute> owner(ReadBytes(*this, bytes, fileIndex, texts));
     std::list<AUrl> urls;
     for (AQWString const& text : texts) urls.push_back(AUrl(text, 0, kCFURLPOSIXPathStyle));
     includes.splice(includes.end(), urls);

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <stack>
+#include <string_view>
 #include <vector>
 
 #include "attributes/APointerMap.h"
@@ -24,6 +26,7 @@ class AAttribute;
 }
 
 class AAttribXMLParser;
+class AXMLReadCache;
 
 // What the reader asks of every element's XML attributes, remembered per attributes
 // dictionary for one parse (the platform parser shares one dictionary per distinct set of
@@ -83,13 +86,18 @@ public:
 
     // loadType 0: full load; 1: discovery load; any other value keeps only the document.
     AAttribXMLParser(IAttributeMgr const& mgr, AAttribLoadPolicy const& policy, int loadType);
+    ~AAttribXMLParser();
+    AAttribXMLParser(AAttribXMLParser const&) = delete;
+    AAttribXMLParser& operator=(AAttribXMLParser const&) = delete;
 
     IAttributeMgr const& GetAttributeMgr() const { return fMgr; }
     AAttribLoadPolicy const& GetPolicy() const { return fPolicy; }
     int GetLoadType() const { return fLoadType; }
     // The memory of the trees parsed from now on (null: the heap); it must outlive them.
-    void SetArena(ANodeArena* arena) { fArena = arena; }
+    void SetArena(ANodeArena* arena);
     ANodeArena* GetArena() const { return fArena; }
+    // The strings and attribute sets made for the parses since the arena was set.
+    AXMLReadCache& ReadCache() const;
 
     // Parses one file: answers the document node (the caller owns the tree) and appends to
     // `includes` a file URL (POSIX path) for the "File" value of every kept element.
@@ -102,7 +110,17 @@ public:
     // The same over XML bytes: answers the document node (the caller owns the tree) and appends the
     // "File" values of kept elements to `includes`. AQWBadParameterException when no parser
     // can be made; AQWInternalException when the XML is not well formed or a callback failed.
+    // Expat's events build the tree directly; `source` is not read.
     com_qw_dropwell_util_2_3_3::AAttribute* ParseData(
+        CFDataRef data, CFURLRef source, unsigned int fileIndex,
+        std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes) const;
+    // The same over bytes read by the caller.
+    com_qw_dropwell_util_2_3_3::AAttribute* ParseBytes(
+        std::string_view bytes, unsigned int fileIndex,
+        std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes) const;
+    // The same tree, node for node, and the same failures, built through the platform's XML
+    // parser and the callbacks below: the reference that the direct reader is compared with.
+    com_qw_dropwell_util_2_3_3::AAttribute* ParseDataWithPlatformParser(
         CFDataRef data, CFURLRef source, unsigned int fileIndex,
         std::list<com_qw_dropwell_util_2_3_3::AQWString>& includes) const;
 
@@ -110,7 +128,7 @@ public:
     // written as an empty-element tag.
     static CFStringRef GetXMLElementProperty(CFXMLNodeRef node, CFStringRef name);
 
-    // Callbacks of the platform parser.
+    // Callbacks of the platform parser (ParseDataWithPlatformParser).
     static void* XMLCreateStructure(CFXMLParserRef parser, CFXMLNodeRef node, void* info);
     static void XMLAddChild(CFXMLParserRef parser, void* parent, void* child, void* info);
     static void XMLEndStructure(CFXMLParserRef parser, void* item, void* info);
@@ -133,6 +151,10 @@ private:
     AAttribLoadPolicy const& fPolicy;
     int fLoadType;
     ANodeArena* fArena = nullptr;
+    // The names, short texts and attribute sets of the files parsed so far, each made once
+    // for all of them (and kept by the arena once); dropped when the arena changes. One
+    // parse at a time.
+    mutable std::unique_ptr<AXMLReadCache> fCache;
 };
 
 #endif

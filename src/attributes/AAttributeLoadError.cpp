@@ -14,7 +14,7 @@ AAttributeLoadError& Slot() {
     return record;
 }
 
-// The line of the platform parser's "... at line L, column C" text; 0 when it names none.
+// The line of the XML reader's "... at line L, column C" text; 0 when it names none.
 long LineOf(std::string const& message) {
     static char const kMarker[] = " at line ";
     std::string::size_type const at = message.rfind(kMarker);

@@ -159,7 +159,7 @@ bool AAttributeMgr::IsXMLFile(AQWString const& name) {
     return std::iswalnum(static_cast<wint_t>(first)) != 0;
 }
 
-CF_auto_ptr<CFDataRef> AAttributeMgr::ReadInRoot(CFURLRef absolute, std::string& real) const {
+std::string AAttributeMgr::ReadInRoot(CFURLRef absolute, std::string& real) const {
     char path[PATH_MAX + 1];
     if (!CFURLGetFileSystemRepresentation(absolute, true, reinterpret_cast<UInt8*>(path),
                                           sizeof(path))) {
@@ -178,11 +178,7 @@ CF_auto_ptr<CFDataRef> AAttributeMgr::ReadInRoot(CFURLRef absolute, std::string&
     if (qwplatform::ReadWholeFile(file.get(), kMaxXMLFileSize, &bytes) != 0) {
         throw AQWBadParameterException();
     }
-    CF_auto_ptr<CFDataRef> data(CFDataCreate(kCFAllocatorDefault,
-                                             reinterpret_cast<UInt8 const*>(bytes.data()),
-                                             static_cast<CFIndex>(bytes.size())));
-    if (!data) throw std::bad_alloc();
-    return data;
+    return bytes;
 }
 
 CF_auto_ptr<CFURLRef> AAttributeMgr::ListedURL(CFURLRef file, std::string const& real) const {
@@ -281,17 +277,15 @@ void AAttributeMgr::ReadXMLFiles(std::vector<CF_auto_ptr<CFURLRef>> const& files
         if (fFileTexts.count(text) != 0) continue;  // read once, at its first mention
         std::string real;
         com_qw_dropwell_util_2_3_3::AAttributeLoadError::NoteFile(absolute.get());
-        CF_auto_ptr<CFDataRef> data = ReadInRoot(absolute.get(), real);
+        std::string bytes = ReadInRoot(absolute.get(), real);
         // The file's size sizes the arena's next block.
         if (ANodeArena* arena = reader.GetArena()) {
-            arena->Expect(static_cast<size_t>(CFDataGetLength(data.get())) *
-                          ANodeArena::kBytesPerXMLByte);
+            arena->Expect(bytes.size() * ANodeArena::kBytesPerXMLByte);
         }
         std::list<AQWString> includeTexts;
         const unsigned int index = static_cast<unsigned int>(fFiles.size());
-        std::unique_ptr<AAttribute> document(
-            reader.ParseData(data.get(), absolute.get(), index, includeTexts));
-        data.reset();
+        std::unique_ptr<AAttribute> document(reader.ParseBytes(bytes, index, includeTexts));
+        std::string().swap(bytes);
         if (!document) throw AQWInternalException();
         fFiles.emplace_back(ListedURL(file.get(), real).get(), true);
         fFileTexts.insert(text);

@@ -72,7 +72,7 @@ private:
     // the root folder (its path with links resolved in `real`): AQWInternalException when it
     // names nothing or leads out of the root, AQWBadParameterException when it is no regular
     // file, is larger than kMaxXMLFileSize or cannot be read.
-    CF_auto_ptr<CFDataRef> ReadInRoot(CFURLRef absolute, std::string& real) const;
+    std::string ReadInRoot(CFURLRef absolute, std::string& real) const;
     // The URL kept in the list of loaded files for `file`: root-relative, also for an
     // absolute path inside the root (`real` is the opened file's resolved path).
     CF_auto_ptr<CFURLRef> ListedURL(CFURLRef file, std::string const& real) const;

@@ -128,6 +128,7 @@ AXMLNode::AXMLNode(AParts const& parts, ANodeArena* arena)
       ANode(nullptr, arena),
       fAttributes(parts.attributes) {
     if (arena != nullptr) {
+        if (parts.held) return;
         if (fString != nullptr) arena->Hold(fString);
         if (fAttributes != nullptr) arena->Hold(fAttributes);
     } else if (fAttributes != nullptr) {

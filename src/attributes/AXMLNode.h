@@ -23,6 +23,9 @@ public:
         CFXMLNodeTypeCode type;
         CFStringRef string;          // borrowed; null when the node has none
         CFDictionaryRef attributes;  // borrowed; as GetXMLAttributes answers
+        // The node's arena keeps `string` and `attributes` already (ANodeArena::Hold): the
+        // node takes no reference. Only for a node in an arena.
+        bool held = false;
     };
     // The parts of a node of that type (its CFXMLNodeGetTypeCode); bad_alloc for a null node.
     static AParts PartsOf(CFXMLNodeRef node, CFXMLNodeTypeCode type);

@@ -1,0 +1,112 @@
+// AXMLTextTable: texts to values, for the few thousand distinct names, attribute sets and
+// short texts of one XML document: open addressing over a power-of-two table, the texts kept
+// in one buffer (by offset, so growing it moves nothing that is looked up), hashed eight bytes
+// at a time.
+#ifndef QW_ATTRIBUTES_AXMLTEXTTABLE_H
+#define QW_ATTRIBUTES_AXMLTEXTTABLE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+template <class V>
+class AXMLTextTable {
+public:
+    // The value of the text, or null.
+    V* Find(std::string_view text) { return Find(text, Hash(text)); }
+    V* Find(std::string_view text, uint64_t hash) {
+        if (fSlots.empty()) return nullptr;
+        for (size_t i = (hash >> 8) & fMask;; i = (i + 1) & fMask) {
+            ASlot& slot = fSlots[i];
+            if (slot.hash == 0) return nullptr;
+            if (slot.hash == hash && slot.length == text.size() &&
+                std::memcmp(fTexts.data() + slot.offset, text.data(), text.size()) == 0) {
+                return &slot.value;
+            }
+        }
+    }
+    // Adds an absent text; bad_alloc leaves the table as it was.
+    V& Add(std::string_view text, V value) { return Add(text, Hash(text), std::move(value)); }
+    V& Add(std::string_view text, uint64_t hash, V value) {
+        if (2 * (fCount + 1) > fSlots.size()) Rehash(fSlots.empty() ? 64 : 2 * fSlots.size());
+        if (fTexts.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
+        fTexts.append(text.data(), text.size());
+        size_t i = (hash >> 8) & fMask;
+        while (fSlots[i].hash != 0) i = (i + 1) & fMask;
+        ASlot& slot = fSlots[i];
+        slot.hash = hash;
+        slot.offset = static_cast<uint32_t>(fTexts.size() - text.size());
+        slot.length = static_cast<uint32_t>(text.size());
+        slot.value = std::move(value);
+        ++fCount;
+        return slot.value;
+    }
+    template <class F>
+    void ForEach(F fn) {
+        for (ASlot& slot : fSlots) {
+            if (slot.hash != 0) fn(slot.value);
+        }
+    }
+
+    static uint64_t Hash(std::string_view text) {
+        constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+        uint64_t hash = text.size() * kMultiplier;
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        hash = (hash ^ Tail(text.data() + i, text.size() - i)) * kMultiplier;
+        return (hash ^ (hash >> 32)) | 1;
+    }
+
+private:
+    struct ASlot {
+        uint64_t hash = 0;  // never 0 once used
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        V value{};
+    };
+
+    // The last `n` (< 8) bytes as one word, by at most two loads: a copy of a variable
+    // length would call memcpy for every name. The length is hashed apart, so the overlap of
+    // the two loads loses nothing.
+    static uint64_t Tail(const char* p, size_t n) {
+        if (n >= 4) {
+            uint32_t low;
+            uint32_t high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + n - 4, 4);
+            return low | (uint64_t(high) << 32);
+        }
+        if (n == 0) return 0;
+        const auto* b = reinterpret_cast<const unsigned char*>(p);
+        return b[0] | (uint64_t(b[n / 2]) << 8) | (uint64_t(b[n - 1]) << 16);
+    }
+
+    void Rehash(size_t size) {
+        std::vector<ASlot> old(size);
+        old.swap(fSlots);
+        fMask = size - 1;
+        for (ASlot& slot : old) {
+            if (slot.hash == 0) continue;
+            size_t i = (slot.hash >> 8) & fMask;
+            while (fSlots[i].hash != 0) i = (i + 1) & fMask;
+            fSlots[i] = std::move(slot);
+        }
+    }
+
+    std::vector<ASlot> fSlots;
+    std::string fTexts;
+    size_t fCount = 0;
+    size_t fMask = 0;
+};
+
+#endif
