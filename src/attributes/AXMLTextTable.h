@@ -1,7 +1,7 @@
 // AXMLTextTable: texts to values, for the few thousand distinct names, attribute sets and
 // short texts of one XML document: open addressing over a power-of-two table, the texts kept
 // in one buffer (by offset, so growing it moves nothing that is looked up), hashed eight bytes
-// at a time.
+// at a time with a seed of the process.
 #ifndef QW_ATTRIBUTES_AXMLTEXTTABLE_H
 #define QW_ATTRIBUTES_AXMLTEXTTABLE_H
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,9 +54,11 @@ public:
         }
     }
 
+    // Seeded once per process, so that the texts of a document cannot be chosen to fall into
+    // one run of slots (each lookup would then cost the whole table).
     static uint64_t Hash(std::string_view text) {
         constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-        uint64_t hash = text.size() * kMultiplier;
+        uint64_t hash = (text.size() ^ Seed()) * kMultiplier;
         size_t i = 0;
         for (; i + 8 <= text.size(); i += 8) {
             uint64_t word;
@@ -68,6 +71,14 @@ public:
     }
 
 private:
+    static uint64_t Seed() {
+        static const uint64_t seed = [] {
+            std::random_device device;
+            return (uint64_t(device()) << 32) ^ device();
+        }();
+        return seed;
+    }
+
     struct ASlot {
         uint64_t hash = 0;  // never 0 once used
         uint32_t offset = 0;
