@@ -19,8 +19,10 @@ ISettingValue* Held(ASettingValueResource const& handle) {
 
 void CheckSameType(ASettingValueResource const& a, ASettingValueResource const& b) {
     // Values of one class share its type name: only values of two classes compare names.
-    if (!a.empty() && !b.empty() && typeid(*a.get()) == typeid(*b.get())) {
-        return;
+    if (!a.empty() && !b.empty()) {
+        auto const& first = *a.get();
+        auto const& second = *b.get();
+        if (typeid(first) == typeid(second)) return;
     }
     if (a.type() != b.type()) {
         throw AQWBadParameterException();
