@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace com_qw_dropwell_util_2_3_3 {
@@ -294,6 +295,11 @@ CFTypeRef ABinaryPropertyListView::Copy(std::uint64_t index) {
         fScratchTop = base;
         return result;
     }
+    CFTypeRef const leaf = Leaf(index, object);
+    return leaf != nullptr ? CFRetain(leaf) : nullptr;
+}
+
+CFTypeRef ABinaryPropertyListView::Leaf(std::uint64_t index, Object const& object) {
     if (fMade.empty()) fMade.assign(static_cast<std::size_t>(fCount), nullptr);
     CFTypeRef& leaf = fMade[static_cast<std::size_t>(index)];
     if (leaf == nullptr) {
@@ -308,9 +314,14 @@ CFTypeRef ABinaryPropertyListView::Copy(std::uint64_t index) {
             Float64 const value = Real(object);
             leaf = CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &value);
         }
-        if (leaf == nullptr) return nullptr;
     }
-    return CFRetain(leaf);
+    return leaf;
+}
+
+AQWString ABinaryPropertyListView::String(std::uint64_t index) {
+    CFTypeRef const leaf = Leaf(index, Get(index));
+    if (leaf == nullptr) throw std::bad_alloc();
+    return AQWString(static_cast<CFStringRef>(leaf));
 }
 
 AQWString ABinaryPropertyListView::String(Object const& string) const {

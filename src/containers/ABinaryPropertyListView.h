@@ -100,6 +100,10 @@ public:
     bool TextEquals(Object const& string, char const* text, std::size_t length) const;
     // A string's 7-bit text as a string.
     AQWString String(Object const& string) const;
+    // The string object at index (a string of the tree Open checked) as a string: its object
+    // is made once, by the first call or by Copy, and shared by every later one, as strings
+    // are immutable. AQWString's failure when memory runs out.
+    AQWString String(std::uint64_t index);
 
     // The value under key in a dictionary, the last of equal keys, or false.
     bool Find(Object const& dictionary, char const* key, std::size_t keyLength,
@@ -156,7 +160,12 @@ private:
     // During Open: per key object the number + 1 of the dictionary that named it last.
     std::vector<std::uint32_t> fKeyStamps;
     std::vector<std::uint32_t> fChecked;
-    // Leaves made by Copy, one reference each, by object index; empty until the first.
+    // The leaf at index made once (a string, a number), one reference held by the view; null
+    // when memory runs out.
+    CFTypeRef Leaf(std::uint64_t index, Object const& object);
+
+    // Leaves made by Copy and String, one reference each, by object index; empty until the
+    // first.
     std::vector<CFTypeRef> fMade;
     // Children being made by Copy, one reference each below fScratchTop; grown, never shrunk.
     std::vector<CFTypeRef> fScratch;

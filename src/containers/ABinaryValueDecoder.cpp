@@ -211,7 +211,7 @@ int ABinaryValueDecoder::ReadStringForKey(CFStringRef key, AQWString& out) const
     if (!Lookup(key, value, slow)) return kDecodeKeyAbsent;
     View::Object const object = fView.Get(value);
     if (object.kind == View::kString) {
-        out = fView.String(object);
+        out = fView.String(value);
         return kDecodeRead;
     }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {
@@ -243,7 +243,8 @@ bool ABinaryValueDecoder::ReadArrayInPlace(CFStringRef key, std::vector<T>& out,
     std::vector<T> values;
     values.reserve(array.length);
     for (std::size_t i = 0; i < array.length; ++i) {
-        values.push_back(convert(fView.Get(fView.Child(array, i))));
+        std::uint64_t const element = fView.Child(array, i);
+        values.push_back(convert(element, fView.Get(element)));
     }
     out.swap(values);
     return true;
@@ -254,7 +255,7 @@ int ABinaryValueDecoder::ReadArrayOfStringsForKey(CFStringRef key,
     // An array of strings alone is read from the list; any other is read as its object.
     if (ReadArrayInPlace(
             key, out, [](View::Object const& element) { return element.kind == View::kString; },
-            [this](View::Object const& element) { return fView.String(element); })) {
+            [this](std::uint64_t element, View::Object const&) { return fView.String(element); })) {
         return kDecodeRead;
     }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {
@@ -269,7 +270,9 @@ int ABinaryValueDecoder::ReadArrayOfIntegersForKey(CFStringRef key, std::vector<
             [](View::Object const& element) {
                 return element.kind == View::kInteger || element.kind == View::kReal;
             },
-            [this](View::Object const& element) { return Int32Of(fView, element); })) {
+            [this](std::uint64_t, View::Object const& element) {
+                return Int32Of(fView, element);
+            })) {
         return kDecodeRead;
     }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {

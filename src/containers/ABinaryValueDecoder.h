@@ -74,8 +74,9 @@ private:
     // The value object under key (a null key as the empty one), the last of equal keys;
     // false when absent. `slow` is set for a key of other than 7-bit text.
     bool Lookup(CFStringRef key, std::uint64_t& value, bool& slow) const;
-    // An array under key whose every element `take` accepts, converted by `convert` into
-    // `out`; false, with `out` as it was, for any other entry.
+    // An array under key whose every element `take` accepts, converted by `convert` (given
+    // the element's index and object) into `out`; false, with `out` as it was, for any other
+    // entry.
     template <class T, class Take, class Convert>
     bool ReadArrayInPlace(CFStringRef key, std::vector<T>& out, Take take, Convert convert) const;
     // The read of a dictionary decoder over the entry made as an object.

@@ -867,7 +867,7 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
 
     // The user name: every failure gives the name of an unknown setting.
     setting.SetUserName(Optional(entries, kUserNameSlot, View::kString, object)
-                            ? view.String(object)
+                            ? view.String(entries.Index(kUserNameSlot))
                             : AQWString(kUnknownSettingName));
 
     // The value table, the index rebuilt from it, the dependencies, the conditional picks.

@@ -2,6 +2,7 @@
 // decoder answers it over the same dictionary made as objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,4 +150,43 @@ TEST(BinaryValueDecoder, EveryReadAnswersAsTheDictionaryDecoder) {
     }
     SCOPED_TRACE("absent");
     ExpectReadsAlike(inPlace, made, CFSTR("absent"));
+}
+
+// Strings read from the list are shared with the list's own leaves (a string read twice, in
+// an array or made by Copy is one object) and hold their text after the view and its bytes
+// are gone.
+TEST(BinaryValueDecoder, StringsReadOutliveTheViewAndItsBytes) {
+    CF_auto_ptr<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(dictionary.get(), Text("name").get(), Text("Shared text").get());
+    CFDictionarySetValue(dictionary.get(), Text("names").get(),
+                         Array(List<char const*>({"Shared text", "other"}, Text)).get());
+    AQWString first, second, copied;
+    std::vector<AQWString> listed;
+    {
+        AutoResource<CFDataRef> const bytes =
+            ADictionary(static_cast<CFDictionaryRef>(dictionary.get()))
+                .GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+        ASSERT_TRUE(bytes);
+        std::vector<UInt8> owned(CFDataGetBytePtr(bytes.get()),
+                                 CFDataGetBytePtr(bytes.get()) + CFDataGetLength(bytes.get()));
+        ABinaryPropertyListView view(owned.data(), owned.size());
+        ASSERT_TRUE(view.Open());
+        AKeyTexts keys;
+        ABinaryValueDecoder const decoder(view, view.Top(), keys);
+        ASSERT_EQ(kDecodeRead, decoder.ReadStringForKey(CFSTR("name"), first));
+        ASSERT_EQ(kDecodeRead, decoder.ReadStringForKey(CFSTR("name"), second));
+        ASSERT_EQ(kDecodeRead, decoder.ReadArrayOfStringsForKey(CFSTR("names"), listed));
+        std::uint64_t value = 0;
+        ASSERT_TRUE(view.Find(view.Get(view.Top()), "name", 4, value));
+        CF_auto_ptr<CFTypeRef> const made(view.Copy(value));
+        copied = AQWString(static_cast<CFStringRef>(made.get()));
+        std::fill(owned.begin(), owned.end(), UInt8{0});
+    }
+    EXPECT_EQ(AQWString("Shared text"), first);
+    EXPECT_EQ(first.GetCFString(), second.GetCFString());
+    EXPECT_EQ(first.GetCFString(), copied.GetCFString());
+    ASSERT_EQ(2u, listed.size());
+    EXPECT_EQ(first.GetCFString(), listed[0].GetCFString());
+    EXPECT_EQ(AQWString("other"), listed[1]);
 }
