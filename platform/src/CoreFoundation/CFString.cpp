@@ -180,7 +180,10 @@ const ACFObject* InternLiteral(const char* text) noexcept {
     const ALiteralEntry* entry = cached.load(std::memory_order_acquire);
     if (entry != nullptr && entry->text == text) return entry->string;
     AInternTable& table = Interned();
-    {
+    // Slots are never emptied, and interning a literal fills its slot: an empty slot means a
+    // literal met for the first time (or being interned by another thread, which the
+    // exclusive part below meets), so only a slot taken by another literal asks the table.
+    if (entry != nullptr) {
         std::shared_lock<std::shared_mutex> lock(table.mutex);
         auto found = table.byAddress.find(text);
         if (found != table.byAddress.end()) {
