@@ -29,7 +29,9 @@ def functions(path):
     in_library = False
     for line in open(path, encoding="utf-8", errors="replace"):
         if line.startswith("ob="):
-            in_library = LIBRARY in line
+            # A library laid out by this script is named "???" by valgrind: names of other
+            # objects among them match no section of the library and are ignored.
+            in_library = LIBRARY in line or line.strip() == "ob=???"
         elif line.startswith("fn=") and in_library:
             # "fn=(id) name" when strings are compressed, "fn=name" otherwise; a recursion
             # depth comes as "'2".
