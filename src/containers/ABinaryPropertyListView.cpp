@@ -26,6 +26,22 @@ std::uint64_t MaxExpandedObjects(std::size_t length) {
     return byLength < cap ? byLength : cap;
 }
 
+// A hash of a text, eight bytes at a time.
+std::size_t TextHash(char const* text, std::size_t length) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ length;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + i, sizeof word);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 32;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, text + i, length - i);
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
 }  // namespace
 
 ABinaryPropertyListView::ABinaryPropertyListView(UInt8 const* bytes, std::size_t length)
@@ -65,42 +81,46 @@ bool ABinaryPropertyListView::Open() {
     std::uint64_t const expanded = Check(fTop, 0);
     bool const sound = expanded != 0 && expanded <= fMaxExpanded;
     if (sound && fUniqueKeys) fUniqueKeys = TextsUnique();
+    if (!sound || !fUniqueKeys) fStrings = std::vector<std::uint32_t>();
     fChecked = std::vector<std::uint32_t>();
     fKeyStamps = std::vector<std::uint32_t>();
     return sound;
 }
 
-bool ABinaryPropertyListView::TextsUnique() const {
+bool ABinaryPropertyListView::TextsUnique() {
     std::size_t strings = 0;
     for (std::uint32_t state : fChecked) strings += (state & kStringMark) != 0;
     std::size_t size = 16;
     while (size < 2 * strings) size *= 2;
     // Open addressing over string indices + 1 by the hash of their texts.
-    std::vector<std::uint32_t> table(size, 0);
+    fStrings.assign(size, 0);
     std::size_t const mask = size - 1;
     for (std::size_t index = 0; index < fChecked.size(); ++index) {
         if ((fChecked[index] & kStringMark) == 0) continue;
         Object const string = Get(index);
         char const* const text = Text(string);
-        std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ string.length;
-        std::size_t i = 0;
-        for (; i + 8 <= string.length; i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, text + i, sizeof word);
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-            hash ^= hash >> 32;
-        }
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, text + i, string.length - i);
-        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-        std::size_t slot = (hash ^ (hash >> 29)) & mask;
-        while (table[slot] != 0) {
-            if (TextEquals(Get(table[slot] - 1), text, string.length)) return false;
+        std::size_t slot = TextHash(text, string.length) & mask;
+        while (fStrings[slot] != 0) {
+            if (TextEquals(Get(fStrings[slot] - 1), text, string.length)) return false;
             slot = (slot + 1) & mask;
         }
-        table[slot] = static_cast<std::uint32_t>(index + 1);
+        fStrings[slot] = static_cast<std::uint32_t>(index + 1);
     }
     return true;
+}
+
+bool ABinaryPropertyListView::FindString(char const* text, std::size_t length,
+                                         std::uint64_t& index) const {
+    if (fStrings.empty()) return false;
+    std::size_t const mask = fStrings.size() - 1;
+    for (std::size_t slot = TextHash(text, length) & mask; fStrings[slot] != 0;
+         slot = (slot + 1) & mask) {
+        if (TextEquals(Get(fStrings[slot] - 1), text, length)) {
+            index = fStrings[slot] - 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ABinaryPropertyListView::Parse(std::uint64_t index, Object& object) const {

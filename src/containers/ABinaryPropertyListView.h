@@ -113,6 +113,10 @@ public:
     // the same object) and no dictionary names one key object twice: no dictionary then holds
     // a key twice.
     bool UniqueKeys() const { return fUniqueKeys; }
+    // Which string object of the tree holds the text, found by its hash; false when none does.
+    // Only while UniqueKeys() holds (every string then holds a text of its own and all are
+    // known); false otherwise.
+    bool FindString(char const* text, std::size_t length, std::uint64_t& index) const;
 
     // A new reference to the object as the property-list reader makes it (immutable
     // containers and leaves); a string or number object of the list is made once and shared
@@ -138,8 +142,8 @@ private:
     // The object's extent checked; false for a kind or extent not taken.
     bool Parse(std::uint64_t index, Object& object) const;
     std::uint64_t Offset(std::uint64_t index) const;
-    // Whether the strings that Check found hold texts of their own.
-    bool TextsUnique() const;
+    // Whether the strings that Check found hold texts of their own; fills fStrings.
+    bool TextsUnique();
     // The expanded size of the tree below index (saturating), or 0 when refused.
     std::uint64_t Check(std::uint64_t index, std::size_t depth);
 
@@ -160,6 +164,9 @@ private:
     // During Open: per key object the number + 1 of the dictionary that named it last.
     std::vector<std::uint32_t> fKeyStamps;
     std::vector<std::uint32_t> fChecked;
+    // The strings of the tree by the hash of their texts (open addressing, index + 1 per
+    // slot), kept after Open while UniqueKeys() holds; empty otherwise.
+    std::vector<std::uint32_t> fStrings;
     // The leaf at index made once (a string, a number), one reference held by the view; null
     // when memory runs out.
     CFTypeRef Leaf(std::uint64_t index, Object const& object);

@@ -111,6 +111,13 @@ bool ABinaryValueDecoder::Lookup(CFStringRef key, std::uint64_t& value, bool& sl
     std::size_t const count = fDictionary.length;
     // The key object found for this text before, or one of the same text.
     bool const unique = fView.UniqueKeys();
+    if (unique && entry->object == UINT64_MAX) {
+        // Texts of their own: the one string of the list with this text, or none at all.
+        if (!fView.FindString(entry->text.data(), entry->text.size(), entry->object)) {
+            entry->object = AKeyTexts::kNotInList;
+        }
+    }
+    if (entry->object == AKeyTexts::kNotInList) return false;
     auto matches = [this, entry, unique](std::uint64_t object) {
         if (object == entry->object) return true;
         // Texts of their own: another object holds another text.
@@ -131,6 +138,8 @@ bool ABinaryValueDecoder::Lookup(CFStringRef key, std::uint64_t& value, bool& sl
             value = fView.Child(fDictionary, count + i);
             fNext = i + 1;
             found = true;
+            // Texts of their own and no key object named twice: no later key matches.
+            if (unique) break;
         }
     }
     return found;

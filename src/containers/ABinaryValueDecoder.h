@@ -17,14 +17,18 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
-// The texts of the key strings the values read with, kept for the restore of a whole job:
-// the values read with a few constant keys, each asked for its text once.
+// The texts of the key strings the values read with, kept for the restore of a whole job
+// from one list: the values read with a few constant keys, each asked for its text once.
 class AKeyTexts {
 public:
+    // For a list whose strings hold texts of their own: no string of the list holds the text.
+    static constexpr std::uint64_t kNotInList = UINT64_MAX - 1;
+
     struct AKey {
         CFStringRef key;
         std::string text;
-        // The key object of the list that held this text last, UINT64_MAX before.
+        // The key object of the list that held this text last, UINT64_MAX before; for a list
+        // whose strings hold texts of their own, the one string of the text or kNotInList.
         std::uint64_t object;
     };
 
