@@ -199,33 +199,71 @@ std::uint64_t ABinaryPropertyListView::Check(std::uint64_t index, std::size_t de
     }
     if (depth >= kMaxDepth) return 0;
     fChecked[at] = 1;
-    std::size_t const children = object.kind == kDictionary ? 2 * object.length : object.length;
+    std::uint64_t total = 0;
+    switch (fRefSize) {
+        case 1:
+            total = CheckChildren<1>(index, object, depth);
+            break;
+        case 2:
+            total = CheckChildren<2>(index, object, depth);
+            break;
+        default:
+            total = CheckChildren<0>(index, object, depth);
+            break;
+    }
+    if (total == 0) return 0;
+    fChecked[at] = static_cast<std::uint32_t>(total + 1);
+    return total;
+}
+
+template <std::size_t kWidth>
+std::uint64_t ABinaryPropertyListView::CheckChildren(std::uint64_t index, Object const& object,
+                                                     std::size_t depth) {
+    std::size_t const width = fRefSize;
+    UInt8 const* const refs = fBytes + object.content;
+    auto child = [refs, width](std::size_t i) -> std::uint64_t {
+        UInt8 const* const p = refs + i * width;
+        if constexpr (kWidth == 1) {
+            return p[0];
+        } else if constexpr (kWidth == 2) {
+            return (std::uint64_t{p[0]} << 8) | p[1];
+        } else {
+            return BigEndian(p, width);
+        }
+    };
     std::size_t const keys = object.kind == kDictionary ? object.length : 0;
+    std::size_t const children = keys + object.length;
     std::uint64_t const limit = fMaxExpanded;
+    std::uint64_t const count = fCount;
+    std::uint32_t* const checked = fChecked.data();
+    std::uint32_t* const stamps = fKeyStamps.data();
     std::uint32_t const stampOfThis = static_cast<std::uint32_t>(index + 1);
     std::uint64_t total = 1;
-    for (std::size_t i = 0; i < children; ++i) {
-        std::uint64_t const child = Child(object, i);
-        if (child >= fCount) return 0;
-        std::size_t const childAt = static_cast<std::size_t>(child);
-        if (i < keys) {
-            // A key object named twice by this dictionary.
-            std::uint32_t& stamp = fKeyStamps[childAt];
-            if (stamp == stampOfThis) fUniqueKeys = false;
-            stamp = stampOfThis;
-        }
+    // The keys: strings, each named once by this dictionary (else the keys are not unique).
+    for (std::size_t i = 0; i < keys; ++i) {
+        std::uint64_t const key = child(i);
+        if (key >= count) return 0;
+        std::uint32_t& stamp = stamps[key];
+        if (stamp == stampOfThis) fUniqueKeys = false;
+        stamp = stampOfThis;
         // An object checked before gives its size without a call: most references are to
         // keys and leaves met already.
-        std::uint32_t const seen = fChecked[childAt] & ~kStringMark;
-        std::uint64_t const size = seen > 1 ? seen - 1 : Check(child, depth + 1);
+        std::uint32_t const seen = checked[key] & ~kStringMark;
+        std::uint64_t const size = seen > 1 ? seen - 1 : Check(key, depth + 1);
         if (size == 0) return 0;
-        if (i < keys && (fChecked[childAt] & kStringMark) == 0) {
-            return 0;  // a key that is no string
-        }
+        if ((checked[key] & kStringMark) == 0) return 0;  // a key that is no string
         total += size;
         if (total > limit) return 0;
     }
-    fChecked[at] = static_cast<std::uint32_t>(total + 1);
+    for (std::size_t i = keys; i < children; ++i) {
+        std::uint64_t const element = child(i);
+        if (element >= count) return 0;
+        std::uint32_t const seen = checked[element] & ~kStringMark;
+        std::uint64_t const size = seen > 1 ? seen - 1 : Check(element, depth + 1);
+        if (size == 0) return 0;
+        total += size;
+        if (total > limit) return 0;
+    }
     return total;
 }
 

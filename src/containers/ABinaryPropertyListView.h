@@ -146,6 +146,10 @@ private:
     bool TextsUnique();
     // The expanded size of the tree below index (saturating), or 0 when refused.
     std::uint64_t Check(std::uint64_t index, std::size_t depth);
+    // Check's walk of a container's children, references of kWidth bytes (0: any width);
+    // the expanded size of the container, or 0 when refused.
+    template <std::size_t kWidth>
+    std::uint64_t CheckChildren(std::uint64_t index, Object const& object, std::size_t depth);
 
     UInt8 const* fBytes;
     std::size_t fLength;
