@@ -15,7 +15,8 @@ less, nothing breaks. Remake the list after changes to the restore's path:
   cmake/restore-layout.py restore.out [more.out ...] > cmake/RestoreLayout.ld
 
 (BUNDLE: a bundle holding the stored jobs, as the bench makes them; the bench's children
-name it.) Functions come in the order they were first run, those of later files after.
+name it.) The sections are listed by name, so that a list made anew differs from the last one
+only by the functions that came or went.
 """
 import re
 import sys
@@ -53,14 +54,13 @@ def sections(name):
 
 
 def main(paths):
-    seen = set()
-    lines = []
+    found = set()
     for path in paths:
         for name in functions(path):
             for section in sections(name):
-                if section not in seen and "'" not in section and '"' not in section:
-                    seen.add(section)
-                    lines.append("    *(%s)" % section)
+                if "'" not in section and '"' not in section:
+                    found.add(section)
+    lines = ["    *(%s)" % section for section in sorted(found)]
     print("/* The code of libqwutils that a fresh process's first restore of a stored job runs,")
     print("   laid out together in front of the rest of the text. Made by")
     print("   cmake/restore-layout.py (see there how); a name that matches nothing is ignored. */")
