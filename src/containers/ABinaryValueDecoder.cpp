@@ -36,7 +36,8 @@ int Int32Of(View const& view, View::Object const& number) {
 }  // namespace
 
 AKeyTexts::AKey* AKeyTexts::Find(CFStringRef key) {
-    std::uint32_t& hint = fHints[(reinterpret_cast<std::uintptr_t>(key) >> 3) % kHints];
+    std::uint32_t& hint =
+        fHints[(reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ULL) >> kHintShift];
     if (hint != 0 && fTexts[hint - 1].key == key) {
         fLast = hint - 1;
         return &fTexts[hint - 1];

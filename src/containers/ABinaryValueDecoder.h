@@ -40,8 +40,11 @@ private:
     std::vector<CFStringRef> fOthers;
     // Where the last key was found: the values read their keys in the same order each time.
     std::size_t fLast = 0;
-    // Per slot by the key's address, the number + 1 of the entry of a key last found there.
-    static constexpr std::size_t kHints = 64;
+    // Per slot by the key's address (its multiplicative hash's top bits), the number + 1 of
+    // the entry of a key last found there.
+    static constexpr unsigned kHintBits = 8;
+    static constexpr unsigned kHintShift = 64 - kHintBits;
+    static constexpr std::size_t kHints = std::size_t{1} << kHintBits;
     std::uint32_t fHints[kHints] = {};
 };
 
