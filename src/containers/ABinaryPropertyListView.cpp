@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace com_qw_dropwell_util_2_3_3 {
@@ -23,6 +24,22 @@ std::uint64_t MaxExpandedObjects(std::size_t length) {
     std::uint64_t const byLength = 8 * static_cast<std::uint64_t>(length) + 4096;
     std::uint64_t const cap = std::uint64_t{1} << 22;
     return byLength < cap ? byLength : cap;
+}
+
+// A hash of a text, eight bytes at a time.
+std::size_t TextHash(char const* text, std::size_t length) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ length;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + i, sizeof word);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 32;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, text + i, length - i);
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
 }
 
 }  // namespace
@@ -64,42 +81,46 @@ bool ABinaryPropertyListView::Open() {
     std::uint64_t const expanded = Check(fTop, 0);
     bool const sound = expanded != 0 && expanded <= fMaxExpanded;
     if (sound && fUniqueKeys) fUniqueKeys = TextsUnique();
+    if (!sound || !fUniqueKeys) fStrings = std::vector<std::uint32_t>();
     fChecked = std::vector<std::uint32_t>();
     fKeyStamps = std::vector<std::uint32_t>();
     return sound;
 }
 
-bool ABinaryPropertyListView::TextsUnique() const {
+bool ABinaryPropertyListView::TextsUnique() {
     std::size_t strings = 0;
     for (std::uint32_t state : fChecked) strings += (state & kStringMark) != 0;
     std::size_t size = 16;
     while (size < 2 * strings) size *= 2;
     // Open addressing over string indices + 1 by the hash of their texts.
-    std::vector<std::uint32_t> table(size, 0);
+    fStrings.assign(size, 0);
     std::size_t const mask = size - 1;
     for (std::size_t index = 0; index < fChecked.size(); ++index) {
         if ((fChecked[index] & kStringMark) == 0) continue;
         Object const string = Get(index);
         char const* const text = Text(string);
-        std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ string.length;
-        std::size_t i = 0;
-        for (; i + 8 <= string.length; i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, text + i, sizeof word);
-            hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-            hash ^= hash >> 32;
-        }
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, text + i, string.length - i);
-        hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-        std::size_t slot = (hash ^ (hash >> 29)) & mask;
-        while (table[slot] != 0) {
-            if (TextEquals(Get(table[slot] - 1), text, string.length)) return false;
+        std::size_t slot = TextHash(text, string.length) & mask;
+        while (fStrings[slot] != 0) {
+            if (TextEquals(Get(fStrings[slot] - 1), text, string.length)) return false;
             slot = (slot + 1) & mask;
         }
-        table[slot] = static_cast<std::uint32_t>(index + 1);
+        fStrings[slot] = static_cast<std::uint32_t>(index + 1);
     }
     return true;
+}
+
+bool ABinaryPropertyListView::FindString(char const* text, std::size_t length,
+                                         std::uint64_t& index) const {
+    if (fStrings.empty()) return false;
+    std::size_t const mask = fStrings.size() - 1;
+    for (std::size_t slot = TextHash(text, length) & mask; fStrings[slot] != 0;
+         slot = (slot + 1) & mask) {
+        if (TextEquals(Get(fStrings[slot] - 1), text, length)) {
+            index = fStrings[slot] - 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ABinaryPropertyListView::Parse(std::uint64_t index, Object& object) const {
@@ -178,33 +199,71 @@ std::uint64_t ABinaryPropertyListView::Check(std::uint64_t index, std::size_t de
     }
     if (depth >= kMaxDepth) return 0;
     fChecked[at] = 1;
-    std::size_t const children = object.kind == kDictionary ? 2 * object.length : object.length;
+    std::uint64_t total = 0;
+    switch (fRefSize) {
+        case 1:
+            total = CheckChildren<1>(index, object, depth);
+            break;
+        case 2:
+            total = CheckChildren<2>(index, object, depth);
+            break;
+        default:
+            total = CheckChildren<0>(index, object, depth);
+            break;
+    }
+    if (total == 0) return 0;
+    fChecked[at] = static_cast<std::uint32_t>(total + 1);
+    return total;
+}
+
+template <std::size_t kWidth>
+std::uint64_t ABinaryPropertyListView::CheckChildren(std::uint64_t index, Object const& object,
+                                                     std::size_t depth) {
+    std::size_t const width = fRefSize;
+    UInt8 const* const refs = fBytes + object.content;
+    auto child = [refs, width](std::size_t i) -> std::uint64_t {
+        UInt8 const* const p = refs + i * width;
+        if constexpr (kWidth == 1) {
+            return p[0];
+        } else if constexpr (kWidth == 2) {
+            return (std::uint64_t{p[0]} << 8) | p[1];
+        } else {
+            return BigEndian(p, width);
+        }
+    };
     std::size_t const keys = object.kind == kDictionary ? object.length : 0;
+    std::size_t const children = keys + object.length;
     std::uint64_t const limit = fMaxExpanded;
+    std::uint64_t const count = fCount;
+    std::uint32_t* const checked = fChecked.data();
+    std::uint32_t* const stamps = fKeyStamps.data();
     std::uint32_t const stampOfThis = static_cast<std::uint32_t>(index + 1);
     std::uint64_t total = 1;
-    for (std::size_t i = 0; i < children; ++i) {
-        std::uint64_t const child = Child(object, i);
-        if (child >= fCount) return 0;
-        std::size_t const childAt = static_cast<std::size_t>(child);
-        if (i < keys) {
-            // A key object named twice by this dictionary.
-            std::uint32_t& stamp = fKeyStamps[childAt];
-            if (stamp == stampOfThis) fUniqueKeys = false;
-            stamp = stampOfThis;
-        }
+    // The keys: strings, each named once by this dictionary (else the keys are not unique).
+    for (std::size_t i = 0; i < keys; ++i) {
+        std::uint64_t const key = child(i);
+        if (key >= count) return 0;
+        std::uint32_t& stamp = stamps[key];
+        if (stamp == stampOfThis) fUniqueKeys = false;
+        stamp = stampOfThis;
         // An object checked before gives its size without a call: most references are to
         // keys and leaves met already.
-        std::uint32_t const seen = fChecked[childAt] & ~kStringMark;
-        std::uint64_t const size = seen > 1 ? seen - 1 : Check(child, depth + 1);
+        std::uint32_t const seen = checked[key] & ~kStringMark;
+        std::uint64_t const size = seen > 1 ? seen - 1 : Check(key, depth + 1);
         if (size == 0) return 0;
-        if (i < keys && (fChecked[childAt] & kStringMark) == 0) {
-            return 0;  // a key that is no string
-        }
+        if ((checked[key] & kStringMark) == 0) return 0;  // a key that is no string
         total += size;
         if (total > limit) return 0;
     }
-    fChecked[at] = static_cast<std::uint32_t>(total + 1);
+    for (std::size_t i = keys; i < children; ++i) {
+        std::uint64_t const element = child(i);
+        if (element >= count) return 0;
+        std::uint32_t const seen = checked[element] & ~kStringMark;
+        std::uint64_t const size = seen > 1 ? seen - 1 : Check(element, depth + 1);
+        if (size == 0) return 0;
+        total += size;
+        if (total > limit) return 0;
+    }
     return total;
 }
 
@@ -294,6 +353,11 @@ CFTypeRef ABinaryPropertyListView::Copy(std::uint64_t index) {
         fScratchTop = base;
         return result;
     }
+    CFTypeRef const leaf = Leaf(index, object);
+    return leaf != nullptr ? CFRetain(leaf) : nullptr;
+}
+
+CFTypeRef ABinaryPropertyListView::Leaf(std::uint64_t index, Object const& object) {
     if (fMade.empty()) fMade.assign(static_cast<std::size_t>(fCount), nullptr);
     CFTypeRef& leaf = fMade[static_cast<std::size_t>(index)];
     if (leaf == nullptr) {
@@ -308,9 +372,14 @@ CFTypeRef ABinaryPropertyListView::Copy(std::uint64_t index) {
             Float64 const value = Real(object);
             leaf = CFNumberCreate(kCFAllocatorDefault, kCFNumberFloat64Type, &value);
         }
-        if (leaf == nullptr) return nullptr;
     }
-    return CFRetain(leaf);
+    return leaf;
+}
+
+AQWString ABinaryPropertyListView::String(std::uint64_t index) {
+    CFTypeRef const leaf = Leaf(index, Get(index));
+    if (leaf == nullptr) throw std::bad_alloc();
+    return AQWString(static_cast<CFStringRef>(leaf));
 }
 
 AQWString ABinaryPropertyListView::String(Object const& string) const {

@@ -100,6 +100,10 @@ public:
     bool TextEquals(Object const& string, char const* text, std::size_t length) const;
     // A string's 7-bit text as a string.
     AQWString String(Object const& string) const;
+    // The string object at index (a string of the tree Open checked) as a string: its object
+    // is made once, by the first call or by Copy, and shared by every later one, as strings
+    // are immutable. AQWString's failure when memory runs out.
+    AQWString String(std::uint64_t index);
 
     // The value under key in a dictionary, the last of equal keys, or false.
     bool Find(Object const& dictionary, char const* key, std::size_t keyLength,
@@ -109,6 +113,10 @@ public:
     // the same object) and no dictionary names one key object twice: no dictionary then holds
     // a key twice.
     bool UniqueKeys() const { return fUniqueKeys; }
+    // Which string object of the tree holds the text, found by its hash; false when none does.
+    // Only while UniqueKeys() holds (every string then holds a text of its own and all are
+    // known); false otherwise.
+    bool FindString(char const* text, std::size_t length, std::uint64_t& index) const;
 
     // A new reference to the object as the property-list reader makes it (immutable
     // containers and leaves); a string or number object of the list is made once and shared
@@ -134,10 +142,14 @@ private:
     // The object's extent checked; false for a kind or extent not taken.
     bool Parse(std::uint64_t index, Object& object) const;
     std::uint64_t Offset(std::uint64_t index) const;
-    // Whether the strings that Check found hold texts of their own.
-    bool TextsUnique() const;
+    // Whether the strings that Check found hold texts of their own; fills fStrings.
+    bool TextsUnique();
     // The expanded size of the tree below index (saturating), or 0 when refused.
     std::uint64_t Check(std::uint64_t index, std::size_t depth);
+    // Check's walk of a container's children, references of kWidth bytes (0: any width);
+    // the expanded size of the container, or 0 when refused.
+    template <std::size_t kWidth>
+    std::uint64_t CheckChildren(std::uint64_t index, Object const& object, std::size_t depth);
 
     UInt8 const* fBytes;
     std::size_t fLength;
@@ -156,7 +168,15 @@ private:
     // During Open: per key object the number + 1 of the dictionary that named it last.
     std::vector<std::uint32_t> fKeyStamps;
     std::vector<std::uint32_t> fChecked;
-    // Leaves made by Copy, one reference each, by object index; empty until the first.
+    // The strings of the tree by the hash of their texts (open addressing, index + 1 per
+    // slot), kept after Open while UniqueKeys() holds; empty otherwise.
+    std::vector<std::uint32_t> fStrings;
+    // The leaf at index made once (a string, a number), one reference held by the view; null
+    // when memory runs out.
+    CFTypeRef Leaf(std::uint64_t index, Object const& object);
+
+    // Leaves made by Copy and String, one reference each, by object index; empty until the
+    // first.
     std::vector<CFTypeRef> fMade;
     // Children being made by Copy, one reference each below fScratchTop; grown, never shrunk.
     std::vector<CFTypeRef> fScratch;

@@ -36,7 +36,8 @@ int Int32Of(View const& view, View::Object const& number) {
 }  // namespace
 
 AKeyTexts::AKey* AKeyTexts::Find(CFStringRef key) {
-    std::uint32_t& hint = fHints[(reinterpret_cast<std::uintptr_t>(key) >> 3) % kHints];
+    std::uint32_t& hint =
+        fHints[(reinterpret_cast<std::uintptr_t>(key) * 0x9E3779B97F4A7C15ULL) >> kHintShift];
     if (hint != 0 && fTexts[hint - 1].key == key) {
         fLast = hint - 1;
         return &fTexts[hint - 1];
@@ -111,6 +112,13 @@ bool ABinaryValueDecoder::Lookup(CFStringRef key, std::uint64_t& value, bool& sl
     std::size_t const count = fDictionary.length;
     // The key object found for this text before, or one of the same text.
     bool const unique = fView.UniqueKeys();
+    if (unique && entry->object == UINT64_MAX) {
+        // Texts of their own: the one string of the list with this text, or none at all.
+        if (!fView.FindString(entry->text.data(), entry->text.size(), entry->object)) {
+            entry->object = AKeyTexts::kNotInList;
+        }
+    }
+    if (entry->object == AKeyTexts::kNotInList) return false;
     auto matches = [this, entry, unique](std::uint64_t object) {
         if (object == entry->object) return true;
         // Texts of their own: another object holds another text.
@@ -131,6 +139,8 @@ bool ABinaryValueDecoder::Lookup(CFStringRef key, std::uint64_t& value, bool& sl
             value = fView.Child(fDictionary, count + i);
             fNext = i + 1;
             found = true;
+            // Texts of their own and no key object named twice: no later key matches.
+            if (unique) break;
         }
     }
     return found;
@@ -211,7 +221,7 @@ int ABinaryValueDecoder::ReadStringForKey(CFStringRef key, AQWString& out) const
     if (!Lookup(key, value, slow)) return kDecodeKeyAbsent;
     View::Object const object = fView.Get(value);
     if (object.kind == View::kString) {
-        out = fView.String(object);
+        out = fView.String(value);
         return kDecodeRead;
     }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {
@@ -243,7 +253,8 @@ bool ABinaryValueDecoder::ReadArrayInPlace(CFStringRef key, std::vector<T>& out,
     std::vector<T> values;
     values.reserve(array.length);
     for (std::size_t i = 0; i < array.length; ++i) {
-        values.push_back(convert(fView.Get(fView.Child(array, i))));
+        std::uint64_t const element = fView.Child(array, i);
+        values.push_back(convert(element, fView.Get(element)));
     }
     out.swap(values);
     return true;
@@ -254,7 +265,7 @@ int ABinaryValueDecoder::ReadArrayOfStringsForKey(CFStringRef key,
     // An array of strings alone is read from the list; any other is read as its object.
     if (ReadArrayInPlace(
             key, out, [](View::Object const& element) { return element.kind == View::kString; },
-            [this](View::Object const& element) { return fView.String(element); })) {
+            [this](std::uint64_t element, View::Object const&) { return fView.String(element); })) {
         return kDecodeRead;
     }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {
@@ -269,7 +280,9 @@ int ABinaryValueDecoder::ReadArrayOfIntegersForKey(CFStringRef key, std::vector<
             [](View::Object const& element) {
                 return element.kind == View::kInteger || element.kind == View::kReal;
             },
-            [this](View::Object const& element) { return Int32Of(fView, element); })) {
+            [this](std::uint64_t, View::Object const& element) {
+                return Int32Of(fView, element);
+            })) {
         return kDecodeRead;
     }
     return ReadMade(key, [&out](ADictionaryValueDecoder const& d, CFStringRef k) {

@@ -17,14 +17,18 @@
 
 namespace com_qw_dropwell_util_2_3_3 {
 
-// The texts of the key strings the values read with, kept for the restore of a whole job:
-// the values read with a few constant keys, each asked for its text once.
+// The texts of the key strings the values read with, kept for the restore of a whole job
+// from one list: the values read with a few constant keys, each asked for its text once.
 class AKeyTexts {
 public:
+    // For a list whose strings hold texts of their own: no string of the list holds the text.
+    static constexpr std::uint64_t kNotInList = UINT64_MAX - 1;
+
     struct AKey {
         CFStringRef key;
         std::string text;
-        // The key object of the list that held this text last, UINT64_MAX before.
+        // The key object of the list that held this text last, UINT64_MAX before; for a list
+        // whose strings hold texts of their own, the one string of the text or kNotInList.
         std::uint64_t object;
     };
 
@@ -36,8 +40,11 @@ private:
     std::vector<CFStringRef> fOthers;
     // Where the last key was found: the values read their keys in the same order each time.
     std::size_t fLast = 0;
-    // Per slot by the key's address, the number + 1 of the entry of a key last found there.
-    static constexpr std::size_t kHints = 64;
+    // Per slot by the key's address (its multiplicative hash's top bits), the number + 1 of
+    // the entry of a key last found there.
+    static constexpr unsigned kHintBits = 8;
+    static constexpr unsigned kHintShift = 64 - kHintBits;
+    static constexpr std::size_t kHints = std::size_t{1} << kHintBits;
     std::uint32_t fHints[kHints] = {};
 };
 
@@ -74,8 +81,9 @@ private:
     // The value object under key (a null key as the empty one), the last of equal keys;
     // false when absent. `slow` is set for a key of other than 7-bit text.
     bool Lookup(CFStringRef key, std::uint64_t& value, bool& slow) const;
-    // An array under key whose every element `take` accepts, converted by `convert` into
-    // `out`; false, with `out` as it was, for any other entry.
+    // An array under key whose every element `take` accepts, converted by `convert` (given
+    // the element's index and object) into `out`; false, with `out` as it was, for any other
+    // entry.
     template <class T, class Take, class Convert>
     bool ReadArrayInPlace(CFStringRef key, std::vector<T>& out, Take take, Convert convert) const;
     // The read of a dictionary decoder over the entry made as an object.

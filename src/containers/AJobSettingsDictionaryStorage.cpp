@@ -291,11 +291,11 @@ void AJobSettingsDictionaryStorage::RestoreFromView(ABinaryPropertyListView& vie
         View::Object const name = view.Get(nameIndex);
         if (name.kind != View::kString) throw AQWBadParameterException();
         std::unique_ptr<ASetting> setting(new ASetting(false));
-        setting->SetCodeName(view.String(name));
+        setting->SetCodeName(view.String(nameIndex));
         if (i + 1 >= names.length) throw AQWBadParameterException();
-        View::Object const tag = view.Get(view.Child(names, i + 1));
-        if (tag.kind != View::kString) throw AQWBadParameterException();
-        setting->SetTypeTag(view.String(tag));
+        std::uint64_t const tagIndex = view.Child(names, i + 1);
+        if (view.Get(tagIndex).kind != View::kString) throw AQWBadParameterException();
+        setting->SetTypeTag(view.String(tagIndex));
         AddSettingImp(job, setting.get());
         named.push_back({nameIndex, view.Text(name), name.length, setting.get()});
         setting.release();
@@ -369,8 +369,8 @@ void AJobSettingsDictionaryStorage::RestoreFromView(ABinaryPropertyListView& vie
         View::Object const pair = view.Get(view.Child(list, i));
         if (pair.kind != View::kArray) throw AQWBadParameterException();
         if (pair.length < 2) throw AQWBadParameterException();
-        View::Object const target = view.Get(view.Child(pair, 0));
-        if (target.kind != View::kString) throw AQWBadParameterException();
+        std::uint64_t const target = view.Child(pair, 0);
+        if (view.Get(target).kind != View::kString) throw AQWBadParameterException();
         std::uint64_t const dictionaryIndex = view.Child(pair, 1);
         if (view.Get(dictionaryIndex).kind != View::kDictionary) throw AQWBadParameterException();
         CF_auto_ptr<CFTypeRef> const dictionary(view.Copy(dictionaryIndex));

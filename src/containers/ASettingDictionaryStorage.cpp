@@ -607,8 +607,21 @@ struct ASlotKeys {
                                     Storage::kGetAllValidValuesHeuristicListKey,
                                     Storage::kReadFromJobTicketHeuristicListKey};
     std::size_t length[kSlotCount];
+    // The slots by the length of their keys, kSlotCount after the last: a key of the list is
+    // compared with those of its length alone.
+    static constexpr std::size_t kLongest = 40;
+    static constexpr std::size_t kPerLength = kSlotCount + 1;
+    std::uint8_t byLength[kLongest + 1][kPerLength];
     ASlotKeys() {
-        for (int i = 0; i < kSlotCount; ++i) length[i] = std::strlen(text[i]);
+        for (auto& slots : byLength) {
+            for (std::uint8_t& slot : slots) slot = kSlotCount;
+        }
+        for (int i = 0; i < kSlotCount; ++i) {
+            length[i] = std::strlen(text[i]);
+            std::uint8_t* slots = byLength[length[i]];
+            while (*slots != kSlotCount) ++slots;
+            *slots = static_cast<std::uint8_t>(i);
+        }
     }
 };
 
@@ -627,9 +640,11 @@ struct AStoredEntries {
         ASlotKeys const& keys = SlotKeys();
         for (std::size_t i = 0; i < dictionary.length; ++i) {
             View::Object const key = view.Get(view.Child(dictionary, i));
-            for (int slot = 0; slot < kSlotCount; ++slot) {
-                if (view.TextEquals(key, keys.text[slot], keys.length[slot])) {
-                    fObjects[slot] = view.Child(dictionary, dictionary.length + i);
+            if (key.kind != View::kString || key.length > ASlotKeys::kLongest) continue;
+            for (std::uint8_t const* slot = keys.byLength[key.length]; *slot != kSlotCount;
+                 ++slot) {
+                if (view.TextEquals(key, keys.text[*slot], keys.length[*slot])) {
+                    fObjects[*slot] = view.Child(dictionary, dictionary.length + i);
                     break;
                 }
             }
@@ -867,7 +882,7 @@ void ASettingDictionaryStorage::RestoreFrom(View& view, std::uint64_t data,
 
     // The user name: every failure gives the name of an unknown setting.
     setting.SetUserName(Optional(entries, kUserNameSlot, View::kString, object)
-                            ? view.String(object)
+                            ? view.String(entries.Index(kUserNameSlot))
                             : AQWString(kUnknownSettingName));
 
     // The value table, the index rebuilt from it, the dependencies, the conditional picks.

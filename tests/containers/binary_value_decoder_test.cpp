@@ -2,6 +2,7 @@
 // decoder answers it over the same dictionary made as objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,4 +150,100 @@ TEST(BinaryValueDecoder, EveryReadAnswersAsTheDictionaryDecoder) {
     }
     SCOPED_TRACE("absent");
     ExpectReadsAlike(inPlace, made, CFSTR("absent"));
+}
+
+// Strings read from the list are shared with the list's own leaves (a string read twice, in
+// an array or made by Copy is one object) and hold their text after the view and its bytes
+// are gone.
+TEST(BinaryValueDecoder, StringsReadOutliveTheViewAndItsBytes) {
+    CF_auto_ptr<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(dictionary.get(), Text("name").get(), Text("Shared text").get());
+    CFDictionarySetValue(dictionary.get(), Text("names").get(),
+                         Array(List<char const*>({"Shared text", "other"}, Text)).get());
+    AQWString first, second, copied;
+    std::vector<AQWString> listed;
+    {
+        AutoResource<CFDataRef> const bytes =
+            ADictionary(static_cast<CFDictionaryRef>(dictionary.get()))
+                .GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+        ASSERT_TRUE(bytes);
+        std::vector<UInt8> owned(CFDataGetBytePtr(bytes.get()),
+                                 CFDataGetBytePtr(bytes.get()) + CFDataGetLength(bytes.get()));
+        ABinaryPropertyListView view(owned.data(), owned.size());
+        ASSERT_TRUE(view.Open());
+        AKeyTexts keys;
+        ABinaryValueDecoder const decoder(view, view.Top(), keys);
+        ASSERT_EQ(kDecodeRead, decoder.ReadStringForKey(CFSTR("name"), first));
+        ASSERT_EQ(kDecodeRead, decoder.ReadStringForKey(CFSTR("name"), second));
+        ASSERT_EQ(kDecodeRead, decoder.ReadArrayOfStringsForKey(CFSTR("names"), listed));
+        std::uint64_t value = 0;
+        ASSERT_TRUE(view.Find(view.Get(view.Top()), "name", 4, value));
+        CF_auto_ptr<CFTypeRef> const made(view.Copy(value));
+        copied = AQWString(static_cast<CFStringRef>(made.get()));
+        std::fill(owned.begin(), owned.end(), UInt8{0});
+    }
+    EXPECT_EQ(AQWString("Shared text"), first);
+    EXPECT_EQ(first.GetCFString(), second.GetCFString());
+    EXPECT_EQ(first.GetCFString(), copied.GetCFString());
+    ASSERT_EQ(2u, listed.size());
+    EXPECT_EQ(first.GetCFString(), listed[0].GetCFString());
+    EXPECT_EQ(AQWString("other"), listed[1]);
+}
+
+// Two dictionaries of one list read with one set of key texts, as a job's values are: a key
+// of one dictionary is absent from the other, a key's text may be another dictionary's value
+// or no string of the list at all, and every read still answers as the dictionary decoder.
+TEST(BinaryValueDecoder, KeysSharedAcrossTheDictionariesOfOneList) {
+    auto dictionaryOf =
+        [](std::vector<std::pair<char const*, CF_auto_ptr<CFTypeRef> > > const& entries) {
+            CF_auto_ptr<CFMutableDictionaryRef> made(CFDictionaryCreateMutable(
+                nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+            for (auto const& entry : entries) {
+                CFDictionarySetValue(made.get(), Text(entry.first).get(), entry.second.get());
+            }
+            return CF_auto_ptr<CFTypeRef>(made.release());
+        };
+    std::vector<std::pair<char const*, CF_auto_ptr<CFTypeRef> > > first;
+    first.emplace_back("code-name", Text("ordinal"));
+    first.emplace_back("shared", Integer(1));
+    std::vector<std::pair<char const*, CF_auto_ptr<CFTypeRef> > > second;
+    second.emplace_back("ordinal", Integer(2));
+    second.emplace_back("shared", Text("code-name"));
+    second.emplace_back("late", CF_auto_ptr<CFTypeRef>(CFRetain(kCFBooleanTrue)));
+    CF_auto_ptr<CFTypeRef> const dictionaries[] = {dictionaryOf(first), dictionaryOf(second)};
+    CFTypeRef const parts[] = {dictionaries[0].get(), dictionaries[1].get()};
+    std::vector<std::pair<char const*, CF_auto_ptr<CFTypeRef> > > top;
+    top.emplace_back("first", CF_auto_ptr<CFTypeRef>(CFRetain(parts[0])));
+    top.emplace_back("second", CF_auto_ptr<CFTypeRef>(CFRetain(parts[1])));
+    CF_auto_ptr<CFTypeRef> const whole = dictionaryOf(top);
+    AutoResource<CFDataRef> const bytes = ADictionary(static_cast<CFDictionaryRef>(whole.get()))
+                                              .GetPropertyList(kCFPropertyListBinaryFormat_v1_0);
+    ASSERT_TRUE(bytes);
+    ABinaryPropertyListView view(CFDataGetBytePtr(bytes.get()),
+                                 static_cast<std::size_t>(CFDataGetLength(bytes.get())));
+    ASSERT_TRUE(view.Open());
+    ASSERT_TRUE(view.UniqueKeys());
+    AKeyTexts keys;
+    CFStringRef const names[] = {CFSTR("code-name"), CFSTR("shared"), CFSTR("ordinal"),
+                                 CFSTR("late"), CFSTR("nowhere")};
+    std::uint64_t objects[2] = {0, 0};
+    ASSERT_TRUE(view.Find(view.Get(view.Top()), "first", 5, objects[0]));
+    ASSERT_TRUE(view.Find(view.Get(view.Top()), "second", 6, objects[1]));
+    // Twice over: the second round meets every key text as already known.
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t d = 0; d < 2; ++d) {
+            ABinaryValueDecoder const inPlace(view, objects[d], keys);
+            ADictionaryValueDecoder const made(static_cast<CFDictionaryRef>(parts[d]));
+            for (CFStringRef name : names) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " dictionary " << d
+                                                << " key " << CFStringGetLength(name));
+                ExpectReadsAlike(inPlace, made, name);
+            }
+        }
+    }
+    std::uint64_t index = 0;
+    EXPECT_TRUE(view.FindString("ordinal", 7, index));
+    EXPECT_EQ(ABinaryPropertyListView::kString, view.Get(index).kind);
+    EXPECT_FALSE(view.FindString("nowhere", 7, index));
 }

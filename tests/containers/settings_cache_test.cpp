@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "StorageTestSupport.h"
@@ -213,7 +214,52 @@ AOutcome Outcome(CFDataRef bytes) {
     return outcome;
 }
 
+// The outcome of restoring the bytes as the tree of their list (the reader of objects, from
+// the XML form of what it reads); bytes that are no list fail as the restore fails them.
+AOutcome TreeOutcome(CFDataRef bytes) {
+    AOutcome expected;
+    CFStringRef error = nullptr;
+    CF_auto_ptr<CFPropertyListRef> const tree(
+        CFPropertyListCreateFromXMLData(nullptr, bytes, kCFPropertyListImmutable, &error));
+    if (error != nullptr) CFRelease(error);
+    if (!tree) {
+        expected.code = -50;
+        return expected;
+    }
+    CF_auto_ptr<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, tree.get()));
+    if (!xml) {
+        expected.code = -108;
+        return expected;
+    }
+    return Outcome(xml.get());
+}
+
 }  // namespace
+
+// The stored jobs of the fuzz target's corpus and regressions restore alike read in place
+// and read as trees: the same failure, or the same job stored again.
+TEST(StoredJobFiles, RestoreAlikeInPlaceAndAsTrees) {
+    std::size_t files = 0;
+    for (char const* folder : {"/fuzz/corpus/stored_job", "/fuzz/regressions/stored_job"}) {
+        for (auto const& entry :
+             std::filesystem::directory_iterator(std::string(QW_SOURCE_DIR) + folder)) {
+            if (!entry.is_regular_file()) continue;
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string const content((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+            CF_auto_ptr<CFDataRef> const data(
+                CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(content.data()),
+                             static_cast<CFIndex>(content.size())));
+            AOutcome const actual = Outcome(data.get());
+            AOutcome const expected = TreeOutcome(data.get());
+            EXPECT_TRUE(actual == expected) << actual.code << " / " << expected.code << ", "
+                                            << actual.settings << " / " << expected.settings;
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 10u);
+}
 
 // Damaged copies of a stored job restore alike read in place and read as the tree of the
 // same list: the same failure at the same point, or the same job.
@@ -240,18 +286,7 @@ TEST_F(SampleCache, DamagedStoredJobsRestoreAlikeInPlaceAndAsTrees) {
         ABinaryPropertyListView view(reinterpret_cast<UInt8 const*>(damaged.data()),
                                      damaged.size());
         if (view.Open()) ++inPlace;
-        AOutcome expected;
-        CFStringRef error = nullptr;
-        CF_auto_ptr<CFPropertyListRef> const tree(
-            CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, &error));
-        if (error != nullptr) CFRelease(error);
-        if (!tree) {
-            expected.code = -50;
-        } else {
-            CF_auto_ptr<CFDataRef> const xml(CFPropertyListCreateXMLData(nullptr, tree.get()));
-            ASSERT_TRUE(xml);
-            expected = Outcome(xml.get());
-        }
+        AOutcome const expected = TreeOutcome(data.get());
         AOutcome const actual = Outcome(data.get());
         EXPECT_TRUE(actual == expected)
             << "round " << round << ": " << actual.code << " / " << expected.code << ", "

@@ -31,6 +31,8 @@ TEST(CFRuntime, LiteralsResolveToOneStringPerText) {
     EXPECT_FALSE(CFEqual(CFSTR("abc"), CFSTR("abd")));
     EXPECT_EQ(CFHash(CFSTR("abc")), CFHash(CFSTR("abc")));
     EXPECT_EQ(CFRetain(CFSTR("same")), CFRetain(CFSTR("same")));
+    // A literal of the same text in another binary (its own address) is the same string.
+    EXPECT_EQ(CFRetain(kCFBundleIdentifierKey), CFRetain(CFSTR("CFBundleIdentifier")));
 }
 
 TEST(CFRuntime, CountsAreExactAndObjectsFreedAtZero) {

@@ -27,7 +27,8 @@ struct ALiteralEntry {
 struct AInternTable {
     std::shared_mutex mutex;
     std::unordered_map<const char*, ALiteralEntry> byAddress;  // entries never move or go
-    std::unordered_map<std::string, const AString*> byText;
+    // Keyed by the literals' own texts, which live as long as the process: no copy is made.
+    std::unordered_map<std::string_view, const AString*> byText;
 };
 
 AInternTable& Interned() {
@@ -66,10 +67,18 @@ namespace {
 
 template <class Units>
 bool DecodeUTF8Into(std::string_view bytes, Units& out) {
-    Units units;
-    units.reserve(bytes.size());
-    size_t i = 0;
     const size_t n = bytes.size();
+    // The 7-bit start (mostly the whole text) is widened in one pass, without a check per unit
+    // of the room left.
+    size_t i = 0;
+    while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    Units units(i, u'\0');
+    for (size_t k = 0; k < i; ++k) units[k] = static_cast<char16_t>(bytes[k]);
+    if (i == n) {
+        out = std::move(units);
+        return true;
+    }
+    units.reserve(n);
     while (i < n) {
         const auto b0 = static_cast<unsigned char>(bytes[i]);
         if (b0 < 0x80) {
@@ -171,7 +180,10 @@ const ACFObject* InternLiteral(const char* text) noexcept {
     const ALiteralEntry* entry = cached.load(std::memory_order_acquire);
     if (entry != nullptr && entry->text == text) return entry->string;
     AInternTable& table = Interned();
-    {
+    // Slots are never emptied, and interning a literal fills its slot: an empty slot means a
+    // literal met for the first time (or being interned by another thread, which the
+    // exclusive part below meets), so only a slot taken by another literal asks the table.
+    if (entry != nullptr) {
         std::shared_lock<std::shared_mutex> lock(table.mutex);
         auto found = table.byAddress.find(text);
         if (found != table.byAddress.end()) {
@@ -181,10 +193,10 @@ const ACFObject* InternLiteral(const char* text) noexcept {
     }
     try {
         std::unique_lock<std::shared_mutex> lock(table.mutex);
-        std::string key(text);
+        const std::string_view key(text);
         const AString*& slot = table.byText[key];
         if (slot == nullptr) {
-            std::u16string units;
+            AUnits units;
             if (!DecodeUTF8(key, units)) Abort("CFSTR", "text is not valid UTF-8");
             auto* string = new AString(std::move(units), false);
             string->MakeImmortal();
@@ -316,10 +328,11 @@ bool DecodeBytes(const UInt8* bytes, size_t count, CFStringEncoding encoding, bo
         case kCFStringEncodingASCII:
         case kCFStringEncodingISOLatin1: {
             const UInt8 limit = encoding == kCFStringEncodingASCII ? 0x7F : 0xFF;
-            units.reserve(count);
+            // Sized once and written in place: a unit per byte.
+            units.resize(count);
             for (size_t i = 0; i < count; ++i) {
                 if (bytes[i] > limit) return false;
-                units.push_back(bytes[i]);
+                units[i] = bytes[i];
             }
             break;
         }
