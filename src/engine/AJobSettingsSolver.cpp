@@ -530,6 +530,12 @@ bool AJobSettings::FindValidChanges(Changes& solution, bool force) {
     unsigned long best = 0;
     // One list for every walk's changes; a winner's list changes places with it.
     Changes candidate;
+    try {
+        candidate.reserve(fIndex.size());
+    } catch (...) {
+        solution.clear();
+        return false;
+    }
     for (std::size_t start = first + 1; start-- > 0;) {
         candidate.clear();
         bool complete = false;
