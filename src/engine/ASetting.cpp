@@ -881,6 +881,8 @@ ValueRefSet ASetting::ACurrentRefs::ToSet() const {
 }
 
 void ASetting::EnterCurrentRef(ASetting* dependency, ACurrentRefs& refs) {
+    static_assert(ACurrentRefs::kMissingReference == kMissingValueReference,
+                  "one reference stands for a value the table lacks");
     // GetEnabledState and GetValueRef, asked only where they have more to do than look.
     if (!dependency->fIsEnabledState && dependency->fEnabledStateLink != nullptr &&
         (dependency->GetEnabledState() & kEnabledStateNotApplicableBit) != 0)

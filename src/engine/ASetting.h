@@ -345,7 +345,7 @@ private:
     class ACurrentRefs {
     public:
         // The reference of a dependency whose current value its table lacks; no table hands
-        // it out (the same as the setting's own constant).
+        // it out.
         static constexpr unsigned int kMissingReference = 0xFFFFFFFFu;
 
         void Add(ASetting* setting, unsigned int reference) {
