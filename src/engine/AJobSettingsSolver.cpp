@@ -381,10 +381,13 @@ bool AJobSettings::WalkComponents(std::size_t start, Changes& candidate, bool fo
             const uint32_t state = setting->GetEnabledState();
             if ((state & kEnabledStateNotApplicableBit) != 0) continue;
             if (known.fKnown) {
-                // Nothing it reads changed in this walk: valid as before the walks.
-                if (position != start && known.fValid[position] != 0 && !ReadsChanged(position))
+                // Nothing it reads (by the map's lists) changed in this walk: valid as before
+                // the walks.
+                const bool throughMap = ReadsThroughMap(position);
+                if (position != start && known.fValid[position] != 0 && throughMap &&
+                    !ReadsChanged(position))
                     continue;
-                if (!setting->IsUnconstrained() && ReadsThroughMap(position)) {
+                if (!setting->IsUnconstrained() && throughMap) {
                     std::vector<ASetting*> const& dependencies = map.fOrderDependencies[position];
                     const ASetting::AWalkReading reading =
                         setting->WalkReading(dependencies.data(), dependencies.size());
