@@ -15,6 +15,7 @@
 #include <cups/ppd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -59,6 +60,15 @@ ASetting* Add(AJobSettings& job, std::string const& name, int count) {
     setting->SetValue(Value(name + "_0"), false, false);
     job.AddSetting(setting.get());
     return setting.release();
+}
+
+// The three cases time their iterations themselves, by one clock on both sides: pausing the
+// benchmark's timer costs about a microsecond per pause on this platform (the timer reads the
+// process's CPU time by a system call), and that would count towards whichever side pauses.
+typedef std::chrono::steady_clock Clock;
+
+double Seconds(Clock::time_point begin) {
+    return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
 // --- the chained cycle, ours
@@ -113,19 +123,18 @@ void BM_Ours(benchmark::State& state) {
     qwengine::testing::ResetComponentAttemptCount();
     bool kept = true;
     for (auto _ : state) {
-        state.PauseTiming();
         for (ASetting* setting : chained.settings)
             setting->SetValue(chained.values[0], false, false);
-        state.ResumeTiming();
+        // Timed: the user's change and the whole repair.
+        const Clock::time_point begin = Clock::now();
         chained.settings[0]->SetValue(chained.values[1], false, false);
         try {
             job.MakeValid(false, false);
         } catch (AQWNotFoundException const&) {
             kept = false;
         }
-        state.PauseTiming();
+        state.SetIterationTime(Seconds(begin));
         kept = kept && job.IsValid() && chained.settings[0]->GetValue() == chained.values[1];
-        state.ResumeTiming();
     }
     const double attempts = static_cast<double>(qwengine::testing::ComponentAttemptCount()) /
                             static_cast<double>(state.iterations());
@@ -172,11 +181,9 @@ void CupsCase(benchmark::State& state, bool marking) {
     }
     bool resolved = true;
     for (auto _ : state) {
-        if (!marking) {
-            state.PauseTiming();
-            ppdMarkDefaults(ppd);
-            state.ResumeTiming();
-        }
+        // Timed: the resolver call, with the marking around it when asked.
+        if (!marking) ppdMarkDefaults(ppd);
+        const Clock::time_point begin = Clock::now();
         cups_option_t* options = nullptr;
         int count = 0;
         if (marking) {
@@ -187,6 +194,7 @@ void CupsCase(benchmark::State& state, bool marking) {
         resolved = cupsResolveConflicts(ppd, "O0", "c1", &count, &options) == 1 && resolved;
         if (marking) cupsMarkOptions(ppd, count, options);
         cupsFreeOptions(count, options);
+        state.SetIterationTime(Seconds(begin));
     }
     ppdClose(ppd);
     state.counters["resolved"] = resolved ? 1 : 0;
@@ -206,7 +214,10 @@ void Problems(benchmark::internal::Benchmark* b) {
     for (int n : {10, 25, 50, 125}) {
         for (int k : {2, 3, 4, 5}) b->Args({n, k, 0});
     }
-    b->Unit(benchmark::kMicrosecond)->MinTime(0.05)->Repetitions(qwbench::kRepetitions);
+    b->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.05)
+        ->Repetitions(qwbench::kRepetitions)
+        ->UseManualTime();
 }
 
 // --- generated jobs: one cycle among chains

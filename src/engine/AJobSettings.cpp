@@ -126,6 +126,9 @@ AJobSettings::ValidationMap& AJobSettings::ValidationMap::operator=(ValidationMa
         fNameRank.clear();
         fInputs.clear();
         fOrderSettings.clear();
+        fOrderDependencies.clear();
+        fOrderReads.clear();
+        fOrderVertex.clear();
     }
     return *this;
 }
@@ -387,6 +390,9 @@ void AJobSettings::DiscardValidationMap() {
     fValidationMap->fNameRank.clear();
     fValidationMap->fInputs.clear();
     fValidationMap->fOrderSettings.clear();
+    fValidationMap->fOrderDependencies.clear();
+    fValidationMap->fOrderReads.clear();
+    fValidationMap->fOrderVertex.clear();
 }
 
 // --- mutability

@@ -122,6 +122,13 @@ public:
         std::vector<std::uintptr_t> fInputs;
         // By position in fOrder: the settings of the component's members, in member order.
         std::vector<std::vector<ASetting*> > fOrderSettings;
+        // By position in fOrder, for a component of one setting (empty for the others): the
+        // settings of its vertex's in-edges in edge order, and what its validity reads besides
+        // its own value (those settings, their companions and its own companion).
+        std::vector<std::vector<ASetting*> > fOrderDependencies;
+        std::vector<std::vector<ASetting*> > fOrderReads;
+        // By position in fOrder: the member vertex of a component of one setting, else null.
+        std::vector<AGraphVertex*> fOrderVertex;
     };
 
     explicit AJobSettings(bool immutable);
@@ -349,8 +356,23 @@ private:
     // A walk's changes, each setting once; the solver's answer comes in code-name order.
     typedef std::vector<Change> Changes;
 
+    // What the walks of one FindValidChanges know of the job as it stood before them, when
+    // no setting holds a temporary value or has a GetValue or GetValidValues heuristic: each
+    // component of one setting valid then or not, so that a walk reaching a setting none of
+    // whose reads it changed takes that answer, and reads the rest from the map's lists.
+    struct WalkStart {
+        bool fKnown = false;
+        std::vector<char> fValid;
+    };
+
     void ClearAllTempValues() const;
-    bool WalkComponents(std::size_t start, Changes& candidate, bool force);
+    bool WalkComponents(std::size_t start, Changes& candidate, bool force, WalkStart const& known);
+    // Whether the setting at a position of the map's order is read through the map's list of
+    // its dependencies: it is indexed under its vertex and name and keeps no dependency list.
+    bool ReadsThroughMap(std::size_t position) const;
+    // Whether a setting the component of one setting at position reads holds a temporary
+    // value (a walk changed it).
+    bool ReadsChanged(std::size_t position) const;
     // FindValidSolution with the changes in code-name order.
     bool FindValidChanges(Changes& changes, bool force);
     // ApplySolution of changes in code-name order.
@@ -364,7 +386,7 @@ private:
     // For each position of the map's order: whether the component holds a setting that is
     // invalid now or a dependency or companion, at any depth, of one; first becomes the
     // position of the first component holding an invalid setting (the size when none).
-    std::vector<char> RelevantComponents(std::size_t& first) const;
+    std::vector<char> RelevantComponents(std::size_t& first, WalkStart& known) const;
     // Whether some setting of the job has a GetValue heuristic.
     bool JobHasValueHeuristics() const;
     // The cycle searches: every subset in turn and every order of its defaults, or the same

@@ -24,6 +24,9 @@ std::atomic<unsigned long> gAttemptBudget{AJobSettings::kComponentAttemptBudget}
 std::atomic<unsigned long> gAttemptCount{0};
 // Set by a test hook: search cycles without the model, trying every order of every subset.
 std::atomic<bool> gPlainSearch{false};
+// Set by a test hook: walks read every setting they reach in full and compare values as
+// values.
+std::atomic<bool> gPlainWalk{false};
 
 // The model's work a search may spend per attempt of its share (at least kMinWorkShare).
 constexpr unsigned long kWorkPerAttempt = 256;
@@ -247,6 +250,31 @@ void AJobSettings::ComputeValidationMap() {
                 settings.push_back(SettingFromVertex(member));
             map.fOrderSettings.push_back(std::move(settings));
         }
+        const std::size_t positions = map.fOrder.size();
+        map.fOrderDependencies.assign(positions, std::vector<ASetting*>());
+        map.fOrderReads.assign(positions, std::vector<ASetting*>());
+        map.fOrderVertex.assign(positions, nullptr);
+        auto companionOf = [](ASetting const* setting) {
+            return setting->IsEnabledState() ? nullptr : setting->fEnabledStateLink;
+        };
+        for (std::size_t p = 0; p < positions; ++p) {
+            std::vector<AGraphVertex*> const& members = MemberList(map.fOrder[p]);
+            if (members.size() != 1) continue;
+            AGraphVertex* vertex = members.front();
+            map.fOrderVertex[p] = vertex;
+            std::vector<ASetting*>& dependencies = map.fOrderDependencies[p];
+            for (AGraphEdge* edge : vertex->GetInEdges()) {
+                dependencies.push_back(SettingFromVertex(edge->GetSource()));
+            }
+            std::vector<ASetting*>& reads = map.fOrderReads[p];
+            reads = dependencies;
+            for (ASetting* dependency : dependencies) {
+                if (ASetting* companion = companionOf(dependency)) reads.push_back(companion);
+            }
+            if (ASetting* companion = companionOf(map.fOrderSettings[p].front())) {
+                reads.push_back(companion);
+            }
+        }
         ValidationMapInputs(map.fInputs);
     } catch (std::exception const&) {
         DiscardValidationMap();
@@ -325,14 +353,61 @@ std::size_t AJobSettings::NameRank(AGraphVertex const* vertex) const {
     return ranks[id];
 }
 
-bool AJobSettings::WalkComponents(std::size_t start, Changes& candidate, bool force) {
-    std::vector<AGraphVertex*> const& order = fValidationMap->fOrder;
+bool AJobSettings::ReadsThroughMap(std::size_t position) const {
+    ValidationMap const& map = *fValidationMap;
+    AGraphVertex const* vertex = map.fOrderVertex[position];
+    if (vertex == nullptr) return false;
+    ASetting const* setting = map.fOrderSettings[position].front();
+    // What reading the graph in place would find: the same vertex, so the same in-edges.
+    return !setting->fDependenciesCache && setting->fJobSettings == this &&
+           setting->fIndexedVertex == vertex &&
+           setting->fIndexedName == setting->fCodeName.GetCFString();
+}
+
+bool AJobSettings::ReadsChanged(std::size_t position) const {
+    for (ASetting const* read : fValidationMap->fOrderReads[position]) {
+        if (!read->fTempValue.empty()) return true;
+    }
+    return false;
+}
+
+bool AJobSettings::WalkComponents(std::size_t start, Changes& candidate, bool force,
+                                  WalkStart const& known) {
+    ValidationMap const& map = *fValidationMap;
+    std::vector<AGraphVertex*> const& order = map.fOrder;
     for (std::size_t position = start; position < order.size(); ++position) {
-        std::vector<AGraphVertex*> const& members = MemberList(order[position]);
-        if (members.size() == 1) {
-            ASetting* setting = fValidationMap->fOrderSettings[position].front();
+        if (map.fOrderVertex[position] != nullptr) {
+            ASetting* setting = map.fOrderSettings[position].front();
             const uint32_t state = setting->GetEnabledState();
             if ((state & kEnabledStateNotApplicableBit) != 0) continue;
+            if (known.fKnown) {
+                // Nothing it reads (by the map's lists) changed in this walk: valid as before
+                // the walks.
+                const bool throughMap = ReadsThroughMap(position);
+                if (position != start && known.fValid[position] != 0 && throughMap &&
+                    !ReadsChanged(position))
+                    continue;
+                if (!setting->IsUnconstrained() && throughMap) {
+                    std::vector<ASetting*> const& dependencies = map.fOrderDependencies[position];
+                    const ASetting::AWalkReading reading =
+                        setting->WalkReading(dependencies.data(), dependencies.size());
+                    if (reading.fValid && position != start) continue;
+                    if ((state & kEnabledStateLockedBit) != 0 && !force) {
+                        if (reading.fValid) continue;
+                        return false;
+                    }
+                    if (!reading.fHasDefault) return false;
+                    ASettingValueResource value =
+                        setting->ResolveValueReference(reading.fDefaultRef);
+                    if (value.empty()) return false;
+                    if (!setting->IsCurrentValue(value, reading.fDefaultRef, reading)) {
+                        setting->SetTempValue(value);
+                        candidate.push_back(Change{NameRank(map.fOrderVertex[position]), setting,
+                                                   std::move(value)});
+                    }
+                    continue;
+                }
+            }
             ASettingValueResource value;
             const bool valid = setting->ValidityAndDefault(value);
             if (valid && position != start) continue;
@@ -342,11 +417,12 @@ bool AJobSettings::WalkComponents(std::size_t start, Changes& candidate, bool fo
             }
             if (value.empty()) return false;
             if (value != setting->GetValue()) {
-                candidate.push_back(Change{NameRank(members.front()), setting, value});
+                candidate.push_back(Change{NameRank(map.fOrderVertex[position]), setting, value});
                 setting->SetTempValue(value);
             }
             continue;
         }
+        std::vector<AGraphVertex*> const& members = MemberList(order[position]);
         AFilterGraph view(fGraph.get(), members);
         if (IsValid(&view)) continue;
         for (auto const& entry : FindComponentSolution(&view)) {
@@ -357,8 +433,9 @@ bool AJobSettings::WalkComponents(std::size_t start, Changes& candidate, bool fo
     return true;
 }
 
-std::vector<char> AJobSettings::RelevantComponents(std::size_t& first) const {
-    std::vector<AGraphVertex*> const& order = fValidationMap->fOrder;
+std::vector<char> AJobSettings::RelevantComponents(std::size_t& first, WalkStart& known) const {
+    ValidationMap const& map = *fValidationMap;
+    std::vector<AGraphVertex*> const& order = map.fOrder;
     // Component vertices are numbered 1 .. size in the order they were added.
     std::vector<std::size_t> position(order.size(), 0);
     for (std::size_t p = 0; p < order.size(); ++p) {
@@ -369,8 +446,28 @@ std::vector<char> AJobSettings::RelevantComponents(std::size_t& first) const {
     std::vector<char> relevant(order.size(), 0);
     std::vector<std::size_t> pending;
     first = order.size();
+    if (known.fKnown) known.fValid.assign(order.size(), 0);
     for (std::size_t p = 0; p < order.size(); ++p) {
-        for (ASetting const* setting : fValidationMap->fOrderSettings[p]) {
+        if (known.fKnown && map.fOrderVertex[p] != nullptr) {
+            ASetting const* setting = map.fOrderSettings[p].front();
+            bool valid = true;
+            if ((setting->GetEnabledState() & kEnabledStateNotApplicableBit) != 0) {
+                valid = true;
+            } else if (!setting->IsUnconstrained() && ReadsThroughMap(p)) {
+                std::vector<ASetting*> const& dependencies = map.fOrderDependencies[p];
+                valid = setting->WalkReading(dependencies.data(), dependencies.size()).fValid;
+            } else {
+                valid = setting->IsValid();
+            }
+            known.fValid[p] = valid ? 1 : 0;
+            if (!valid) {
+                relevant[p] = 1;
+                pending.push_back(p);
+                if (first == order.size()) first = p;
+            }
+            continue;
+        }
+        for (ASetting const* setting : map.fOrderSettings[p]) {
             if (!setting->IsValid()) {
                 relevant[p] = 1;
                 pending.push_back(p);
@@ -414,10 +511,19 @@ bool AJobSettings::FindValidChanges(Changes& solution, bool force) {
     solution.clear();
     std::size_t first = 0;
     std::vector<char> relevant;
+    WalkStart known;
     try {
         if (IsValid()) return true;
         EnsureValidationMap();
-        relevant = RelevantComponents(first);
+        known.fKnown = !gPlainWalk.load(std::memory_order_relaxed);
+        for (std::vector<ASetting*> const& settings : fValidationMap->fOrderSettings) {
+            for (ASetting const* setting : settings) {
+                if (!setting->fTempValue.empty() || !setting->fGetValueHeuristics.empty() ||
+                    !setting->fGetValidValuesHeuristics.empty())
+                    known.fKnown = false;
+            }
+        }
+        relevant = RelevantComponents(first, known);
     } catch (...) {
         solution.clear();
         return false;
@@ -425,12 +531,20 @@ bool AJobSettings::FindValidChanges(Changes& solution, bool force) {
 
     ABudgetScope<SolverBudgets> budgets(fSolverBudgets);
     unsigned long best = 0;
+    // One list for every walk's changes; a winner's list changes places with it.
+    Changes candidate;
+    try {
+        candidate.reserve(fIndex.size());
+    } catch (...) {
+        solution.clear();
+        return false;
+    }
     for (std::size_t start = first + 1; start-- > 0;) {
-        Changes candidate;
+        candidate.clear();
         bool complete = false;
         try {
             try {
-                complete = WalkComponents(start, candidate, force);
+                complete = WalkComponents(start, candidate, force, known);
             } catch (AQWNotFoundException const&) {
                 complete = false;
             }
@@ -451,7 +565,9 @@ bool AJobSettings::FindValidChanges(Changes& solution, bool force) {
             }
             // Every setting of the job is a member of one component.
             for (std::vector<ASetting*> const& settings : fValidationMap->fOrderSettings) {
-                for (ASetting* setting : settings) setting->ClearTempValue();
+                for (ASetting* setting : settings) {
+                    if (!setting->fTempValue.empty()) setting->ClearTempValue();
+                }
             }
             // A complete walk that changes nothing is no solution.
             if (complete && !candidate.empty() && (solution.empty() || weight < best)) {
@@ -467,8 +583,20 @@ bool AJobSettings::FindValidChanges(Changes& solution, bool force) {
             return false;
         }
     }
-    std::sort(solution.begin(), solution.end(),
-              [](Change const& a, Change const& b) { return a.fRank < b.fRank; });
+    // Into code-name order (each setting once, so the ranks differ), sorting the ranks alone.
+    try {
+        std::vector<std::pair<std::size_t, std::size_t> > ranks;
+        ranks.reserve(solution.size());
+        for (std::size_t i = 0; i < solution.size(); ++i) ranks.emplace_back(solution[i].fRank, i);
+        std::sort(ranks.begin(), ranks.end());
+        Changes sorted;
+        sorted.reserve(solution.size());
+        for (auto const& rank : ranks) sorted.push_back(std::move(solution[rank.second]));
+        solution.swap(sorted);
+    } catch (...) {
+        solution.clear();
+        return false;
+    }
     return !solution.empty();
 }
 
@@ -972,6 +1100,10 @@ void ResetComponentAttemptCount() {
 
 void SetPlainComponentSearch(bool plain) {
     com_qw_dropwell_util_2_3_3::gPlainSearch.store(plain);
+}
+
+void SetPlainWalks(bool plain) {
+    com_qw_dropwell_util_2_3_3::gPlainWalk.store(plain);
 }
 
 }  // namespace qwengine::testing

@@ -21,6 +21,10 @@ namespace {
 const unsigned long kDefaultWeight = 1;
 const unsigned int kDefaultTicketWeight = 20;
 
+// The reference a dependency's current value stands under when the dependency's table does not
+// hold it; no table ever hands it out.
+constexpr unsigned int kMissingValueReference = 0xFFFFFFFFu;
+
 template <class List>
 void HandJob(List const& list, AJobSettings* job) {
     for (auto const& heuristic : list) heuristic.get()->SetJobSettings(job);
@@ -237,25 +241,35 @@ ASettingValueResource ASetting::ResolveValueReference(unsigned int reference) co
 }
 
 void ASetting::SetValue(ASettingValueResource const& value, bool runHeuristics, bool skipIfEqual) {
-    // The very same object is equal without a comparison.
-    if (skipIfEqual && (fValue.get() == value.get() || fValue == value)) return;
+    // The very same object is equal without a comparison, and so are two objects looked up
+    // under one reference; under two references they differ when the table's values do.
+    if (skipIfEqual && fValue.get() == value.get()) return;
+    if (skipIfEqual) {
+        unsigned int stored = kEmptyReference;
+        unsigned int given = kEmptyReference;
+        if (RememberedValueRef(fValue, stored) && RememberedValueRef(value, given) &&
+            (stored == given || IndexInStep())) {
+            if (stored == given) return;
+        } else if (fValue == value) {
+            return;
+        }
+    }
     if (!fValueTable.empty()) {
         // A value object looked up before (a default the solver set) needs no second lookup;
         // the last temporary value's entry stays, for the solver's next try.
-        ASettingValueResource lastTemp(fRefValues[1]);
-        const unsigned int lastTempRef = fRefs[1];
-        const unsigned int reference = CachedValueRef(value);
+        unsigned int reference = kEmptyReference;
+        if (!RememberedValueRef(value, reference)) reference = MakeValueReferenceNoAdd(value);
         fRefValues[0] = value;
         fRefs[0] = reference;
-        fRefValues[1].swap(lastTemp);
-        fRefs[1] = lastTempRef;
     }
-    ASettingValueResource old(fValue);
-    fValue = value;
     // The set-value heuristics live in the job; a setting without one has none to run.
-    if (runHeuristics && !old.empty() && fJobSettings != nullptr) {
+    if (runHeuristics && !fValue.empty() && fJobSettings != nullptr) {
+        ASettingValueResource old(fValue);
+        fValue = value;
         fJobSettings->ExecuteSetValueHeuristics(fCodeName, old, value);
+        return;
     }
+    fValue = value;
 }
 
 ASettingValueResource ASetting::GetValue() const {
@@ -427,10 +441,6 @@ void ASetting::SetValidValues(ValuePick<ASettingValueResource> const& pick) {
 
 namespace {
 
-// The reference a dependency's current value stands under when the dependency's table does not
-// hold it; no table ever hands it out.
-constexpr unsigned int kMissingValueReference = 0xFFFFFFFFu;
-
 bool NamesAMissingValue(ValueRefSet const& set) {
     for (auto const& entry : set) {
         if (entry.second == kMissingValueReference) return true;
@@ -452,6 +462,17 @@ ValuePick<unsigned int> const& ASetting::MatchedPick(ValueRefSet const& set) con
         if (!entry.first.Match(set)) continue;
         if (fImmutable) return fValidRefsCache.emplace(set, entry.second).first->second;
         return entry.second;
+    }
+    return fDefaultPick;
+}
+
+ValuePick<unsigned int> const& ASetting::MatchedPick(ACurrentRefs const& refs) const {
+    // The cache of an immutable setting is keyed by the set.
+    if (fImmutable) return MatchedPick(refs.ToSet());
+    if (refs.NamesAMissingValue()) return fDefaultPick;
+    auto lookup = [&refs](ASetting const* setting) { return refs.Find(setting); };
+    for (ValueRefMapPick const& entry : fConditionalPicks) {
+        if (entry.first.MatchWith(lookup)) return entry.second;
     }
     return fDefaultPick;
 }
@@ -491,7 +512,9 @@ ASettingValueResource ASetting::GetDefaultValue() const {
     if (IsUnconstrained()) return GetValue();
     if (fGetValidValuesHeuristics.empty()) {
         // No heuristic to hand a copy to: the matched pick is read in place.
-        ValuePick<unsigned int> const& pick = MatchedPick(GetCurrentValueRefSet());
+        ACurrentRefs refs;
+        ReadCurrentRefs(refs);
+        ValuePick<unsigned int> const& pick = MatchedPick(refs);
         if (pick.empty()) return ASettingValueResource();
         return ResolveValueReference(pick.defaultVal());
     }
@@ -522,7 +545,9 @@ bool ASetting::IsValid() const {
         } catch (AQWNotFoundException const&) {
             return false;
         }
-        ValuePick<unsigned int> const& valid = MatchedPick(GetCurrentValueRefSet());
+        ACurrentRefs refs;
+        ReadCurrentRefs(refs);
+        ValuePick<unsigned int> const& valid = MatchedPick(refs);
         return valid.find(reference) != valid.end();
     }
     const ASettingValueResource value = GetValue();
@@ -549,7 +574,9 @@ bool ASetting::ValidityAndDefault(ASettingValueResource& defaultValue) const {
         return valid;
     }
     // One reading of the dependencies serves both answers.
-    ValuePick<unsigned int> const& pick = MatchedPick(GetCurrentValueRefSet());
+    ACurrentRefs refs;
+    ReadCurrentRefs(refs);
+    ValuePick<unsigned int> const& pick = MatchedPick(refs);
     defaultValue =
         pick.empty() ? ASettingValueResource() : ResolveValueReference(pick.defaultVal());
     ASettingValueResource const& value = !fTempValue.empty() ? fTempValue : fValue;
@@ -561,6 +588,39 @@ bool ASetting::ValidityAndDefault(ASettingValueResource& defaultValue) const {
         return false;
     }
     return pick.find(reference) != pick.end();
+}
+
+ASetting::AWalkReading ASetting::WalkReading(ASetting* const* dependencies,
+                                             std::size_t count) const {
+    AWalkReading reading;
+    ACurrentRefs refs;
+    ReadCurrentRefs(dependencies, count, refs);
+    ValuePick<unsigned int> const& pick = MatchedPick(refs);
+    reading.fHasDefault = !pick.empty();
+    if (reading.fHasDefault) reading.fDefaultRef = pick.defaultVal();
+    ASettingValueResource const& value = !fTempValue.empty() ? fTempValue : fValue;
+    if (value.empty()) return reading;
+    try {
+        reading.fCurrentRef = CachedValueRef(value);
+    } catch (AQWNotFoundException const&) {
+        return reading;
+    }
+    reading.fCurrentKnown = true;
+    reading.fValid = pick.find(reading.fCurrentRef) != pick.end();
+    return reading;
+}
+
+bool ASetting::IsCurrentValue(ASettingValueResource const& value, unsigned int reference,
+                              AWalkReading const& reading) const {
+    ASettingValueResource const& current = !fTempValue.empty() ? fTempValue : fValue;
+    if (value.get() == current.get()) return true;
+    if (reading.fCurrentKnown) {
+        // The current value equals the table's value under its reference; the table's values
+        // differ pairwise when the index holds them all.
+        if (reading.fCurrentRef == reference) return true;
+        if (IndexInStep()) return false;
+    }
+    return value == current;
 }
 
 bool ASetting::IsValueValid(ASettingValueResource const& value) const {
@@ -812,36 +872,63 @@ void ASetting::ResetDependencyCaches() const {
     fOutDependenciesCache.reset();
 }
 
-ValueRefSet ASetting::GetCurrentValueRefSet() const {
+ValueRefSet ASetting::ACurrentRefs::ToSet() const {
     ValueRefSet set;
-    auto enter = [&set](ASetting* dependency) {
-        if ((dependency->GetEnabledState() & kEnabledStateNotApplicableBit) != 0) return;
-        unsigned int reference = kMissingValueReference;
-        try {
-            reference = dependency->GetValueRef();
-        } catch (AQWNotFoundException const&) {
-            // A current value the dependency's table does not hold (one a GetValue heuristic
-            // made): the dependency is invalid, and this setting answers its unconditional
-            // pick.
-        }
-        set.emplace(dependency, reference);
-    };
+    const std::size_t inlined = std::min(fCount, kInline);
+    for (std::size_t i = 0; i < inlined; ++i) set.emplace(fInline[i].first, fInline[i].second);
+    for (auto const& entry : fMore) set.emplace(entry.first, entry.second);
+    return set;
+}
+
+void ASetting::EnterCurrentRef(ASetting* dependency, ACurrentRefs& refs) {
+    static_assert(ACurrentRefs::kMissingReference == kMissingValueReference,
+                  "one reference stands for a value the table lacks");
+    // GetEnabledState and GetValueRef, asked only where they have more to do than look.
+    if (!dependency->fIsEnabledState && dependency->fEnabledStateLink != nullptr &&
+        (dependency->GetEnabledState() & kEnabledStateNotApplicableBit) != 0)
+        return;
+    unsigned int reference = kMissingValueReference;
+    if (dependency->fGetValueHeuristics.empty() &&
+        dependency->RememberedValueRef(
+            !dependency->fTempValue.empty() ? dependency->fTempValue : dependency->fValue,
+            reference)) {
+        refs.Add(dependency, reference);
+        return;
+    }
+    try {
+        reference = dependency->GetValueRef();
+    } catch (AQWNotFoundException const&) {
+    }
+    refs.Add(dependency, reference);
+}
+
+void ASetting::ReadCurrentRefs(ACurrentRefs& refs) const {
     if (!fDependenciesCache && fJobSettings != nullptr) {
         // Read from the graph in place: no list is built for a mutable job.
         AGraphVertex const* vertex = nullptr;
         try {
             vertex = fJobSettings->DependencyVertex(this);
         } catch (std::exception const&) {
-            return set;
+            return;
         }
         for (AGraphEdge* edge : vertex->GetInEdges()) {
-            enter(AJobSettings::SettingFromVertex(edge->GetSource()));
+            EnterCurrentRef(AJobSettings::SettingFromVertex(edge->GetSource()), refs);
         }
-        return set;
+        return;
     }
     const SettingList dependencies = GetDependencies();
-    for (ASetting* dependency : *dependencies) enter(dependency);
-    return set;
+    for (ASetting* dependency : *dependencies) EnterCurrentRef(dependency, refs);
+}
+
+void ASetting::ReadCurrentRefs(ASetting* const* dependencies, std::size_t count,
+                               ACurrentRefs& refs) {
+    for (std::size_t i = 0; i < count; ++i) EnterCurrentRef(dependencies[i], refs);
+}
+
+ValueRefSet ASetting::GetCurrentValueRefSet() const {
+    ACurrentRefs refs;
+    ReadCurrentRefs(refs);
+    return refs.ToSet();
 }
 
 ASetting::VariantValueSet ASetting::ToVariantType(ValueRefSet const& set) const {

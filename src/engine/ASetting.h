@@ -339,8 +339,92 @@ private:
     template <class List>
     void CloneHeuristics(List& target, List const& source, AJobSettings* job);
     void ClearValidRefsCache() const { fValidRefsCache.clear(); }
+    // The dependencies' current value references as GetCurrentValueRefSet reads them, the
+    // first few held without an allocation. A dependency entered twice keeps its first
+    // reference, as in the set.
+    class ACurrentRefs {
+    public:
+        // The reference of a dependency whose current value its table lacks; no table hands
+        // it out.
+        static constexpr unsigned int kMissingReference = 0xFFFFFFFFu;
+
+        void Add(ASetting* setting, unsigned int reference) {
+            if (reference == kMissingReference) fMissing = true;
+            if (fCount < kInline) {
+                fInline[fCount] = std::make_pair(setting, reference);
+            } else {
+                fMore.emplace_back(setting, reference);
+            }
+            ++fCount;
+        }
+        // kEmptyReference for a setting the references leave out.
+        unsigned int Find(ASetting const* setting) const {
+            const std::size_t inlined = fCount < kInline ? fCount : kInline;
+            for (std::size_t i = 0; i < inlined; ++i) {
+                if (fInline[i].first == setting) return fInline[i].second;
+            }
+            for (auto const& entry : fMore) {
+                if (entry.first == setting) return entry.second;
+            }
+            return kEmptyReference;
+        }
+        // Whether a dependency's current value is one its table lacks.
+        bool NamesAMissingValue() const { return fMissing; }
+        ValueRefSet ToSet() const;
+
+    private:
+        static constexpr std::size_t kInline = 8;
+        std::pair<ASetting*, unsigned int> fInline[kInline];
+        std::vector<std::pair<ASetting*, unsigned int> > fMore;
+        std::size_t fCount = 0;
+        bool fMissing = false;
+    };
+    // What one reading of a setting gives the solver's walk (see WalkReading).
+    struct AWalkReading {
+        bool fValid = false;
+        // The matched pick is not empty: fDefaultRef is its default.
+        bool fHasDefault = false;
+        unsigned int fDefaultRef = kEmptyReference;
+        // The table holds the current value, under fCurrentRef.
+        bool fCurrentKnown = false;
+        unsigned int fCurrentRef = kEmptyReference;
+    };
+
+    // The dependencies' current references: read from the graph (or the dependency cache),
+    // or from dependencies, the settings of this setting's vertex's in-edges in edge order.
+    void ReadCurrentRefs(ACurrentRefs& refs) const;
+    // A dependency's entry: left out when not applicable, under a reference no table hands
+    // out when its table lacks its current value (one a GetValue heuristic made), so that
+    // the setting answers its unconditional pick.
+    static void EnterCurrentRef(ASetting* dependency, ACurrentRefs& refs);
+    static void ReadCurrentRefs(ASetting* const* dependencies, std::size_t count,
+                                ACurrentRefs& refs);
     // The pick the set matches (a conditional one, else the default one), before heuristics.
     ValuePick<unsigned int> const& MatchedPick(ValueRefSet const& set) const;
+    ValuePick<unsigned int> const& MatchedPick(ACurrentRefs const& refs) const;
+    // For a constrained setting without heuristics whose own enabled state is applicable:
+    // IsValid() and GetDefaultValue() as references, the dependencies read from the list.
+    AWalkReading WalkReading(ASetting* const* dependencies, std::size_t count) const;
+    // Whether value, the table's value under reference, equals the current value (reading
+    // from WalkReading on the same state): by the references where the table tells, else
+    // by comparing the values.
+    bool IsCurrentValue(ASettingValueResource const& value, unsigned int reference,
+                        AWalkReading const& reading) const;
+    // Whether the value index holds every value of the table (they differ pairwise).
+    bool IndexInStep() const {
+        return !fValueIndex.empty() && fValueIndex.size() == fValueTable.size();
+    }
+    // The reference remembered for the very value object, without a lookup; false when none.
+    bool RememberedValueRef(ASettingValueResource const& value, unsigned int& reference) const {
+        if (value.empty()) return false;
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (value.get() == fRefValues[i].get()) {
+                reference = fRefs[i];
+                return true;
+            }
+        }
+        return false;
+    }
     // The reference of value (the temporary or the stored value), remembered for the value
     // object last looked up; forgotten when the value table may have changed.
     unsigned int CachedValueRef(ASettingValueResource const& value) const;

@@ -18,6 +18,11 @@ void ResetComponentAttemptCount();
 // every order of its defaults, as the search was before the model. The answers are the same.
 void SetPlainComponentSearch(bool plain);
 
+// With plain, the walks read every setting they reach in full, through the graph, and compare
+// a default with the current value as values, as they did before they kept what they knew of
+// the job. The answers are the same.
+void SetPlainWalks(bool plain);
+
 }  // namespace qwengine::testing
 
 #endif

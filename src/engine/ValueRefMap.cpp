@@ -282,25 +282,10 @@ void ValueRefMap::AddValueRefSet(ValueRefSet const& set) {
 }
 
 bool ValueRefMap::Match(ValueRefSet const& set) const {
-    if (!fRoot || fRoot->fFirstChild == nullptr) return false;
-    return MatchImp(*fRoot, set);
-}
-
-bool ValueRefMap::MatchImp(Node const& node, ValueRefSet const& set) const {
-    if (node.fSetting == nullptr) return true;
-    const ValueRefSet::const_iterator entry = set.find(node.fSetting);
-    const unsigned int reference = entry != set.end() ? entry->second : kEmptyReference;
-    if (reference != kEmptyReference) {
-        for (unsigned int key : {reference, kEmptyReference}) {
-            Node const* const child = FindChild(node, key);
-            if (child != nullptr && MatchImp(*child, set)) return true;
-        }
-        return false;
-    }
-    for (Node const* child = node.fFirstChild; child != nullptr; child = child->fNextSibling) {
-        if (MatchImp(*child, set)) return true;
-    }
-    return false;
+    return MatchWith([&set](ASetting* setting) {
+        const ValueRefSet::const_iterator entry = set.find(setting);
+        return entry != set.end() ? entry->second : kEmptyReference;
+    });
 }
 
 // --- copying

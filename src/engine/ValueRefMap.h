@@ -5,6 +5,7 @@
 #ifndef QW_ENGINE_VALUEREFMAP_H
 #define QW_ENGINE_VALUEREFMAP_H
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <utility>
@@ -144,6 +145,13 @@ public:
     void AddValueRefSet(ValueRefSet const& set);
     // True when some combination admits the set; false without a tree or combinations.
     bool Match(ValueRefSet const& set) const;
+    // Match with each tested setting's reference given by lookup(setting), kEmptyReference
+    // for a setting the question leaves out: no set needs building.
+    template <class Lookup>
+    bool MatchWith(Lookup const& lookup) const {
+        if (!fRoot || fRoot->fFirstChild == nullptr) return false;
+        return MatchImp(*fRoot, lookup);
+    }
 
     iterator begin();
     iterator end();
@@ -194,7 +202,22 @@ private:
     // form's two elements; false when they are no tree form.
     bool ReadTreeForm(CFTypeRef first, CFTypeRef second);
     void ReadListForm(com_qw_dropwell_util_2_3_3::AArray const& in);
-    bool MatchImp(Node const& node, ValueRefSet const& set) const;
+    template <class Lookup>
+    static bool MatchImp(Node const& node, Lookup const& lookup) {
+        if (node.fSetting == nullptr) return true;
+        const unsigned int reference = lookup(node.fSetting);
+        if (reference != kEmptyReference) {
+            for (unsigned int key : {reference, kEmptyReference}) {
+                Node const* const child = FindChild(node, key);
+                if (child != nullptr && MatchImp(*child, lookup)) return true;
+            }
+            return false;
+        }
+        for (Node const* child = node.fFirstChild; child != nullptr; child = child->fNextSibling) {
+            if (MatchImp(*child, lookup)) return true;
+        }
+        return false;
+    }
     ASetting* DependencyAt(std::size_t depth) const;
     // The child under key, or null.
     static Node const* FindChild(Node const& node, unsigned int key);

@@ -142,6 +142,63 @@ TEST(SettingTest, SetValueAcceptsKnownAndEmptyValuesAndRunsHeuristicsOnlyAfterAV
     EXPECT_EQ(Code(alone.GetValue()), "y");
 }
 
+// SetValue skipping an equal value: whether the value given is equal to the stored one is
+// read from the references the setting remembers for both objects where it can, else the
+// values are compared; either way an equal value changes nothing (the stored object stays,
+// no heuristic runs) and a different one is stored.
+TEST(SettingTest, SetValueSkipsAnEqualValueHoweverItsReferenceIsKnown) {
+    RegisterTestHeuristics();
+    struct ACase {
+        char const* label;
+        char const* given;
+        // Looked up beforehand as a temporary value, so its reference is remembered.
+        bool remembered;
+        // The value index emptied: the table's values are no longer known to differ.
+        bool indexEmptied;
+        bool skipped;
+    };
+    const ACase cases[] = {
+        {"equal, remembered", "plain", true, false, true},
+        {"different, remembered", "photo", true, false, false},
+        {"equal, looked up anew", "plain", false, false, true},
+        {"different, looked up anew", "photo", false, false, false},
+        {"equal, remembered, no index", "plain", true, true, true},
+        {"different, remembered, no index", "photo", true, true, false},
+        {"a third value, looked up anew", "glossy", false, false, false},
+    };
+    for (ACase const& c : cases) {
+        SCOPED_TRACE(c.label);
+        AJobSettings job(false);
+        ASetting* setting = AddSetting(job, "QWPaperType", {"plain", "photo"});
+        setting->SetDefaultValidValues(Pick({"plain", "photo", "glossy"}));
+        if (c.indexEmptied) {
+            setting->StoreValidValues(false);
+            setting->RestoreValidValues(false);
+            setting->SetValue(Value("plain"), false, false);
+        }
+        job.AddSetValueHeuristic(AQWString("ATestSVHeuristic"), AQWString("QWPaperType"),
+                                 AQWString("QWPaperType"));
+        int runs = 0;
+        Hooks().setValue = [&runs](IJSSVHeuristic*, ASettingValueResource, ASettingValueResource) {
+            ++runs;
+        };
+        const ASettingValueResource stored = setting->GetValue();
+        const ASettingValueResource given =
+            c.remembered ? setting->FindValue(AQWString(c.given)) : Value(c.given);
+        ASSERT_FALSE(given.empty());
+        if (c.remembered) {
+            setting->SetTempValue(given);
+            setting->IsValid();
+            setting->ClearTempValue();
+        }
+        setting->SetValue(given, true, true);
+        EXPECT_EQ(runs, c.skipped ? 0 : 1);
+        EXPECT_EQ(setting->GetValue().get(), c.skipped ? stored.get() : given.get());
+        EXPECT_TRUE(setting->IsValid());
+        Hooks().setValue = nullptr;
+    }
+}
+
 TEST(SettingTest, GetValuePrefersTheTemporaryValueAndRunsHeuristicsInOrder) {
     RegisterTestHeuristics();
     AJobSettings job(false);
