@@ -6,6 +6,7 @@
 #include <cxxabi.h>
 #include <expat.h>
 #include <qwplatform/FileRead.h>
+#include <qwplatform/TextTable.h>
 
 #include <algorithm>
 #include <climits>
@@ -21,7 +22,6 @@
 #include "attributes/ANodeArena.h"
 #include "attributes/AXMLItem.h"
 #include "attributes/AXMLNode.h"
-#include "attributes/AXMLTextTable.h"
 #include "attributes/IAttributeMgr.h"
 #include "foundation/AQWExceptions.h"
 
@@ -351,10 +351,10 @@ public:
     AXMLReadCache& operator=(AXMLReadCache const&) = delete;
 
     ANodeArena* const arena;
-    AXMLTextTable<CFStringRef> names;
-    AXMLTextTable<AAttributeSet> sets;
-    AXMLTextTable<AElementKind> elements;  // by name and attributes, borrowing the above
-    AAttributeSet noAttributes;            // the set of elements without attributes, once made
+    qwplatform::ATextTable<CFStringRef> names;
+    qwplatform::ATextTable<AAttributeSet> sets;
+    qwplatform::ATextTable<AElementKind> elements;  // by name and attributes, borrowing the above
+    AAttributeSet noAttributes;  // the set of elements without attributes, once made
 };
 
 AAttribXMLParser::~AAttribXMLParser() = default;
@@ -463,7 +463,7 @@ private:
     // Borrowed: the parse's one string for the text, which the arena (if any) keeps too; null
     // when the text cannot be represented.
     CFStringRef Interned(std::string_view text) {
-        const uint64_t hash = AXMLTextTable<CFStringRef>::Hash(text);
+        const uint64_t hash = qwplatform::ATextTable<CFStringRef>::Hash(text);
         if (CFStringRef* found = fNames.Find(text, hash)) return *found;
         CFStringRef s = NewString(text.data(), text.size());
         if (s == nullptr) return nullptr;
@@ -498,7 +498,7 @@ private:
             std::memcpy(at, atts[i], length);
             at += length;
         }
-        const uint64_t hash = AXMLTextTable<AAttributeSet>::Hash(fSetKey);
+        const uint64_t hash = qwplatform::ATextTable<AAttributeSet>::Hash(fSetKey);
         if (AAttributeSet const* found = fSets.Find(fSetKey, hash)) return found;
 
         CFMutableDictionaryRef values =
@@ -556,7 +556,7 @@ private:
             std::memcpy(at, atts[i], length);
             at += length;
         }
-        const uint64_t hash = AXMLTextTable<AElementKind>::Hash(fKey);
+        const uint64_t hash = qwplatform::ATextTable<AElementKind>::Hash(fKey);
         if (AElementKind const* found = fElements.Find(fKey, hash)) return found;
         AElementKind kind;
         kind.tag = Interned(name);
@@ -903,9 +903,9 @@ private:
     std::string fKey;      // scratch: the key of the current element's name and attributes
     std::string fSetKey;   // scratch: the key of its attributes alone
     std::string fMessage;  // why the parse failed
-    AXMLTextTable<CFStringRef>& fNames;
-    AXMLTextTable<AAttributeSet>& fSets;
-    AXMLTextTable<AElementKind>& fElements;
+    qwplatform::ATextTable<CFStringRef>& fNames;
+    qwplatform::ATextTable<AAttributeSet>& fSets;
+    qwplatform::ATextTable<AElementKind>& fElements;
     AAttributeSet& fNoAttributes;
 };
 

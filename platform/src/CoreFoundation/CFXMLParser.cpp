@@ -7,6 +7,7 @@
 #include <expat.h>
 #include <fcntl.h>
 #include <qwplatform/FileRead.h>
+#include <qwplatform/TextTable.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,109 +34,7 @@ struct AttributeSet {
     CFArrayRef order = nullptr;
 };
 
-// Texts to values, for the few thousand distinct names and short texts of one document: open
-// addressing over a power-of-two table, the texts kept in one buffer (by offset, so growing it
-// moves nothing that is looked up), hashed eight bytes at a time.
-template <class V>
-class ATextTable {
-public:
-    // The value of the text, or null.
-    V* Find(std::string_view text) {
-        if (mSlots.empty()) return nullptr;
-        const uint64_t hash = Hash(text);
-        for (size_t i = (hash >> 8) & mMask;; i = (i + 1) & mMask) {
-            Slot& slot = mSlots[i];
-            if (slot.hash == 0) return nullptr;
-            if (slot.hash == hash && slot.length == text.size() &&
-                std::memcmp(mTexts.data() + slot.offset, text.data(), text.size()) == 0) {
-                return &slot.value;
-            }
-        }
-    }
-    // Adds an absent text.
-    V& Add(std::string_view text, V value) {
-        if (2 * (mCount + 1) > mSlots.size()) Rehash(mSlots.empty() ? 64 : 2 * mSlots.size());
-        const uint64_t hash = Hash(text);
-        size_t i = (hash >> 8) & mMask;
-        while (mSlots[i].hash != 0) i = (i + 1) & mMask;
-        if (mTexts.size() + text.size() > UINT32_MAX) throw std::bad_alloc();
-        Slot& slot = mSlots[i];
-        slot.hash = hash;
-        slot.offset = static_cast<uint32_t>(mTexts.size());
-        slot.length = static_cast<uint32_t>(text.size());
-        slot.value = std::move(value);
-        mTexts.append(text.data(), text.size());
-        ++mCount;
-        return slot.value;
-    }
-    template <class F>
-    void ForEach(F fn) {
-        for (Slot& slot : mSlots) {
-            if (slot.hash != 0) fn(slot.value);
-        }
-    }
-    void Clear() {
-        std::vector<Slot>().swap(mSlots);
-        std::string().swap(mTexts);
-        mCount = 0;
-        mMask = 0;
-    }
-
-private:
-    struct Slot {
-        uint64_t hash = 0;  // never 0 once used
-        uint32_t offset = 0;
-        uint32_t length = 0;
-        V value{};
-    };
-
-    // The last `n` (< 8) bytes as one word, by at most two loads: a copy of a variable
-    // length would call memcpy for every name. The length is hashed apart, so the overlap of
-    // the two loads loses nothing.
-    static uint64_t Tail(const char* p, size_t n) {
-        if (n >= 4) {
-            uint32_t low;
-            uint32_t high;
-            std::memcpy(&low, p, 4);
-            std::memcpy(&high, p + n - 4, 4);
-            return low | (uint64_t(high) << 32);
-        }
-        if (n == 0) return 0;
-        const auto* b = reinterpret_cast<const unsigned char*>(p);
-        return b[0] | (uint64_t(b[n / 2]) << 8) | (uint64_t(b[n - 1]) << 16);
-    }
-
-    static uint64_t Hash(std::string_view text) {
-        constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-        uint64_t hash = text.size() * kMultiplier;
-        size_t i = 0;
-        for (; i + 8 <= text.size(); i += 8) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            hash = (hash ^ word) * kMultiplier;
-            hash ^= hash >> 29;
-        }
-        hash = (hash ^ Tail(text.data() + i, text.size() - i)) * kMultiplier;
-        return (hash ^ (hash >> 32)) | 1;
-    }
-
-    void Rehash(size_t size) {
-        std::vector<Slot> old(size);
-        old.swap(mSlots);
-        mMask = size - 1;
-        for (Slot& slot : old) {
-            if (slot.hash == 0) continue;
-            size_t i = (slot.hash >> 8) & mMask;
-            while (mSlots[i].hash != 0) i = (i + 1) & mMask;
-            mSlots[i] = std::move(slot);
-        }
-    }
-
-    std::vector<Slot> mSlots;
-    std::string mTexts;
-    size_t mCount = 0;
-    size_t mMask = 0;
-};
+using qwplatform::ATextTable;
 
 class AXMLParserObject final : public ACFObject {
 public:

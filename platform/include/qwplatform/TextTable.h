@@ -1,9 +1,9 @@
-// AXMLTextTable: texts to values, for the few thousand distinct names, attribute sets and
-// short texts of one XML document: open addressing over a power-of-two table, the texts kept
-// in one buffer (by offset, so growing it moves nothing that is looked up), hashed eight bytes
-// at a time with a seed of the process.
-#ifndef QW_ATTRIBUTES_AXMLTEXTTABLE_H
-#define QW_ATTRIBUTES_AXMLTEXTTABLE_H
+// Texts to values, for the few thousand distinct names, attribute sets and short texts of one
+// XML document, shared by the XML stand-in and the library's attribute reader: open addressing
+// over a power-of-two table, the texts kept in one buffer (by offset, so growing it moves
+// nothing that is looked up), hashed eight bytes at a time with a seed of the process.
+#ifndef QW_PLATFORM_TEXTTABLE_H
+#define QW_PLATFORM_TEXTTABLE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+namespace qwplatform {
+
 template <class V>
-class AXMLTextTable {
+class ATextTable {
 public:
     // The value of the text, or null.
     V* Find(std::string_view text) { return Find(text, Hash(text)); }
@@ -52,6 +54,14 @@ public:
         for (ASlot& slot : fSlots) {
             if (slot.hash != 0) fn(slot.value);
         }
+    }
+
+    // Empties the table and gives back its memory.
+    void Clear() {
+        std::vector<ASlot>().swap(fSlots);
+        std::string().swap(fTexts);
+        fCount = 0;
+        fMask = 0;
     }
 
     // Seeded once per process, so that the texts of a document cannot be chosen to fall into
@@ -119,5 +129,7 @@ private:
     size_t fCount = 0;
     size_t fMask = 0;
 };
+
+}  // namespace qwplatform
 
 #endif
