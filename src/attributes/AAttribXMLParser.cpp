@@ -482,22 +482,7 @@ private:
     AAttributeSet const* AttributesOf(XML_Char const** atts) {
         if (atts[0] == nullptr && fNoAttributes.values != nullptr) return &fNoAttributes;
         // The key: every name and value with its terminator.
-        constexpr int kMeasured = 16;
-        size_t lengths[kMeasured];
-        size_t total = 0;
-        int count = 0;
-        for (; atts[count] != nullptr; ++count) {
-            const size_t length = std::strlen(atts[count]) + 1;
-            if (count < kMeasured) lengths[count] = length;
-            total += length;
-        }
-        fSetKey.resize(total);
-        char* at = &fSetKey[0];
-        for (int i = 0; i < count; ++i) {
-            const size_t length = i < kMeasured ? lengths[i] : std::strlen(atts[i]) + 1;
-            std::memcpy(at, atts[i], length);
-            at += length;
-        }
+        qwplatform::JoinTerminated(&fSetKey, nullptr, atts);
         const uint64_t hash = qwplatform::ATextTable<AAttributeSet>::Hash(fSetKey);
         if (AAttributeSet const* found = fSets.Find(fSetKey, hash)) return found;
 
@@ -537,25 +522,7 @@ private:
     // together, or null when they cannot be represented.
     AElementKind const* ElementOf(XML_Char const* name, XML_Char const** atts) {
         // The key: the name, then every attribute's name and value, each with its terminator.
-        constexpr int kMeasured = 16;
-        size_t lengths[kMeasured];
-        const size_t nameLength = std::strlen(name) + 1;
-        size_t total = nameLength;
-        int count = 0;
-        for (; atts[count] != nullptr; ++count) {
-            const size_t length = std::strlen(atts[count]) + 1;
-            if (count < kMeasured) lengths[count] = length;
-            total += length;
-        }
-        fKey.resize(total);
-        char* at = &fKey[0];
-        std::memcpy(at, name, nameLength);
-        at += nameLength;
-        for (int i = 0; i < count; ++i) {
-            const size_t length = i < kMeasured ? lengths[i] : std::strlen(atts[i]) + 1;
-            std::memcpy(at, atts[i], length);
-            at += length;
-        }
+        qwplatform::JoinTerminated(&fKey, name, atts);
         const uint64_t hash = qwplatform::ATextTable<AElementKind>::Hash(fKey);
         if (AElementKind const* found = fElements.Find(fKey, hash)) return found;
         AElementKind kind;

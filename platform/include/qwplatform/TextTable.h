@@ -130,6 +130,31 @@ private:
     size_t fMask = 0;
 };
 
+// Writes into `key` the texts of a null-terminated list (expat's attribute names and values),
+// each with its terminator, after `first` and its terminator when `first` is not null: one
+// resize, then one pass (an append per text costs more than the table's lookup).
+inline void JoinTerminated(std::string* key, char const* first, char const* const* texts) {
+    constexpr int kMeasured = 16;
+    size_t lengths[kMeasured];
+    const size_t firstLength = first != nullptr ? std::strlen(first) + 1 : 0;
+    size_t total = firstLength;
+    int count = 0;
+    for (; texts[count] != nullptr; ++count) {
+        const size_t length = std::strlen(texts[count]) + 1;
+        if (count < kMeasured) lengths[count] = length;
+        total += length;
+    }
+    key->resize(total);
+    char* at = &(*key)[0];
+    if (firstLength != 0) std::memcpy(at, first, firstLength);
+    at += firstLength;
+    for (int i = 0; i < count; ++i) {
+        const size_t length = i < kMeasured ? lengths[i] : std::strlen(texts[i]) + 1;
+        std::memcpy(at, texts[i], length);
+        at += length;
+    }
+}
+
 }  // namespace qwplatform
 
 #endif

@@ -128,25 +128,9 @@ void ReleaseCaches(Parser p) {
 // null when they cannot be represented.
 const AttributeSet* AttributesOf(Parser p, const XML_Char** atts) {
     if (atts[0] == nullptr && p->noAttributes.values != nullptr) return &p->noAttributes;
-    // The key: every name and value with its terminator, written in one pass after one
-    // resize (an append per text cost more than the lookup).
-    constexpr int kMeasured = 16;
-    size_t lengths[kMeasured];
-    size_t total = 0;
-    int count = 0;
-    for (; atts[count] != nullptr; ++count) {
-        const size_t length = std::strlen(atts[count]) + 1;
-        if (count < kMeasured) lengths[count] = length;
-        total += length;
-    }
+    // The key: every name and value with its terminator.
     std::string& key = p->attributeKey;
-    key.resize(total);
-    char* at = &key[0];
-    for (int i = 0; i < count; ++i) {
-        const size_t length = i < kMeasured ? lengths[i] : std::strlen(atts[i]) + 1;
-        std::memcpy(at, atts[i], length);
-        at += length;
-    }
+    qwplatform::JoinTerminated(&key, nullptr, atts);
     if (const AttributeSet* found = p->attributeSets.Find(key)) return found;
 
     CFMutableDictionaryRef values = CFDictionaryCreateMutable(
