@@ -137,6 +137,19 @@ struct ACallbackContext {
         : info(parser, fileIndex, includes, maxElements), state(info) {}
 };
 
+// Whether a discovery load keeps an element outside the included parts, by its mark: "all"
+// includes its content (`*included` true), "yes" the element alone (false).
+bool DiscoveryKeeps(CFStringRef mark, bool* included) {
+    if (Equals(mark, kDiscoveryAll)) {
+        *included = true;
+    } else if (Equals(mark, kDiscoveryYes)) {
+        *included = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 AAttribute* AAttribXMLParser::U_XMLCreateDocument(AInfo* info, CFXMLNodeRef node) {
@@ -156,12 +169,7 @@ AAttribute* AAttribXMLParser::U_XMLCreateElement(AInfo* info, CFXMLNodeRef node)
     bool flag = true;
     if (!info->inclusion.top()) {
         if (info->parser.GetLoadType() != 1) return nullptr;
-        CFStringRef mark = GetXMLElementProperty(node, kNeededForDiscoveryXMLAttr);
-        if (Equals(mark, kDiscoveryAll)) {
-            flag = true;
-        } else if (Equals(mark, kDiscoveryYes)) {
-            flag = false;
-        } else {
+        if (!DiscoveryKeeps(GetXMLElementProperty(node, kNeededForDiscoveryXMLAttr), &flag)) {
             return nullptr;
         }
     }
@@ -611,13 +619,7 @@ private:
                                          ? static_cast<CFStringRef>(CFDictionaryGetValue(
                                                attributes, kNeededForDiscoveryXMLAttr))
                                          : nullptr;
-            if (Equals(mark, kDiscoveryAll)) {
-                flag = true;
-            } else if (Equals(mark, kDiscoveryYes)) {
-                flag = false;
-            } else {
-                return nullptr;
-            }
+            if (!DiscoveryKeeps(mark, &flag)) return nullptr;
         }
         AXMLNode::AParts parts{kCFXMLNodeTypeElement, tag, attributes};
         parts.held = fArena != nullptr;
