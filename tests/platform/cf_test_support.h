@@ -6,6 +6,8 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -49,8 +51,19 @@ inline bool SetCommaLocale() {
     for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"}) {
         if (std::setlocale(LC_ALL, name) != nullptr) return true;
     }
+    // The built locale's folder goes when the process ends (the locale stays mapped until then).
+    struct AFolder {
+        std::string path;
+        ~AFolder() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static AFolder built;
+    if (!built.path.empty()) return false;  // built before, and it did not take
     char folder[] = "/tmp/qwlocaleXXXXXX";
     if (mkdtemp(folder) == nullptr) return false;
+    built.path = folder;
     const std::string command =
         std::string("localedef -i de_DE -f UTF-8 ") + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return false;
