@@ -165,19 +165,28 @@ private:
     // During Open: per object 0 unseen, 1 being checked, else 1 + its expanded size, with
     // kStringMark for a string.
     static constexpr std::uint32_t kStringMark = std::uint32_t{1} << 31;
-    // During Open: per key object the number + 1 of the dictionary that named it last.
-    std::vector<std::uint32_t> fKeyStamps;
-    std::vector<std::uint32_t> fChecked;
+    // One slot per object, one block for the whole list: during Open the object's check state
+    // and, for a key object, the number + 1 of the dictionary that named it last; after an
+    // Open that answered true, the leaf made once (a string, a number) by Copy and String,
+    // one reference held by the view, null until made or when memory ran out.
+    union Slot {
+        struct {
+            std::uint32_t checked;
+            std::uint32_t stamp;
+        } open;
+        CFTypeRef made;
+    };
+    std::vector<Slot> fSlots;
+    // Whether fSlots holds made leaves (Open answered true).
+    bool fMadeSlots = false;
     // The strings of the tree by the hash of their texts (open addressing, index + 1 per
     // slot), kept after Open while UniqueKeys() holds; empty otherwise.
     std::vector<std::uint32_t> fStrings;
-    // The leaf at index made once (a string, a number), one reference held by the view; null
-    // when memory runs out.
+    // The leaf at index made once; null when memory runs out.
     CFTypeRef Leaf(std::uint64_t index, Object const& object);
+    // Releases the leaves made and empties fSlots.
+    void ReleaseMade();
 
-    // Leaves made by Copy and String, one reference each, by object index; empty until the
-    // first.
-    std::vector<CFTypeRef> fMade;
     // Children being made by Copy, one reference each below fScratchTop; grown, never shrunk.
     std::vector<CFTypeRef> fScratch;
     std::size_t fScratchTop = 0;
