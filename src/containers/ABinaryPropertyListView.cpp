@@ -61,13 +61,10 @@ void ABinaryPropertyListView::ReleaseMade() {
     fSlots = std::vector<Slot>();
 }
 
-std::uint64_t ABinaryPropertyListView::Offset(std::uint64_t index) const {
-    return Read(fOffsetTable + static_cast<std::size_t>(index) * fOffsetSize, fOffsetSize);
-}
-
 bool ABinaryPropertyListView::Open() {
     ReleaseMade();
     fUniqueKeys = true;
+    fStringCount = 0;
     if (fBytes == nullptr || fLength < kHeaderLength + kTrailerLength + 2 || fLength > kMaxLength ||
         std::memcmp(fBytes, "bplist00", kHeaderLength) != 0) {
         return false;
@@ -102,10 +99,8 @@ bool ABinaryPropertyListView::Open() {
 }
 
 bool ABinaryPropertyListView::TextsUnique() {
-    std::size_t strings = 0;
-    for (Slot const& slot : fSlots) strings += (slot.open.checked & kStringMark) != 0;
     std::size_t size = 16;
-    while (size < 2 * strings) size *= 2;
+    while (size < 2 * fStringCount) size *= 2;
     // Open addressing over string indices + 1 by the hash of their texts.
     fStrings.assign(size, 0);
     std::size_t const mask = size - 1;
@@ -209,7 +204,11 @@ std::uint64_t ABinaryPropertyListView::Check(std::uint64_t index, std::size_t de
     Object object;
     if (!Parse(index, object)) return 0;
     if (object.kind != kArray && object.kind != kDictionary) {
-        checked = object.kind == kString ? 2 | kStringMark : 2;
+        checked = 2;
+        if (object.kind == kString) {
+            checked |= kStringMark;
+            ++fStringCount;
+        }
         return 1;
     }
     if (depth >= kMaxDepth) return 0;

@@ -141,7 +141,9 @@ private:
     }
     // The object's extent checked; false for a kind or extent not taken.
     bool Parse(std::uint64_t index, Object& object) const;
-    std::uint64_t Offset(std::uint64_t index) const;
+    std::uint64_t Offset(std::uint64_t index) const {
+        return Read(fOffsetTable + static_cast<std::size_t>(index) * fOffsetSize, fOffsetSize);
+    }
     // Whether the strings that Check found hold texts of their own; fills fStrings.
     bool TextsUnique();
     // The expanded size of the tree below index (saturating), or 0 when refused.
@@ -160,6 +162,8 @@ private:
     std::uint64_t fCount = 0;
     std::uint64_t fTop = 0;
     bool fUniqueKeys = true;
+    // During Open: the strings the check met.
+    std::size_t fStringCount = 0;
     // During Open: the most objects the tree may expand to.
     std::uint64_t fMaxExpanded = 0;
     // During Open: per object 0 unseen, 1 being checked, else 1 + its expanded size, with
