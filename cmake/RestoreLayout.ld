@@ -293,7 +293,6 @@ SECTIONS
     *(.text._ZNK26com_qw_dropwell_util_2_3_323ABinaryPropertyListView4FindERKNS0_6ObjectEPKcmRm)
     *(.text._ZNK26com_qw_dropwell_util_2_3_323ABinaryPropertyListView4RealERKNS0_6ObjectE)
     *(.text._ZNK26com_qw_dropwell_util_2_3_323ABinaryPropertyListView5ParseEmRNS0_6ObjectE)
-    *(.text._ZNK26com_qw_dropwell_util_2_3_323ABinaryPropertyListView6OffsetEm)
     *(.text._ZNK26com_qw_dropwell_util_2_3_323ABinaryPropertyListView7IntegerERKNS0_6ObjectE)
     *(.text._ZNK26com_qw_dropwell_util_2_3_325AAdjacencyListGraphVertex10GetInEdgesEv)
     *(.text._ZNK26com_qw_dropwell_util_2_3_325AAdjacencyListGraphVertex8GetGraphEv)
