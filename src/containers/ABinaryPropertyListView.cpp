@@ -48,16 +48,23 @@ ABinaryPropertyListView::ABinaryPropertyListView(UInt8 const* bytes, std::size_t
     : fBytes(bytes), fLength(length) {}
 
 ABinaryPropertyListView::~ABinaryPropertyListView() {
-    for (CFTypeRef made : fMade) {
-        if (made != nullptr) CFRelease(made);
-    }
+    ReleaseMade();
 }
 
-std::uint64_t ABinaryPropertyListView::Offset(std::uint64_t index) const {
-    return Read(fOffsetTable + static_cast<std::size_t>(index) * fOffsetSize, fOffsetSize);
+void ABinaryPropertyListView::ReleaseMade() {
+    if (fMadeSlots) {
+        for (Slot const& slot : fSlots) {
+            if (slot.made != nullptr) CFRelease(slot.made);
+        }
+    }
+    fMadeSlots = false;
+    fSlots = std::vector<Slot>();
 }
 
 bool ABinaryPropertyListView::Open() {
+    ReleaseMade();
+    fUniqueKeys = true;
+    fStringCount = 0;
     if (fBytes == nullptr || fLength < kHeaderLength + kTrailerLength + 2 || fLength > kMaxLength ||
         std::memcmp(fBytes, "bplist00", kHeaderLength) != 0) {
         return false;
@@ -76,27 +83,29 @@ bool ABinaryPropertyListView::Open() {
     }
     fOffsetTable = static_cast<std::size_t>(table);
     fMaxExpanded = MaxExpandedObjects(fLength);
-    fChecked.assign(static_cast<std::size_t>(fCount), 0);
-    fKeyStamps.assign(static_cast<std::size_t>(fCount), 0);
+    fSlots.assign(static_cast<std::size_t>(fCount), Slot{{0, 0}});
     std::uint64_t const expanded = Check(fTop, 0);
     bool const sound = expanded != 0 && expanded <= fMaxExpanded;
     if (sound && fUniqueKeys) fUniqueKeys = TextsUnique();
     if (!sound || !fUniqueKeys) fStrings = std::vector<std::uint32_t>();
-    fChecked = std::vector<std::uint32_t>();
-    fKeyStamps = std::vector<std::uint32_t>();
-    return sound;
+    if (!sound) {
+        fSlots = std::vector<Slot>();
+        return false;
+    }
+    // The block the check used holds the leaves from now on.
+    for (Slot& slot : fSlots) slot.made = nullptr;
+    fMadeSlots = true;
+    return true;
 }
 
 bool ABinaryPropertyListView::TextsUnique() {
-    std::size_t strings = 0;
-    for (std::uint32_t state : fChecked) strings += (state & kStringMark) != 0;
     std::size_t size = 16;
-    while (size < 2 * strings) size *= 2;
+    while (size < 2 * fStringCount) size *= 2;
     // Open addressing over string indices + 1 by the hash of their texts.
     fStrings.assign(size, 0);
     std::size_t const mask = size - 1;
-    for (std::size_t index = 0; index < fChecked.size(); ++index) {
-        if ((fChecked[index] & kStringMark) == 0) continue;
+    for (std::size_t index = 0; index < fSlots.size(); ++index) {
+        if ((fSlots[index].open.checked & kStringMark) == 0) continue;
         Object const string = Get(index);
         char const* const text = Text(string);
         std::size_t slot = TextHash(text, string.length) & mask;
@@ -188,17 +197,22 @@ bool ABinaryPropertyListView::Parse(std::uint64_t index, Object& object) const {
 
 std::uint64_t ABinaryPropertyListView::Check(std::uint64_t index, std::size_t depth) {
     std::size_t const at = static_cast<std::size_t>(index);
-    std::uint32_t const state = fChecked[at] & ~kStringMark;
+    std::uint32_t& checked = fSlots[at].open.checked;
+    std::uint32_t const state = checked & ~kStringMark;
     if (state == 1) return 0;  // refers to itself
     if (state > 1) return state - 1;
     Object object;
     if (!Parse(index, object)) return 0;
     if (object.kind != kArray && object.kind != kDictionary) {
-        fChecked[at] = object.kind == kString ? 2 | kStringMark : 2;
+        checked = 2;
+        if (object.kind == kString) {
+            checked |= kStringMark;
+            ++fStringCount;
+        }
         return 1;
     }
     if (depth >= kMaxDepth) return 0;
-    fChecked[at] = 1;
+    checked = 1;
     std::uint64_t total = 0;
     switch (fRefSize) {
         case 1:
@@ -212,7 +226,7 @@ std::uint64_t ABinaryPropertyListView::Check(std::uint64_t index, std::size_t de
             break;
     }
     if (total == 0) return 0;
-    fChecked[at] = static_cast<std::uint32_t>(total + 1);
+    checked = static_cast<std::uint32_t>(total + 1);
     return total;
 }
 
@@ -235,30 +249,29 @@ std::uint64_t ABinaryPropertyListView::CheckChildren(std::uint64_t index, Object
     std::size_t const children = keys + object.length;
     std::uint64_t const limit = fMaxExpanded;
     std::uint64_t const count = fCount;
-    std::uint32_t* const checked = fChecked.data();
-    std::uint32_t* const stamps = fKeyStamps.data();
+    Slot* const slots = fSlots.data();
     std::uint32_t const stampOfThis = static_cast<std::uint32_t>(index + 1);
     std::uint64_t total = 1;
     // The keys: strings, each named once by this dictionary (else the keys are not unique).
     for (std::size_t i = 0; i < keys; ++i) {
         std::uint64_t const key = child(i);
         if (key >= count) return 0;
-        std::uint32_t& stamp = stamps[key];
+        std::uint32_t& stamp = slots[key].open.stamp;
         if (stamp == stampOfThis) fUniqueKeys = false;
         stamp = stampOfThis;
         // An object checked before gives its size without a call: most references are to
         // keys and leaves met already.
-        std::uint32_t const seen = checked[key] & ~kStringMark;
+        std::uint32_t const seen = slots[key].open.checked & ~kStringMark;
         std::uint64_t const size = seen > 1 ? seen - 1 : Check(key, depth + 1);
         if (size == 0) return 0;
-        if ((checked[key] & kStringMark) == 0) return 0;  // a key that is no string
+        if ((slots[key].open.checked & kStringMark) == 0) return 0;  // a key that is no string
         total += size;
         if (total > limit) return 0;
     }
     for (std::size_t i = keys; i < children; ++i) {
         std::uint64_t const element = child(i);
         if (element >= count) return 0;
-        std::uint32_t const seen = checked[element] & ~kStringMark;
+        std::uint32_t const seen = slots[element].open.checked & ~kStringMark;
         std::uint64_t const size = seen > 1 ? seen - 1 : Check(element, depth + 1);
         if (size == 0) return 0;
         total += size;
@@ -358,8 +371,7 @@ CFTypeRef ABinaryPropertyListView::Copy(std::uint64_t index) {
 }
 
 CFTypeRef ABinaryPropertyListView::Leaf(std::uint64_t index, Object const& object) {
-    if (fMade.empty()) fMade.assign(static_cast<std::size_t>(fCount), nullptr);
-    CFTypeRef& leaf = fMade[static_cast<std::size_t>(index)];
+    CFTypeRef& leaf = fSlots[static_cast<std::size_t>(index)].made;
     if (leaf == nullptr) {
         if (object.kind == kString) {
             leaf = CFStringCreateWithBytes(kCFAllocatorDefault, fBytes + object.content,

@@ -141,7 +141,9 @@ private:
     }
     // The object's extent checked; false for a kind or extent not taken.
     bool Parse(std::uint64_t index, Object& object) const;
-    std::uint64_t Offset(std::uint64_t index) const;
+    std::uint64_t Offset(std::uint64_t index) const {
+        return Read(fOffsetTable + static_cast<std::size_t>(index) * fOffsetSize, fOffsetSize);
+    }
     // Whether the strings that Check found hold texts of their own; fills fStrings.
     bool TextsUnique();
     // The expanded size of the tree below index (saturating), or 0 when refused.
@@ -160,24 +162,35 @@ private:
     std::uint64_t fCount = 0;
     std::uint64_t fTop = 0;
     bool fUniqueKeys = true;
+    // During Open: the strings the check met.
+    std::size_t fStringCount = 0;
     // During Open: the most objects the tree may expand to.
     std::uint64_t fMaxExpanded = 0;
     // During Open: per object 0 unseen, 1 being checked, else 1 + its expanded size, with
     // kStringMark for a string.
     static constexpr std::uint32_t kStringMark = std::uint32_t{1} << 31;
-    // During Open: per key object the number + 1 of the dictionary that named it last.
-    std::vector<std::uint32_t> fKeyStamps;
-    std::vector<std::uint32_t> fChecked;
+    // One slot per object, one block for the whole list: during Open the object's check state
+    // and, for a key object, the number + 1 of the dictionary that named it last; after an
+    // Open that answered true, the leaf made once (a string, a number) by Copy and String,
+    // one reference held by the view, null until made or when memory ran out.
+    union Slot {
+        struct {
+            std::uint32_t checked;
+            std::uint32_t stamp;
+        } open;
+        CFTypeRef made;
+    };
+    std::vector<Slot> fSlots;
+    // Whether fSlots holds made leaves (Open answered true).
+    bool fMadeSlots = false;
     // The strings of the tree by the hash of their texts (open addressing, index + 1 per
     // slot), kept after Open while UniqueKeys() holds; empty otherwise.
     std::vector<std::uint32_t> fStrings;
-    // The leaf at index made once (a string, a number), one reference held by the view; null
-    // when memory runs out.
+    // The leaf at index made once; null when memory runs out.
     CFTypeRef Leaf(std::uint64_t index, Object const& object);
+    // Releases the leaves made and empties fSlots.
+    void ReleaseMade();
 
-    // Leaves made by Copy and String, one reference each, by object index; empty until the
-    // first.
-    std::vector<CFTypeRef> fMade;
     // Children being made by Copy, one reference each below fScratchTop; grown, never shrunk.
     std::vector<CFTypeRef> fScratch;
     std::size_t fScratchTop = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -184,13 +185,43 @@ CF_auto_ptr<CFDataRef> ASafeFile::ReadOpened(int fd, std::size_t limit, int* err
     int ignored = 0;
     int& status = error != nullptr ? *error : ignored;
     LockFile(fd, F_RDLCK);  // read without it after the wait
-    std::string bytes;
-    status = qwplatform::ReadWholeFile(fd, limit, &bytes);
-    if (status != 0) return CF_auto_ptr<CFDataRef>();
-    CF_auto_ptr<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<UInt8 const*>(bytes.data()),
-                                             static_cast<CFIndex>(bytes.size())));
-    if (!data) status = ENOMEM;
-    return data;
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        status = errno;
+        return CF_auto_ptr<CFDataRef>();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        status = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return CF_auto_ptr<CFDataRef>();
+    }
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > limit) {
+        status = EFBIG;
+        return CF_auto_ptr<CFDataRef>();
+    }
+    // Read once, straight into the data answered, and no further than the size the file had
+    // here: what a writer appends meanwhile is not read.
+    std::size_t const size = static_cast<std::size_t>(info.st_size);
+    CF_auto_ptr<CFMutableDataRef> data(CFDataCreateMutable(nullptr, static_cast<CFIndex>(size)));
+    if (data) CFDataSetLength(data.get(), static_cast<CFIndex>(size));
+    if (!data || static_cast<std::size_t>(CFDataGetLength(data.get())) != size) {
+        status = ENOMEM;
+        return CF_auto_ptr<CFDataRef>();
+    }
+    UInt8* const bytes = CFDataGetMutableBytePtr(data.get());
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t const got = pread(fd, bytes + done, size - done, static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            status = errno;
+            return CF_auto_ptr<CFDataRef>();
+        }
+        if (got == 0) break;  // the file shrank
+        done += static_cast<std::size_t>(got);
+    }
+    if (done != size) CFDataSetLength(data.get(), static_cast<CFIndex>(done));
+    status = 0;
+    return CF_auto_ptr<CFDataRef>(data.release());
 }
 
 bool ASafeFile::Write(std::string const& path, UInt8 const* bytes, std::size_t size, mode_t mode) {

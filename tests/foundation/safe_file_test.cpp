@@ -1,5 +1,6 @@
 // ASafeFile on its own: what a read refuses and why, links at the path's end, and writes that
 // replace a link or a file beside it without touching what a link names.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,43 @@ TEST(SafeFile, ReadsAnswerWhyTheyFailed) {
             EXPECT_EQ("text", Text(data.get()));
         }
     }
+}
+
+// The whole file, read from its start whatever the descriptor's offset, byte for byte: empty,
+// small, and larger than a page many times over with every byte value in it.
+TEST(SafeFile, ReadsTakeTheWholeFileFromItsStart) {
+    TempFolder folder;
+    std::string large(3 * 65536 + 17, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 251);
+    std::string const texts[] = {"", "t", "text", large};
+    for (std::string const& text : texts) {
+        WriteFile(folder / "file", text);
+        CF_auto_ptr<CFDataRef> const byPath = ASafeFile::Read(folder / "file", large.size());
+        ASSERT_TRUE(byPath) << text.size();
+        EXPECT_EQ(text, Text(byPath.get()));
+        int const fd = open((folder / "file").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (!text.empty()) {
+            ASSERT_EQ(1, lseek(fd, 1, SEEK_SET));
+        }
+        int error = -1;
+        CF_auto_ptr<CFDataRef> const opened = ASafeFile::ReadOpened(fd, text.size(), &error);
+        EXPECT_EQ(0, error);
+        ASSERT_TRUE(opened) << text.size();
+        EXPECT_EQ(text, Text(opened.get()));
+        // One byte under the size is refused before reading.
+        if (!text.empty()) {
+            EXPECT_FALSE(ASafeFile::ReadOpened(fd, text.size() - 1, &error));
+            EXPECT_EQ(EFBIG, error);
+        }
+        close(fd);
+    }
+    int const folderFd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0);
+    int error = -1;
+    EXPECT_FALSE(ASafeFile::ReadOpened(folderFd, 100, &error));
+    EXPECT_EQ(EISDIR, error);
+    close(folderFd);
 }
 
 TEST(SafeFile, WritesReplaceALinkAndNeverWriteThroughIt) {

@@ -25,6 +25,13 @@ struct ALiteralEntry {
 };
 
 struct AInternTable {
+    // Room for the literals a process meets made once: the first uses, a few hundred, then
+    // never grow the tables.
+    static constexpr size_t kExpectedLiterals = 128;
+    AInternTable() {
+        byAddress.reserve(kExpectedLiterals);
+        byText.reserve(kExpectedLiterals);
+    }
     std::shared_mutex mutex;
     std::unordered_map<const char*, ALiteralEntry> byAddress;  // entries never move or go
     // Keyed by the literals' own texts, which live as long as the process: no copy is made.
