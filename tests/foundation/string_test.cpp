@@ -201,7 +201,6 @@ TEST(AQWString, CachedConversionsAnsweredOnlyWhileValid) {
     EXPECT_EQ(nullptr, AQWString().GetUCString());
 }
 
-
 // Copies share the cached forms; a copy that caches a new form, or drops its own, leaves
 // the forms another holder was handed valid and unchanged.
 TEST(AQWString, ConversionsCachedInOneCopyLeaveTheOthersFormsValid) {

@@ -7,8 +7,8 @@
 
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWNotReadyException.h"
-#include "values/ADictionaryValueDecoder.h"
 #include "values/ACRSettingValue.h"
+#include "values/ADictionaryValueDecoder.h"
 #include "values/ASettingValue.h"
 #include "values/ASettingValueResource.h"
 
@@ -197,8 +197,7 @@ TEST(HandleTest, ValuesFromADecoderAreOfTheClassTheNamesTextMakes) {
         {"literal", AQWString(CFSTR("AOtherValueForTest")), false},
         {"mutable text", AQWString("AOtherValueForTest", kQWStringCategoryMutable), false},
         {"unregistered", AQWString("NoSuchValueType", kQWStringCategoryMutable), false},
-        {"long registered", AQWString(ALongNamedValue::kTypeName, kQWStringCategoryMutable),
-         false},
+        {"long registered", AQWString(ALongNamedValue::kTypeName, kQWStringCategoryMutable), false},
         {"exact fit", AQWString(exactFit.c_str(), kQWStringCategoryMutable), false},
         {"one past", AQWString((exactFit + "y").c_str(), kQWStringCategoryMutable), false},
         {"non-ASCII", AQWString("\xC3\x89t\xC3\xA9", kQWStringCategoryMutable), false},
