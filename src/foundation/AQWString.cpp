@@ -178,11 +178,7 @@ AQWString& AQWString::operator=(CFStringRef text) {
     CFStringRef const old = fText;
     fText = text != nullptr ? static_cast<CFStringRef>(CFRetain(text)) : EmptyText();
     fMutable = false;
-    fUniCache.reset();
-    fCCache.reset();
-    fPCache.reset();
-    fCEncoding = 0;
-    fPEncoding = 0;
+    ClearCaches();
     if (old != EmptyText()) CFRelease(old);
     return *this;
 }
@@ -289,27 +285,27 @@ AQWString AQWString::GetSubString(unsigned int start, unsigned int length) const
 }
 
 UniChar const* AQWString::GetUCString() const {
-    if (!fUniCache.empty()) return fUniCache.get();
+    if (fCaches != nullptr && !fCaches->fUnits.empty()) return fCaches->fUnits.get();
     if (UniChar const* own = CFStringGetCharactersPtr(fText)) return own;
-    fUniCache.reset();
     const unsigned int length = Length();
     if (length == 0) return nullptr;
     refcounted_array<unsigned short> units(length);
     CFStringGetCharacters(fText, CFRangeMake(0, length), units.get());
-    fUniCache.swap(units);
-    return fUniCache.get();
+    Caches& caches = OwnCaches();
+    caches.fUnits.swap(units);
+    return caches.fUnits.get();
 }
 
 char const* AQWString::GetCString(CFStringEncoding encoding) const {
     encoding = Resolved(encoding);
-    if (!fCCache.empty() && fCEncoding == encoding) return fCCache.get();
+    if (fCaches != nullptr && !fCaches->fC.empty() && fCaches->fCEncoding == encoding) {
+        return fCaches->fC.get();
+    }
     if (char const* own = CFStringGetCStringPtr(fText, encoding)) return own;
 
     const CFIndex length = CFStringGetLength(fText);
     CFIndex needed = 0;
-    CFStringGetBytes(fText, CFRangeMake(0, length), encoding, 0, false, nullptr, LONG_MAX,
-                     &needed);
-    fCCache.reset();
+    CFStringGetBytes(fText, CFRangeMake(0, length), encoding, 0, false, nullptr, LONG_MAX, &needed);
     refcounted_array<char> bytes(static_cast<unsigned long>(needed) + 1);
     CFIndex written = 0;
     const CFIndex converted =
@@ -318,21 +314,23 @@ char const* AQWString::GetCString(CFStringEncoding encoding) const {
     // Complete only when every UTF-16 unit was converted.
     if (converted < length) throw AQWBadParameterException();
     bytes[static_cast<unsigned long>(written)] = '\0';
-    fCCache.swap(bytes);
-    fCEncoding = encoding;
-    return fCCache.get();
+    Caches& caches = OwnCaches();
+    caches.fC.swap(bytes);
+    caches.fCEncoding = encoding;
+    return caches.fC.get();
 }
 
 unsigned char const* AQWString::GetPString(CFStringEncoding encoding) const {
     encoding = Resolved(encoding);
-    if (!fPCache.empty() && fPEncoding == encoding) return fPCache.get();
+    if (fCaches != nullptr && !fCaches->fP.empty() && fCaches->fPEncoding == encoding) {
+        return fCaches->fP.get();
+    }
     if (unsigned char const* own = CFStringGetPascalStringPtr(fText, encoding)) return own;
 
     const CFIndex length = CFStringGetLength(fText);
     CFIndex needed = 0;
     CFStringGetBytes(fText, CFRangeMake(0, length), encoding, 0, false, nullptr, 255, &needed);
     if (needed > 255) needed = 255;
-    fPCache.reset();
     refcounted_array<unsigned char> bytes(static_cast<unsigned long>(needed) + 1);
     CFIndex written = 0;
     const CFIndex converted = CFStringGetBytes(fText, CFRangeMake(0, length), encoding, 0,
@@ -340,9 +338,10 @@ unsigned char const* AQWString::GetPString(CFStringEncoding encoding) const {
     // More than 255 bytes, or a unit the encoding cannot hold, leaves units unconverted.
     if (converted < length) throw AQWBadParameterException();
     bytes[0] = static_cast<unsigned char>(written);
-    fPCache.swap(bytes);
-    fPEncoding = encoding;
-    return fPCache.get();
+    Caches& caches = OwnCaches();
+    caches.fP.swap(bytes);
+    caches.fPEncoding = encoding;
+    return caches.fP.get();
 }
 
 CFDataRef AQWString::CreateExternalRepresentation(CFStringEncoding encoding,
@@ -608,9 +607,20 @@ void AQWString::ParseDelimitedString(UniChar delimiter, std::vector<AQWString>& 
 // ---- private
 
 void AQWString::ClearCaches() const {
-    fUniCache.reset();
-    fCCache.reset();
-    fPCache.reset();
+    DropCaches(fCaches);
+    fCaches = nullptr;
+}
+
+AQWString::Caches& AQWString::OwnCaches() const {
+    if (fCaches == nullptr) {
+        fCaches = new Caches();
+    } else if (__atomic_load_n(&fCaches->fHolders, __ATOMIC_ACQUIRE) > 1) {
+        Caches* own = new Caches(*fCaches);
+        own->fHolders = 1;
+        DropCaches(fCaches);
+        fCaches = own;
+    }
+    return *fCaches;
 }
 
 CFMutableStringRef AQWString::MakePrivate() {

@@ -1,10 +1,13 @@
 // AQWString: the library's string, a copy-on-write value over one CoreFoundation string,
 // counted and indexed in UTF-16 units, with cached UTF-16, C-string and Pascal-string forms.
+// The cached forms live in one block made at the first request, so a string that is never
+// asked for them is three words.
 #ifndef QW_FOUNDATION_AQWSTRING_H
 #define QW_FOUNDATION_AQWSTRING_H
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -185,13 +188,32 @@ private:
     void CheckPosition(unsigned int position) const;
     CFMutableStringRef MakeEmptyPrivate();
 
+    // The cached forms, shared by copies: a string that would change a shared block takes its
+    // own copy first (the arrays within still shared), so the forms that another copy handed
+    // out stay valid.
+    struct Caches {
+        refcounted_array<unsigned short> fUnits;
+        refcounted_array<char> fC;
+        CFStringEncoding fCEncoding = 0;
+        refcounted_array<unsigned char> fP;
+        CFStringEncoding fPEncoding = 0;
+        uint32_t fHolders = 1;
+    };
+    static Caches* ShareCaches(Caches* caches) noexcept {
+        if (caches != nullptr) __atomic_add_fetch(&caches->fHolders, 1u, __ATOMIC_RELAXED);
+        return caches;
+    }
+    static void DropCaches(Caches* caches) noexcept {
+        if (caches != nullptr && __atomic_sub_fetch(&caches->fHolders, 1u, __ATOMIC_ACQ_REL) == 0) {
+            delete caches;
+        }
+    }
+    // This string's own block, made or copied out of a shared one.
+    Caches& OwnCaches() const;
+
     CFStringRef fText;
     bool fMutable;
-    mutable refcounted_array<unsigned short> fUniCache;
-    mutable refcounted_array<char> fCCache;
-    mutable CFStringEncoding fCEncoding;
-    mutable refcounted_array<unsigned char> fPCache;
-    mutable CFStringEncoding fPEncoding;
+    mutable Caches* fCaches;
 };
 
 // Construction, copies, moves and destruction run for every temporary: inline, so that they
@@ -202,31 +224,18 @@ inline CFStringRef AQWString::EmptyText() {
     return sEmpty;
 }
 
-inline AQWString::AQWString() : fText(EmptyText()), fMutable(false), fCEncoding(0), fPEncoding(0) {}
+inline AQWString::AQWString() : fText(EmptyText()), fMutable(false), fCaches(nullptr) {}
 
 inline AQWString::AQWString(AQWString const& other)
-    : fText(other.fText),
-      fMutable(other.fMutable),
-      fUniCache(other.fUniCache),
-      fCCache(other.fCCache),
-      fCEncoding(other.fCEncoding),
-      fPCache(other.fPCache),
-      fPEncoding(other.fPEncoding) {
+    : fText(other.fText), fMutable(other.fMutable), fCaches(ShareCaches(other.fCaches)) {
     if (fText != EmptyText()) CFRetain(fText);
 }
 
 inline AQWString::AQWString(AQWString&& other) noexcept
-    : fText(other.fText),
-      fMutable(other.fMutable),
-      fCEncoding(other.fCEncoding),
-      fPEncoding(other.fPEncoding) {
-    fUniCache.swap(other.fUniCache);
-    fCCache.swap(other.fCCache);
-    fPCache.swap(other.fPCache);
+    : fText(other.fText), fMutable(other.fMutable), fCaches(other.fCaches) {
     other.fText = EmptyText();
     other.fMutable = false;
-    other.fCEncoding = 0;
-    other.fPEncoding = 0;
+    other.fCaches = nullptr;
 }
 
 inline AQWString::AQWString(CFStringRef text, __QWStringImmutable const*) : AQWString() {
@@ -236,16 +245,13 @@ inline AQWString::AQWString(CFStringRef text, __QWStringImmutable const*) : AQWS
 
 inline AQWString::~AQWString() {
     if (fText != EmptyText()) CFRelease(fText);
+    DropCaches(fCaches);
 }
 
 inline void AQWString::Swap(AQWString& other) noexcept {
     std::swap(fText, other.fText);
     std::swap(fMutable, other.fMutable);
-    fUniCache.swap(other.fUniCache);
-    fCCache.swap(other.fCCache);
-    std::swap(fCEncoding, other.fCEncoding);
-    fPCache.swap(other.fPCache);
-    std::swap(fPEncoding, other.fPEncoding);
+    std::swap(fCaches, other.fCaches);
 }
 
 inline AQWString& AQWString::operator=(AQWString const& other) {
@@ -261,11 +267,8 @@ inline AQWString& AQWString::operator=(AQWString&& other) noexcept {
     if (other.fText != EmptyText()) CFRelease(other.fText);
     other.fText = EmptyText();
     other.fMutable = false;
-    other.fUniCache.reset();
-    other.fCCache.reset();
-    other.fPCache.reset();
-    other.fCEncoding = 0;
-    other.fPEncoding = 0;
+    DropCaches(other.fCaches);
+    other.fCaches = nullptr;
     return *this;
 }
 

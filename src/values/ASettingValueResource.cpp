@@ -1,6 +1,7 @@
 // The setting-value handle.
 #include "values/ASettingValueResource.h"
 
+#include <cstddef>
 #include <typeinfo>
 
 #include "foundation/AQWNotReadyException.h"
@@ -9,6 +10,9 @@
 namespace com_qw_dropwell_util_2_3_3 {
 
 namespace {
+
+// Room for the text of a type name, with its terminator.
+constexpr std::size_t kTypeNameBufferSize = 128;
 
 ISettingValue* Held(ASettingValueResource const& handle) {
     if (handle.empty()) {
@@ -74,9 +78,18 @@ void ASettingValueResource::Serialize(ISettingValueCoder* coder) const {
 
 void ASettingValueResource::InitializeFromDecoder(AQWString const& typeName,
                                                   ISettingValueDecoder const* decoder) {
-    ISettingValue* value = ACRSettingValue::CreateFromDecoder(
-        typeName.GetCString(AQWString::GetDefaultEncoding()), decoder);
-    reset(value);
+    // A type name's text fits a buffer on the stack: no cached form is made for each call on
+    // a temporary name. A longer name, or one the encoding cannot hold all of, takes the
+    // string's own conversion (which raises for the latter).
+    char buffer[kTypeNameBufferSize];
+    CFStringEncoding const encoding = AQWString::GetDefaultEncoding();
+    char const* text = CFStringGetCStringPtr(typeName.GetCFString(), encoding);
+    if (text == nullptr) {
+        text = CFStringGetCString(typeName.GetCFString(), buffer, sizeof buffer, encoding)
+                   ? buffer
+                   : typeName.GetCString(encoding);
+    }
+    reset(ACRSettingValue::CreateFromDecoder(text, decoder));
 }
 
 ASettingValueResource ASettingValueResource::Clone() const {

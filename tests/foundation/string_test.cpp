@@ -201,6 +201,41 @@ TEST(AQWString, CachedConversionsAnsweredOnlyWhileValid) {
     EXPECT_EQ(nullptr, AQWString().GetUCString());
 }
 
+// Copies share the cached forms; a copy that caches a new form, or drops its own, leaves
+// the forms another holder was handed valid and unchanged.
+TEST(AQWString, ConversionsCachedInOneCopyLeaveTheOthersFormsValid) {
+    AQWString a("\xC3\xA9t\xC3\xA9", kQWStringCategoryMutable);
+    char const* utf8 = a.GetCString(kCFStringEncodingUTF8);
+    UniChar const* units = a.GetUCString();
+    AQWString b(a);
+    AQWString c(a);
+    EXPECT_EQ(utf8, b.GetCString(kCFStringEncodingUTF8));
+
+    // b's Latin-1 bytes replace b's cached UTF-8 bytes, not a's or c's.
+    EXPECT_STREQ("\xE9t\xE9", b.GetCString(kCFStringEncodingISOLatin1));
+    EXPECT_EQ(utf8, a.GetCString(kCFStringEncodingUTF8));
+    EXPECT_EQ(utf8, c.GetCString(kCFStringEncodingUTF8));
+    EXPECT_STREQ("\xC3\xA9t\xC3\xA9", utf8);
+    EXPECT_EQ(units, b.GetUCString());  // the UTF-16 form b took along is still shared
+
+    // A Pascal form cached in c only, then c changed and a released: b's and c's forms
+    // answer their own text.
+    unsigned char const* pascal = c.GetPString(kCFStringEncodingUTF8);
+    EXPECT_EQ(5, pascal[0]);
+    c.Append("!");
+    a = AQWString();
+    EXPECT_STREQ("\xC3\xA9t\xC3\xA9!", c.GetCString(kCFStringEncodingUTF8));
+    EXPECT_STREQ("\xE9t\xE9", b.GetCString(kCFStringEncodingISOLatin1));
+    EXPECT_EQ(0xE9, b.GetUCString()[0]);
+    EXPECT_EQ(6, c.GetPString(kCFStringEncodingUTF8)[0]);
+
+    // Moves and swaps carry the block along.
+    AQWString moved(std::move(b));
+    EXPECT_STREQ("\xE9t\xE9", moved.GetCString(kCFStringEncodingISOLatin1));
+    moved.Swap(c);
+    EXPECT_STREQ("\xC3\xA9t\xC3\xA9!", moved.GetCString(kCFStringEncodingUTF8));
+    EXPECT_STREQ("\xE9t\xE9", c.GetCString(kCFStringEncodingISOLatin1));
+}
 TEST(AQWString, IncompleteConversionsRaise) {
     const AQWString accented("caf\xC3\xA9");
     EXPECT_THROW(accented.GetCString(kCFStringEncodingASCII), AQWBadParameterException);

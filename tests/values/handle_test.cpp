@@ -1,9 +1,14 @@
-// The setting-value handle: counts, equality and order, value_cast and Clone.
+// The setting-value handle: counts, equality and order, value_cast and Clone, values made
+// from a decoder by type name.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
 
 #include "foundation/AQWBadParameterException.h"
 #include "foundation/AQWNotReadyException.h"
 #include "values/ACRSettingValue.h"
+#include "values/ADictionaryValueDecoder.h"
 #include "values/ASettingValue.h"
 #include "values/ASettingValueResource.h"
 
@@ -20,6 +25,19 @@ public:
 };
 AOtherValue::AClassFactory<AOtherValue> AOtherValue::sFactory(AOtherValue::kTypeName);
 const bool sRegistered = (AOtherValue::sFactory.Register(), true);
+
+// A class under a type name longer than any short buffer.
+class ALongNamedValue : public ASettingValue {
+public:
+    static constexpr char kTypeName[] =
+        "ALongNamedValueForTest_0123456789012345678901234567890123456789012345678901234567890123"
+        "456789012345678901234567890123456789012345678901234567890123456789";
+    static AClassFactory<ALongNamedValue> sFactory;
+    AQWString GetTypeName() const override { return AQWString(kTypeName); }
+};
+ALongNamedValue::AClassFactory<ALongNamedValue> ALongNamedValue::sFactory(
+    ALongNamedValue::kTypeName);
+const bool sLongRegistered = (ALongNamedValue::sFactory.Register(), true);
 
 ASettingValueResource Make(char const* type, char const* codeName) {
     ISettingValue* value = ACRSettingValue::Create(type);
@@ -154,4 +172,59 @@ TEST(HandleTest, ACloneIsSeparateAndEqual) {
     value_cast<AOtherValue>(clone)->SetCodeName(AQWString("b"));
     EXPECT_TRUE(a.ToCodeString() == AQWString("a"));
     EXPECT_TRUE(Make("ASettingValue", "").Clone().empty());
+}
+
+// Whatever text a type name has and however its string holds it, the handle makes from a
+// decoder the class the registry makes for the name's converted text, or raises as that
+// conversion raises.
+TEST(HandleTest, ValuesFromADecoderAreOfTheClassTheNamesTextMakes) {
+    CFStringRef const keys[] = {CFSTR("code-name")};
+    CFStringRef const names[] = {CFSTR("a")};
+    CFDictionaryRef const stored = CFDictionaryCreate(
+        kCFAllocatorDefault, reinterpret_cast<void const**>(const_cast<CFStringRef*>(keys)),
+        reinterpret_cast<void const**>(const_cast<CFStringRef*>(names)), 1,
+        &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    ADictionaryValueDecoder const decoder(stored);
+
+    std::string const exactFit(127, 'x');  // with its terminator, just the buffer's room
+    UniChar const lone[] = {'A', 0xD800, 'B'};
+    struct Case {
+        char const* label;
+        AQWString name;
+        bool raises;
+    };
+    Case const cases[] = {
+        {"literal", AQWString(CFSTR("AOtherValueForTest")), false},
+        {"mutable text", AQWString("AOtherValueForTest", kQWStringCategoryMutable), false},
+        {"unregistered", AQWString("NoSuchValueType", kQWStringCategoryMutable), false},
+        {"long registered", AQWString(ALongNamedValue::kTypeName, kQWStringCategoryMutable), false},
+        {"exact fit", AQWString(exactFit.c_str(), kQWStringCategoryMutable), false},
+        {"one past", AQWString((exactFit + "y").c_str(), kQWStringCategoryMutable), false},
+        {"non-ASCII", AQWString("\xC3\x89t\xC3\xA9", kQWStringCategoryMutable), false},
+        {"lone surrogate", AQWString(lone, 3, kQWStringCategoryMutable), true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASettingValueResource made;
+        if (c.raises) {
+            EXPECT_THROW(made.InitializeFromDecoder(c.name, &decoder), AQWBadParameterException);
+            EXPECT_THROW(c.name.GetCString(AQWString::GetDefaultEncoding()),
+                         AQWBadParameterException);
+            continue;
+        }
+        made.InitializeFromDecoder(c.name, &decoder);
+        // The reference: the registry given the string's own conversion.
+        ASettingValueResource const expected(ACRSettingValue::CreateFromDecoder(
+            AQWString(c.name).GetCString(AQWString::GetDefaultEncoding()), &decoder));
+        ASSERT_FALSE(made.empty());
+        ASSERT_FALSE(expected.empty());
+        auto const& madeValue = *made.get();
+        auto const& expectedValue = *expected.get();
+        EXPECT_EQ(typeid(expectedValue), typeid(madeValue));
+        EXPECT_TRUE(made.get()->GetCodeName() == AQWString("a"));
+    }
+    ASettingValueResource longNamed;
+    longNamed.InitializeFromDecoder(AQWString(ALongNamedValue::kTypeName), &decoder);
+    EXPECT_NE(nullptr, dynamic_cast<ALongNamedValue const*>(longNamed.get()));
+    CFRelease(stored);
 }
