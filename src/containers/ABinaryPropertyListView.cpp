@@ -1,9 +1,12 @@
 #include "containers/ABinaryPropertyListView.h"
 
+#include <qwplatform/TextTable.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace com_qw_dropwell_util_2_3_3 {
@@ -26,20 +29,10 @@ std::uint64_t MaxExpandedObjects(std::size_t length) {
     return byLength < cap ? byLength : cap;
 }
 
-// A hash of a text, eight bytes at a time.
+// A text's hash for a table indexed by its low bits (seeded, as the XML readers' tables).
 std::size_t TextHash(char const* text, std::size_t length) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ length;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text + i, sizeof word);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-        hash ^= hash >> 32;
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, text + i, length - i);
-    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+    return static_cast<std::size_t>(qwplatform::SeededTextHash(std::string_view(text, length)) >>
+                                    1);
 }
 
 }  // namespace

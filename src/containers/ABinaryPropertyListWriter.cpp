@@ -1,6 +1,9 @@
 #include "containers/ABinaryPropertyListWriter.h"
 
+#include <qwplatform/TextTable.h>
+
 #include <cstring>
+#include <string_view>
 
 #include "foundation/AQWBadParameterException.h"
 
@@ -31,20 +34,10 @@ void Marker(std::string& out, unsigned kind, std::uint64_t count) {
     Put(out, count, width);
 }
 
-// Eight bytes at a time, mixed once at the end.
+// A text's hash for a table indexed by its low bits (seeded, as the XML readers' tables).
 std::uint64_t Hash(char const* bytes, std::size_t length) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ length;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes + i, sizeof word);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
-        hash ^= hash >> 32;
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, bytes + i, length - i);
-    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ULL;
-    return hash ^ (hash >> 29);
+    return static_cast<std::uint64_t>(qwplatform::SeededTextHash(std::string_view(bytes, length)) >>
+                                      1);
 }
 
 constexpr std::size_t kInitialTable = 1024;

@@ -17,6 +17,51 @@
 
 namespace qwplatform {
 
+namespace detail {
+
+inline uint64_t TextHashSeed() {
+    static const uint64_t seed = [] {
+        std::random_device device;
+        return (uint64_t(device()) << 32) ^ device();
+    }();
+    return seed;
+}
+
+// The last `n` (< 8) bytes as one word, by at most two loads: a copy of a variable
+// length would call memcpy for every name. The length is hashed apart, so the overlap of
+// the two loads loses nothing.
+inline uint64_t TextTail(const char* p, size_t n) {
+    if (n >= 4) {
+        uint32_t low;
+        uint32_t high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return low | (uint64_t(high) << 32);
+    }
+    if (n == 0) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return b[0] | (uint64_t(b[n / 2]) << 8) | (uint64_t(b[n - 1]) << 16);
+}
+
+}  // namespace detail
+
+// A hash of a text, eight bytes at a time, never 0 (its lowest bit is set: tables index by
+// the bits above it). Seeded once per process, so that the texts of a document cannot be
+// chosen to fall into one run of slots (each lookup would then cost the whole table).
+inline uint64_t SeededTextHash(std::string_view text) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    uint64_t hash = (text.size() ^ detail::TextHashSeed()) * kMultiplier;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    hash = (hash ^ detail::TextTail(text.data() + i, text.size() - i)) * kMultiplier;
+    return (hash ^ (hash >> 32)) | 1;
+}
+
 template <class V>
 class ATextTable {
 public:
@@ -64,53 +109,15 @@ public:
         fMask = 0;
     }
 
-    // Seeded once per process, so that the texts of a document cannot be chosen to fall into
-    // one run of slots (each lookup would then cost the whole table).
-    static uint64_t Hash(std::string_view text) {
-        constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-        uint64_t hash = (text.size() ^ Seed()) * kMultiplier;
-        size_t i = 0;
-        for (; i + 8 <= text.size(); i += 8) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            hash = (hash ^ word) * kMultiplier;
-            hash ^= hash >> 29;
-        }
-        hash = (hash ^ Tail(text.data() + i, text.size() - i)) * kMultiplier;
-        return (hash ^ (hash >> 32)) | 1;
-    }
+    static uint64_t Hash(std::string_view text) { return SeededTextHash(text); }
 
 private:
-    static uint64_t Seed() {
-        static const uint64_t seed = [] {
-            std::random_device device;
-            return (uint64_t(device()) << 32) ^ device();
-        }();
-        return seed;
-    }
-
     struct ASlot {
         uint64_t hash = 0;  // never 0 once used
         uint32_t offset = 0;
         uint32_t length = 0;
         V value{};
     };
-
-    // The last `n` (< 8) bytes as one word, by at most two loads: a copy of a variable
-    // length would call memcpy for every name. The length is hashed apart, so the overlap of
-    // the two loads loses nothing.
-    static uint64_t Tail(const char* p, size_t n) {
-        if (n >= 4) {
-            uint32_t low;
-            uint32_t high;
-            std::memcpy(&low, p, 4);
-            std::memcpy(&high, p + n - 4, 4);
-            return low | (uint64_t(high) << 32);
-        }
-        if (n == 0) return 0;
-        const auto* b = reinterpret_cast<const unsigned char*>(p);
-        return b[0] | (uint64_t(b[n / 2]) << 8) | (uint64_t(b[n - 1]) << 16);
-    }
 
     void Rehash(size_t size) {
         std::vector<ASlot> old(size);
